@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvalis::cli {
+
+// A subcommand of norvalis-cli. Each command's source file registers itself:
+//   static const bool registered = CliCommand::add({"decode", "decode a byte stream", &runDecode});
+struct CliCommand {
+    using Run = int (*)(const std::vector<std::string>& args); // args after the command name
+    std::string name;
+    std::string summary;
+    Run run = nullptr;
+
+    static bool add(CliCommand command);
+    static const std::vector<CliCommand>& all();
+};
+
+// Exit codes shared by every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;
+
+} // namespace norvalis::cli

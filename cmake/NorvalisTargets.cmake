@@ -1,0 +1,72 @@
+# Shared compile settings and small helpers for the subsystem targets.
+
+function(norvalis_settings target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(NORVALIS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(NORVALIS_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# norvalis_library(<target> [AUTOQT] [SUBDIRS <dirs...>] DEPS <libs...>)
+# One static library from the .cpp/.h files of the calling directory (and of SUBDIRS).
+function(norvalis_library target)
+  cmake_parse_arguments(ARG "AUTOQT" "" "DEPS;SUBDIRS" ${ARGN})
+  set(sources)
+  foreach(dir . ${ARG_SUBDIRS})
+    file(GLOB found CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.ui)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${NORVALIS_ROOT})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(ARG_AUTOQT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  endif()
+  norvalis_settings(${target})
+endfunction()
+
+# norvalis_gtest(<target> SOURCES <files...> DEPS <libs...>)
+# A GoogleTest executable registered with CTest; Qt runs off-screen in tests.
+function(norvalis_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${NORVALIS_ROOT})
+  target_compile_definitions(${target} PRIVATE
+    NORVALIS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    NORVALIS_SOURCE_DIR="${NORVALIS_ROOT}"
+    NORVALIS_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  norvalis_settings(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+endfunction()
+
+# norvalis_bench(<target> SOURCES <files...> DEPS <libs...>)
+function(norvalis_bench target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_include_directories(${target} PRIVATE ${NORVALIS_ROOT})
+  norvalis_settings(${target})
+endfunction()
+
+# Adds every direct subfolder of the calling directory that has a CMakeLists.txt.
+function(norvalis_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
+      add_subdirectory(${entry})
+    endif()
+  endforeach()
+endfunction()

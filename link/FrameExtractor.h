@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace norvalis {
+
+// The receive-buffer logic of the link handler: received bytes are kept as lower-case
+// hexadecimal text, frames are cut at the marker "7e0d1e" (found at any character position)
+// and handed on as their 72-character text. Text before a marker goes with the frame after it;
+// an incomplete frame waits for more data.
+class FrameExtractor {
+public:
+    using FrameHandler = std::function<void(std::string_view frameText)>;
+
+    explicit FrameExtractor(FrameHandler onFrame);
+
+    // Appends newly received hexadecimal text and delivers every complete frame, in order.
+    void append(std::string_view hexText);
+    // Hex-encodes the bytes ("%02x" each) and appends them.
+    void appendBytes(const std::uint8_t* bytes, std::size_t count);
+    // What waits in the buffer (bounded: without a marker only the last 5 characters stay).
+    const std::string& buffer() const;
+
+private:
+    FrameHandler onFrame_;
+    std::string buffer_;
+};
+
+} // namespace norvalis
