@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvalis::cli {
+
+// Small pieces of JSON output; objects are assembled by the commands.
+class Json {
+public:
+    // A JSON string literal, escaped as JSON requires (UTF-8 passes through).
+    static std::string string(std::string_view text);
+    // A JSON string, or null for an absent text.
+    static std::string text(const std::optional<std::string>& text);
+    // The shortest form that reads back to the same double.
+    static std::string number(double value);
+    static std::string boolean(bool value);
+};
+
+} // namespace norvalis::cli
