@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ui/Overlay.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+
+namespace norvalis::ui {
+
+class AlertDelegate;
+class Label;
+
+// An alert box inside the window: a title, a message and one button ("OK"). After the tap the
+// alert closes, then its delegate (or callback) receives the button index (0). A delegate that
+// is a QObject and is destroyed meanwhile is not called.
+class Alert : public Overlay {
+    Q_OBJECT
+public:
+    using Callback = std::function<void(int buttonIndex)>;
+
+    static Alert* show(const QString& title, const QString& message, AlertDelegate* delegate,
+                       const QString& buttonTitle = QStringLiteral("OK"));
+    static Alert* show(const QString& title, const QString& message, Callback callback,
+                       const QString& buttonTitle = QStringLiteral("OK"));
+    // The front-most alert showing, or nullptr.
+    static Alert* current();
+
+    QString title() const;
+    QString message() const;
+    QString buttonTitle() const;
+    QPushButton* button() const { return button_; }
+    // The same as a tap on the button.
+    void tapButton();
+
+private:
+    Alert(const QString& title, const QString& message, const QString& buttonTitle);
+
+    Label* title_;
+    Label* message_;
+    QPushButton* button_;
+    AlertDelegate* delegate_ = nullptr;
+    QPointer<QObject> delegateObject_;
+    bool delegateIsObject_ = false;
+    Callback callback_;
+};
+
+} // namespace norvalis::ui

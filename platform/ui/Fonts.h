@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace norvalis::ui {
+
+// Fonts by family and size in points. Sizes are set as pixel sizes: a point of the screens is
+// one logical pixel, so text metrics match the point-based frames exactly at any scale factor.
+// "Arial", "helvetica" and "Helvetica" resolve to Liberation Sans (metric-compatible).
+class Fonts {
+public:
+    static QFont named(const QString& family, double points);
+    static QFont system(double points);
+    static QFont boldSystem(double points);
+};
+
+} // namespace norvalis::ui

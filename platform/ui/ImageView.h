@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace norvalis::ui {
+
+// An image by resource name (see Images) stretched to the frame, or an image sequence played
+// in a cycle of `animationDuration` seconds, `animationRepeatCount` times (0: without end).
+// While no sequence runs the still image shows (none when no name was set). It may also hold
+// subviews (a bar with buttons over its background image).
+class ImageView : public QLabel {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+    explicit ImageView(const QString& imageName, QWidget* parent = nullptr);
+
+    void setImage(const QString& name);
+    QString imageName() const { return imageName_; }
+
+    void setAnimationImages(const QStringList& names);
+    QStringList animationImages() const { return frames_; }
+    // Seconds for one cycle through all frames; 0 uses 1/30 s per frame.
+    void setAnimationDuration(double seconds);
+    double animationDuration() const { return duration_; }
+    void setAnimationRepeatCount(int count);
+    int animationRepeatCount() const { return repeatCount_; }
+
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return timer_.isActive(); }
+
+    // The name of the image on show now: the current frame while animating, else the still image.
+    QString currentImageName() const;
+
+private:
+    void showImage(const QString& name);
+    void step();
+
+    QString imageName_;
+    QStringList frames_;
+    double duration_ = 0.0;
+    int repeatCount_ = 0;
+    int frame_ = 0;
+    int cyclesDone_ = 0;
+    QString shown_;
+    QTimer timer_;
+};
+
+} // namespace norvalis::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+#include <optional>
+#include <string>
+
+namespace norvalis::ui {
+
+// A text label. QLabel gives text, font, alignment and word wrap (any number of lines);
+// this adds the text colour, an absent text shown blank, shrink-to-fit and the highlighted
+// state. Hiding keeps the text. Default: one line, left aligned, vertically centred,
+// transparent background (View::setBackground gives it one).
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    Label(const QString& text, QWidget* parent = nullptr);
+
+    // UTF-8 text; an absent text shows blank.
+    void setOptionalText(const std::optional<std::string>& text);
+    std::string utf8Text() const;
+
+    void setTextColor(const QColor& color);
+    QColor textColor() const;
+
+    // When on, a single-line text wider than the label is drawn in a smaller font so that it
+    // fits the width; font() is then the shrunk font and nominalFont() the one that was set.
+    void setShrinkToFit(bool on);
+    bool shrinkToFit() const { return shrinkToFit_; }
+    QFont nominalFont() const { return nominal_; }
+
+    // Highlighted: the text is drawn in the highlighted text colour.
+    void setHighlightedTextColor(const QColor& color);
+    void setHighlighted(bool on);
+    bool isHighlighted() const { return highlighted_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyFit();
+    void applyColor();
+
+    QFont nominal_;
+    QColor textColor_;
+    QColor highlightedColor_;
+    bool shrinkToFit_ = false;
+    bool highlighted_ = false;
+    bool fitting_ = false;
+};
+
+} // namespace norvalis::ui

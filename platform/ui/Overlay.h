@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+
+namespace norvalis::ui {
+
+// A modal layer over the whole window (alerts, button menus): it dims what lies below, takes
+// every mouse event outside its box and stays in front of presented screens. Owned by the
+// window; close() hides it and deletes it later.
+class Overlay : public QWidget {
+    Q_OBJECT
+public:
+    // The front-most overlay that is showing, or nullptr.
+    static Overlay* front();
+    void close();
+
+protected:
+    Overlay();
+    // The box holding the overlay's content, laid out by the subclass.
+    QFrame& box() { return *box_; }
+    // Places the box: centred (alerts) or at the bottom (menus).
+    enum class Placement { Centre, Bottom };
+    void setPlacement(Placement placement);
+    void appear();
+
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeBox();
+
+    QFrame* box_;
+    Placement placement_ = Placement::Centre;
+};
+
+} // namespace norvalis::ui

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class QPushButton;
+
+namespace norvalis::ui {
+
+class TableDataSource;
+class TableDelegate;
+class TableEditing;
+class TableRow;
+
+// A plain table of one section. Rows are made only as they come into view and are reused by
+// identifier; heights are asked for every row on reloadData(). Rows span the table's width.
+// Transparent, without frame, scroll bars or separator lines; scrolls with the wheel or by
+// dragging. A tap on a row selects it (delegate didSelectRow); swipe-to-delete see TableEditing.
+class Table : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class ScrollPosition { None, Top, Middle, Bottom };
+
+    explicit Table(QWidget* parent = nullptr);
+    ~Table() override;
+
+    void setDataSource(TableDataSource* dataSource) { dataSource_ = dataSource; }
+    TableDataSource* dataSource() const { return dataSource_; }
+    void setDelegate(TableDelegate* delegate) { delegate_ = delegate; }
+    TableDelegate* delegate() const { return delegate_; }
+    // Height of rows when the delegate does not give one (default 44).
+    void setRowHeight(float height) { rowHeight_ = height; }
+    float rowHeight() const { return rowHeight_; }
+
+    // Asks the data source and the delegate again for everything.
+    void reloadData();
+    // Row count as last asked.
+    int numberOfRows() const { return static_cast<int>(heights_.size()); }
+    double heightOfRow(int row) const;
+    // The frame of a row in content coordinates (y from the top of the first row).
+    QRectF rectForRow(int row) const;
+    double contentHeight() const;
+
+    // A row of that identifier that went out of view, or nullptr.
+    TableRow* dequeueReusableRow(const QString& identifier);
+    // The row view shown for `row`, or nullptr when that row is not in view.
+    TableRow* visibleRow(int row) const;
+
+    void scrollToRow(int row, ScrollPosition position, bool animated);
+    double contentOffset() const;
+    void setContentOffset(double y, bool animated);
+
+    // Removes a row the data source has already dropped from its data.
+    void deleteRow(int row);
+
+    int selectedRow() const { return selected_; }
+    void deselectRow(int row, bool animated);
+
+    // A view drawn behind the rows, filling the table (owned by the table).
+    void setBackgroundView(QWidget* view);
+    QWidget* backgroundView() const { return backgroundView_; }
+
+    // Swipe-to-delete: whether it is offered, and the row whose "Delete" button shows (-1 none).
+    bool offersDelete() const;
+    int rowShowingDelete() const { return deleteRow_; }
+    QPushButton* deleteButton() const { return deleteButton_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TableEditing* editing() const;
+    int rowAtY(double contentY) const;
+    void updateScrollRange();
+    void layoutRows();
+    void recycle(int row);
+    void recycleAll();
+    void placeRow(int row, TableRow& view);
+    void showDelete(int row);
+    void hideDelete();
+    void commitDelete();
+    void select(int row);
+    void setHighlight(int row, bool on);
+
+    TableDataSource* dataSource_ = nullptr;
+    TableDelegate* delegate_ = nullptr;
+    float rowHeight_ = 44.0f;
+    std::vector<double> heights_;
+    std::vector<double> tops_;
+    std::map<int, QPointer<TableRow>> visible_;
+    std::multimap<QString, QPointer<TableRow>> reusable_;
+    QWidget* backgroundView_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    int deleteRow_ = -1;
+    int selected_ = -1;
+    int pressedRow_ = -1;
+    QPointF pressAt_;
+    int pressOffset_ = 0;
+    bool dragging_ = false;
+    bool swiped_ = false;
+};
+
+} // namespace norvalis::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace norvalis::ui {
+
+class Label;
+
+// One row view of a table, made by the data source. The row is its own content view: add
+// subviews to it and find them again by tag (View::setTag). Transparent unless given a
+// background (View::setBackground); no separator lines of its own.
+class TableRow : public QWidget {
+    Q_OBJECT
+public:
+    enum class SelectionStyle { None, Gray };
+
+    explicit TableRow(const QString& identifier, QWidget* parent = nullptr);
+
+    const QString& identifier() const { return identifier_; }
+    QWidget* viewWithTag(int tag) const;
+
+    // Gray: the row is shaded while pressed and while selected. Default: Gray.
+    void setSelectionStyle(SelectionStyle style);
+    SelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setHighlighted(bool on);
+    bool isHighlighted() const { return highlighted_; }
+
+    // The row's built-in text label, made on first use (left, 15 points in, full height).
+    Label* textLabel();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyHighlight();
+
+    QString identifier_;
+    SelectionStyle selectionStyle_ = SelectionStyle::Gray;
+    bool highlighted_ = false;
+    Label* textLabel_ = nullptr;
+};
+
+} // namespace norvalis::ui

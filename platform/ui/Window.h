@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+namespace norvalis::ui {
+
+class Screen;
+
+// The application's one top-level window, of the main screen's size (fixed). It holds the
+// root screen and, above it, the stack of presented screens, each covering the whole window;
+// alerts lie above all screens.
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    static Window& instance();
+    // Deletes the window with every screen in it (at the end of the run, between tests).
+    static void shutdown();
+    static bool exists();
+
+    // Takes ownership of `screen`; an earlier root and everything presented are deleted.
+    void setRootScreen(Screen* screen);
+    Screen* rootScreen() const;
+    // The screen on top of the presentation stack (the root when nothing is presented).
+    Screen* topScreen() const;
+    // Root first, then the presented screens in the order they were presented.
+    const std::vector<Screen*>& screens() const { return stack_; }
+
+    // Shows the window; the root screen then appears.
+    void makeKeyAndVisible();
+
+    // Used by Screen: add a presented screen on top / drop it and all above it.
+    void pushPresented(Screen* screen);
+    void removePresented(Screen* screen);
+    // Keeps overlays (alerts, menus) in front after the screen stack changed.
+    void raiseOverlays();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Window();
+    ~Window() override;
+
+    std::vector<Screen*> stack_;
+};
+
+} // namespace norvalis::ui
