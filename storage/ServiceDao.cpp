@@ -1,0 +1,358 @@
+#include "storage/ServiceDao.h"
+
+#include "platform/DocumentsFolder.h"
+#include "platform/Log.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace norvalis {
+
+namespace {
+
+// The schema, exactly as every copy of the database has it.
+constexpr const char* kCreateMeasureTable =
+    "CREATE TABLE IF NOT EXISTS measurefrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,recordId INTEGER, "
+    "dataName varchar(30), function varchar(30), parameters varchar(30), result varchar(30), "
+    "dateTime varchar(30), comments varchar(30), recordName varchar(30))";
+constexpr const char* kCreateRecordTable =
+    "CREATE TABLE IF NOT EXISTS recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,company varchar(30), "
+    "operators varchar(30), addres varchar(30), startTime varchar(30), endTime varchar(20), "
+    "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30))";
+
+constexpr const char* kInsertMeasure =
+    "INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, comments, recordName) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kInsertRecord =
+    "INSERT INTO recordfrom (company, operators, addres, startTime, endTime, dates, samples, serial, projectname) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kUpdateMeasure = "UPDATE measurefrom SET recordName = ?, recordId = ? WHERE dataId = ?";
+constexpr const char* kDeleteMeasure = "DELETE FROM measurefrom WHERE dataId = ?";
+constexpr const char* kDeleteRecord = "DELETE FROM recordfrom WHERE dataId = ?";
+
+constexpr const char* kSelectRecords = "SELECT * FROM recordfrom ORDER BY dataId";
+constexpr const char* kCountRecords = "SELECT count(*) FROM recordfrom";
+constexpr const char* kSelectRecordById = "SELECT * FROM recordfrom WHERE dataId = ? ORDER BY dataId";
+constexpr const char* kSelectMeasures = "SELECT * FROM measurefrom ORDER BY dataId";
+constexpr const char* kSelectMeasuresByName = "SELECT * FROM measurefrom WHERE recordName = ? ORDER BY dataId";
+constexpr const char* kSelectMeasuresByRecord = "SELECT * FROM measurefrom WHERE recordId = ? ORDER BY dataId";
+constexpr const char* kSelectMeasureById = "SELECT * FROM measurefrom WHERE dataId = ? ORDER BY dataId";
+
+// An unsaved measurement is one whose recordName is the empty text.
+const std::string kUnsavedRecordName;
+
+// One prepared statement, released when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : code_(sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr)) {}
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // The result of preparing and binding so far: SQLITE_OK while all went well.
+    int code() const { return code_; }
+
+    template <typename... Values>
+    void bindAll(const Values&... values)
+    {
+        int index = 0;
+        ((code_ = code_ == SQLITE_OK ? bind(++index, values) : code_), ...);
+    }
+
+    int step() { return sqlite3_step(statement_); }
+
+    int integer(int column) const { return sqlite3_column_int(statement_, column); }
+    std::string text(int column) const
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        if (!bytes)
+            return {}; // NULL reads as the empty text
+        return std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+
+private:
+    int bind(int index, int value) { return sqlite3_bind_int(statement_, index, value); }
+    // The text outlives the step, so SQLite need not copy it.
+    int bind(int index, const std::string& value)
+    {
+        return sqlite3_bind_text64(statement_, index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+
+    sqlite3_stmt* statement_ = nullptr;
+    int code_;
+};
+
+// Rows become entities by column position, in the tables' column order.
+template <typename Row>
+Row readRow(const Statement& row);
+
+template <>
+int readRow<int>(const Statement& row)
+{
+    return row.integer(0);
+}
+
+template <>
+RecordData readRow<RecordData>(const Statement& row)
+{
+    RecordData record;
+    record.setRecordId(row.integer(0));
+    record.setCompany(row.text(1));
+    record.setOperators(row.text(2));
+    record.setAddres(row.text(3));
+    record.setStartTime(row.text(4));
+    record.setEndTime(row.text(5));
+    record.setDates(row.text(6));
+    record.setSamples(row.integer(7));
+    record.setSerial(row.text(8));
+    record.setProjectName(row.text(9));
+    return record;
+}
+
+template <>
+MeasureData readRow<MeasureData>(const Statement& row)
+{
+    MeasureData measure;
+    measure.setDataId(row.integer(0));
+    measure.setRecordId(row.integer(1));
+    measure.setDataName(row.text(2));
+    measure.setFunction(row.text(3));
+    measure.setParameters(row.text(4));
+    measure.setResult(row.text(5));
+    measure.setDateTime(row.text(6));
+    measure.setComments(row.text(7));
+    measure.setRecordName(row.text(8));
+    return measure;
+}
+
+// Errors after which this connection's file cannot serve: the next operation opens it afresh
+// (the file may have been replaced, or the obstacle removed).
+bool needsReopen(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN;
+}
+
+} // namespace
+
+ServiceDao::ServiceDao() : ServiceDao(DocumentsFolder::path() / kFileName) {}
+
+ServiceDao::ServiceDao(std::filesystem::path file, Access access) : file_(std::move(file)), access_(access)
+{
+    createDatadase();
+}
+
+ServiceDao::~ServiceDao()
+{
+    close();
+}
+
+bool ServiceDao::createDatadase()
+{
+    close();
+    lastError_.clear();
+    return open();
+}
+
+bool ServiceDao::open()
+{
+    const int flags = access_ == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int code = sqlite3_open_v2(file_.c_str(), &db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close(db);
+        Log::line("数据库创建失败: " + lastError_ + " (" + file_.string() + ")");
+        return false;
+    }
+    db_ = db;
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    if (access_ == Access::ReadWrite) {
+        // Rollback journal with a full sync at each commit: a returned insert survives a crash and
+        // a power cut, and the file stays a single plain database any sqlite3 tool reads.
+        // A file that was deleted or replaced since the first launch gets its tables back, so
+        // captures are not refused for the rest of the run.
+        if (run("open", "PRAGMA synchronous = FULL"))
+            createTables();
+    }
+    return isOpen();
+}
+
+void ServiceDao::close()
+{
+    // close_v2 also finishes a connection whose statements are still being released.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+sqlite3* ServiceDao::connection(bool forWrite)
+{
+    // SQLite opens a file it may not write read-only; once the cause is gone, only a new
+    // connection can write. Never reopen inside a transaction, which would be lost.
+    if (db_ && forWrite && access_ == Access::ReadWrite && sqlite3_db_readonly(db_, "main") == 1
+        && sqlite3_get_autocommit(db_))
+        close();
+    if (!db_)
+        open();
+    return db_;
+}
+
+void ServiceDao::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs_ = milliseconds;
+    if (db_)
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+}
+
+bool ServiceDao::fail(const char* operation, int code)
+{
+    lastError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    Log::line("数据操作失败: " + lastError_ + " (" + operation + ")");
+    if (needsReopen(code))
+        close();
+    return false;
+}
+
+bool ServiceDao::run(const char* operation, const char* sql)
+{
+    const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return code == SQLITE_OK || fail(operation, code);
+}
+
+bool ServiceDao::createTables()
+{
+    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable);
+}
+
+bool ServiceDao::createTable()
+{
+    lastError_.clear();
+    return connection(true) && createTables();
+}
+
+bool ServiceDao::execSql(const std::string& sql)
+{
+    lastError_.clear();
+    return connection(true) && run("execSql", sql.c_str());
+}
+
+template <typename... Values>
+bool ServiceDao::write(const char* operation, const char* sql, const Values&... values)
+{
+    lastError_.clear();
+    sqlite3* db = connection(true);
+    if (!db)
+        return false;
+    Statement statement(db, sql);
+    statement.bindAll(values...);
+    const int code = statement.code() == SQLITE_OK ? statement.step() : statement.code();
+    return code == SQLITE_DONE || fail(operation, code);
+}
+
+template <typename Row, typename... Values>
+std::vector<Row> ServiceDao::query(const char* operation, const char* sql, const Values&... values)
+{
+    std::vector<Row> rows;
+    lastError_.clear();
+    sqlite3* db = connection(false);
+    if (!db)
+        return rows;
+    Statement statement(db, sql);
+    statement.bindAll(values...);
+    int code = statement.code();
+    while (code == SQLITE_OK || code == SQLITE_ROW) {
+        code = statement.step();
+        if (code == SQLITE_ROW)
+            rows.push_back(readRow<Row>(statement));
+    }
+    // A step that fails half-way keeps the rows read before it.
+    if (code != SQLITE_DONE)
+        fail(operation, code);
+    return rows;
+}
+
+int ServiceDao::addMeasureForm(const MeasureData& measure)
+{
+    if (!write("addMeasureForm", kInsertMeasure, measure.recordId(), measure.dataName(), measure.function(),
+               measure.parameters(), measure.result(), measure.dateTime(), measure.comments(), measure.recordName()))
+        return 0;
+    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+}
+
+int ServiceDao::addRecordForm(const RecordData& record)
+{
+    if (!write("addRecordForm", kInsertRecord, record.company(), record.operators(), record.addres(),
+               record.startTime(), record.endTime(), record.dates(), record.samples(), record.serial(),
+               record.projectName()))
+        return 0;
+    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+}
+
+bool ServiceDao::updateMeasureForm(const std::string& recordName, int recordId, int dataId)
+{
+    return write("updateMeasureForm", kUpdateMeasure, recordName, recordId, dataId);
+}
+
+bool ServiceDao::DeleteMeasureFormData(int dataId)
+{
+    return write("DeleteMeasureFormData", kDeleteMeasure, dataId);
+}
+
+bool ServiceDao::DeleteRecordFormData(int recordId)
+{
+    return write("DeleteRecordFormData", kDeleteRecord, recordId);
+}
+
+std::vector<RecordData> ServiceDao::findRecordForm()
+{
+    return query<RecordData>("findRecordForm", kSelectRecords);
+}
+
+int ServiceDao::findRecordFormCount()
+{
+    const std::vector<int> count = query<int>("findRecordFormCount", kCountRecords);
+    return count.empty() ? 0 : count.front();
+}
+
+std::vector<MeasureData> ServiceDao::findMeasureForm(bool all)
+{
+    if (all)
+        return query<MeasureData>("findMeasureForm", kSelectMeasures);
+    return query<MeasureData>("findMeasureForm", kSelectMeasuresByName, kUnsavedRecordName);
+}
+
+std::vector<MeasureData> ServiceDao::findMeasureofId(int recordId)
+{
+    return query<MeasureData>("findMeasureofId", kSelectMeasuresByRecord, recordId);
+}
+
+std::vector<MeasureData> ServiceDao::findMeasureofDataId(int dataId)
+{
+    return query<MeasureData>("findMeasureofDataId", kSelectMeasureById, dataId);
+}
+
+std::vector<RecordData> ServiceDao::findRecordofId(int recordId)
+{
+    return query<RecordData>("findRecordofId", kSelectRecordById, recordId);
+}
+
+bool ServiceDao::beginTransaction()
+{
+    lastError_.clear();
+    return connection(true) && run("beginTransaction", "BEGIN IMMEDIATE");
+}
+
+bool ServiceDao::commit()
+{
+    lastError_.clear();
+    return connection(true) && run("commit", "COMMIT");
+}
+
+bool ServiceDao::rollback()
+{
+    lastError_.clear();
+    return connection(true) && run("rollback", "ROLLBACK");
+}
+
+} // namespace norvalis

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "storage/MeasureData.h"
+#include "storage/RecordData.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace norvalis {
+
+// The one class that talks to the measurement database ("norvalis.sqlite" in the documents
+// folder). Each object holds its own connection for its life; several objects may use the file
+// at once. Every value reaches SQL as a bound parameter.
+//
+// Failures are logged ("数据库创建失败" / "数据操作失败" with SQLite's message) and reported:
+// inserts return the new row's id (0 on failure: ids start at 1), other writes return false,
+// queries return what they read (empty on failure) and leave the message in lastError().
+// A failed statement never disables the object: the connection stays open, and one whose file
+// cannot serve (not a database, cannot be opened, only opened read-only) is opened afresh by the
+// next operation, so the first write after the fault clears succeeds.
+class ServiceDao {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    // init: opens the database of the documents folder, creating it and its tables when missing.
+    ServiceDao();
+    // Opens `file`. ReadOnly never creates or modifies the file (listing tools use it).
+    explicit ServiceDao(std::filesystem::path file, Access access = Access::ReadWrite);
+    ~ServiceDao();
+    ServiceDao(const ServiceDao&) = delete;
+    ServiceDao& operator=(const ServiceDao&) = delete;
+
+    static constexpr const char* kFileName = "norvalis.sqlite";
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    // (Re)opens the connection; a read-write one also creates any missing table.
+    bool createDatadase();
+    bool createTable();
+    // Runs statement text without parameters; never build it from data.
+    bool execSql(const std::string& sql);
+
+    int addMeasureForm(const MeasureData& measure);
+    int addRecordForm(const RecordData& record);
+    bool updateMeasureForm(const std::string& recordName, int recordId, int dataId);
+    // Deleting an id that does not exist succeeds and changes nothing.
+    bool DeleteMeasureFormData(int dataId);
+    bool DeleteRecordFormData(int recordId);
+
+    // All lists come in ascending id.
+    std::vector<RecordData> findRecordForm();
+    int findRecordFormCount();
+    // all: every measurement; otherwise the unsaved ones (recordName is the empty text).
+    std::vector<MeasureData> findMeasureForm(bool all);
+    std::vector<MeasureData> findMeasureofId(int recordId);
+    std::vector<MeasureData> findMeasureofDataId(int dataId);
+    std::vector<RecordData> findRecordofId(int recordId);
+
+    // Statements that belong together (a record with its measurements) go between these.
+    // BEGIN IMMEDIATE takes the write lock at once, so the unit cannot fail half-way on a lock.
+    // After a failed commit the transaction is still open: roll it back.
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+
+    bool isOpen() const { return db_ != nullptr; }
+    // SQLite's message for the last operation's failure; empty after a success.
+    const std::string& lastError() const { return lastError_; }
+    const std::filesystem::path& file() const { return file_; }
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds);
+
+private:
+    bool open();
+    void close();
+    sqlite3* connection(bool forWrite);
+    bool createTables();
+    bool run(const char* operation, const char* sql);
+    bool fail(const char* operation, int code);
+    template <typename... Values>
+    bool write(const char* operation, const char* sql, const Values&... values);
+    template <typename Row, typename... Values>
+    std::vector<Row> query(const char* operation, const char* sql, const Values&... values);
+
+    std::filesystem::path file_;
+    Access access_;
+    int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+    sqlite3* db_ = nullptr;
+    std::string lastError_;
+};
+
+} // namespace norvalis

@@ -1,0 +1,155 @@
+// norvalis-cli records / measurements, run as the real program against real database files.
+#include "storage/ServiceDao.h"
+
+#include "tests/storage/TempDocuments.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace norvalis::test {
+namespace {
+
+struct Run {
+    std::string out;
+    std::string err;
+    int exitCode = -1;
+};
+
+Run cli(const std::string& arguments, const std::filesystem::path& scratch)
+{
+    const std::filesystem::path errFile = scratch / "stderr.txt";
+    Run run;
+    FILE* pipe = popen((std::string(NORVALIS_CLI) + " " + arguments + " 2>" + errFile.string()).c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+class RecordsCommandTest : public ::testing::Test {
+protected:
+    // Output files live beside the documents folder, not in it.
+    TempDocuments scratch;
+    TempDocuments documents;
+    std::string folder = " --documents " + documents.folder().string();
+};
+
+TEST_F(RecordsCommandTest, ListsRecordsAndMeasurementsAsJsonLines)
+{
+    int recordId = 0;
+    int dataId = 0;
+    {
+        ServiceDao dao;
+        RecordData older;
+        older.setProjectName("older");
+        ASSERT_GT(dao.addRecordForm(older), 0);
+        RecordData record;
+        record.setProjectName("Plant \"A\"");
+        record.setCompany("O'Brien");
+        record.setOperators("Olvan");
+        record.setAddres("Corvella 3");
+        record.setStartTime("2014-05-12 10:11:12");
+        record.setEndTime("2014-05-12 ");
+        record.setDates("10:11:12");
+        record.setSamples(1);
+        record.setSerial("12");
+        recordId = dao.addRecordForm(record);
+        MeasureData measure;
+        measure.setRecordId(recordId);
+        measure.setDataName("S_1");
+        measure.setFunction("LOOP");
+        measure.setParameters("230V");
+        measure.setResult("0.42Ω");
+        measure.setDateTime("2014-05-12 10:11:12");
+        measure.setComments(" ");
+        measure.setRecordName("Plant \"A\"");
+        dataId = dao.addMeasureForm(measure);
+        ASSERT_GT(dataId, 0);
+    }
+    const Run records = cli("records" + folder, scratch.folder());
+    EXPECT_EQ(records.exitCode, 0) << records.err;
+    EXPECT_EQ(records.err, "");
+    EXPECT_EQ(records.out,
+              "{\"recordId\":" + std::to_string(recordId - 1)
+                  + ",\"projectName\":\"older\",\"company\":\"\",\"operators\":\"\",\"addres\":\"\","
+                    "\"startTime\":\"\",\"endTime\":\"\",\"dates\":\"\",\"samples\":0,\"serial\":\"\"}\n"
+                    "{\"recordId\":" + std::to_string(recordId)
+                  + ",\"projectName\":\"Plant \\\"A\\\"\",\"company\":\"O'Brien\",\"operators\":\"Olvan\","
+                    "\"addres\":\"Corvella 3\",\"startTime\":\"2014-05-12 10:11:12\",\"endTime\":\"2014-05-12 \","
+                    "\"dates\":\"10:11:12\",\"samples\":1,\"serial\":\"12\"}\n");
+
+    const Run measurements = cli("measurements " + std::to_string(recordId) + folder, scratch.folder());
+    EXPECT_EQ(measurements.exitCode, 0) << measurements.err;
+    EXPECT_EQ(measurements.out,
+              "{\"dataId\":" + std::to_string(dataId) + ",\"recordId\":" + std::to_string(recordId)
+                  + ",\"dataName\":\"S_1\",\"function\":\"LOOP\",\"parameters\":\"230V\",\"result\":\"0.42Ω\","
+                    "\"dateTime\":\"2014-05-12 10:11:12\",\"comments\":\" \",\"recordName\":\"Plant \\\"A\\\"\"}\n");
+
+    const Run unknown = cli("measurements 999" + folder, scratch.folder());
+    EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "");
+}
+
+TEST_F(RecordsCommandTest, MissingDatabaseIsOneErrorLineAndIsNotCreated)
+{
+    const std::filesystem::path absent = documents.folder() / "absent";
+    for (const std::string command : {"records", "measurements 1"}) {
+        SCOPED_TRACE(command);
+        const Run run = cli(command + " --documents " + absent.string(), scratch.folder());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("unable to open database file"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(absent));
+    }
+}
+
+TEST_F(RecordsCommandTest, UnreadableDatabaseIsOneErrorLine)
+{
+    const std::string foreign = "not a database, but somebody's file\n" + std::string(4096, 'x');
+    std::ofstream(documents.database(), std::ios::binary) << foreign;
+    for (const std::string command : {"records", "measurements 1"}) {
+        SCOPED_TRACE(command);
+        const Run run = cli(command + folder, scratch.folder());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find("file is not a database"), std::string::npos) << run.err;
+    }
+    std::ifstream in(documents.database(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), foreign);
+}
+
+TEST_F(RecordsCommandTest, BadArgumentsAreUsageErrors)
+{
+    { ServiceDao create; }
+    for (const std::string arguments : {"measurements", "measurements abc", "measurements 1 2", "measurements 12x",
+                                        "records extra", "records --bogus", "records --documents"}) {
+        SCOPED_TRACE(arguments);
+        const Run run = cli(arguments + (arguments.ends_with("--documents") ? "" : folder), scratch.folder());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: norvalis-cli"), std::string::npos) << run.err;
+    }
+    const Run help = cli("measurements --help", scratch.folder());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: norvalis-cli measurements RECORD_ID"), std::string::npos);
+}
+
+} // namespace
+} // namespace norvalis::test

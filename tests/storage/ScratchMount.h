@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace norvalis::test {
+
+// A small tmpfs mounted over a folder, in a mount namespace private to this test process, so a
+// full disk can be made and cleared for real. Needs root (CAP_SYS_ADMIN); mounted() says
+// whether it worked.
+class ScratchMount {
+public:
+    ScratchMount(const std::filesystem::path& folder, std::size_t bytes);
+    ~ScratchMount();
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    bool resize(std::size_t bytes);
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+} // namespace norvalis::test
