@@ -11,7 +11,13 @@ namespace norvalis {
 // ~/.config), written atomically. A never-written key reads false or 0.
 class UserDefaults {
 public:
+    // The one store of the application, backed by defaultFile().
     static UserDefaults& standardUserDefaults();
+    // Replaces the standard store by one backed by `file` (tests keep their values apart).
+    static UserDefaults& resetStandardUserDefaults(const std::filesystem::path& file);
+
+    // Loads the values stored in the file (a missing file is an empty store).
+    explicit UserDefaults(std::filesystem::path file);
 
     bool boolForKey(const std::string& key) const;
     std::int64_t integerForKey(const std::string& key) const;
@@ -20,11 +26,14 @@ public:
     // Writes the values through to the file; false (and a log line) when that failed.
     bool synchronize();
 
-    // The file behind the standard defaults; tests point it elsewhere and reload.
+    const std::filesystem::path& file() const { return file_; }
+    // $XDG_CONFIG_HOME/norvalis/defaults.conf, with ~/.config when the variable is unset or
+    // not an absolute path.
     static std::filesystem::path defaultFile();
-    explicit UserDefaults(std::filesystem::path file);
 
 private:
+    void load();
+
     std::filesystem::path file_;
     std::map<std::string, std::int64_t> values_;
 };

@@ -36,6 +36,11 @@ public:
     virtual bool hasSpaceAvailable() const = 0;
     // Writes up to length bytes: the count written, or -1 on an error.
     virtual long write(const std::uint8_t* bytes, std::size_t length) = 0;
+
+    // The protocol strings its accessory offers.
+    virtual std::vector<std::string> protocolStrings() const;
+    // True once the device can never appear again (a replay that ended or could not be read).
+    virtual bool finished() const { return false; }
 };
 
 // Backends by URI scheme. The platform registers serial, tcp and replay; the simulated tester

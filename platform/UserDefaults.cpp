@@ -1,0 +1,169 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/Log.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+
+namespace norvalis {
+
+namespace {
+
+std::unique_ptr<UserDefaults>& standardStore()
+{
+    static std::unique_ptr<UserDefaults> store;
+    return store;
+}
+
+// A key is kept on one "key=value" line, so it cannot hold a line break.
+bool storableKey(const std::string& key)
+{
+    if (key.empty() || key.find('\n') != std::string::npos) {
+        Log::line("user defaults: key \"" + key + "\" cannot be stored (empty or with a line break)");
+        return false;
+    }
+    return true;
+}
+
+std::string errnoText(const std::string& what, const std::filesystem::path& path)
+{
+    return "user defaults: " + what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the text to a temporary file beside `path`, flushes it and renames it over `path`, so a
+// reader sees the old file or the new one, never a half-written one.
+bool replaceFileAtomically(const std::filesystem::path& path, const std::string& text)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+        Log::line("user defaults: cannot create " + path.parent_path().string() + ": " + error.message());
+        return false;
+    }
+    std::string temporary = path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        Log::line(errnoText("cannot create a temporary file for", path));
+        return false;
+    }
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!written) {
+        errno = savedErrno;
+        Log::line(errnoText("cannot write", temporary));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        Log::line(errnoText("cannot replace", path));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults()
+{
+    if (!standardStore())
+        standardStore() = std::make_unique<UserDefaults>(defaultFile());
+    return *standardStore();
+}
+
+UserDefaults& UserDefaults::resetStandardUserDefaults(const std::filesystem::path& file)
+{
+    standardStore() = std::make_unique<UserDefaults>(file);
+    return *standardStore();
+}
+
+std::filesystem::path UserDefaults::defaultFile()
+{
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = ".config";
+    return base / "norvalis" / "defaults.conf";
+}
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
+{
+    load();
+}
+
+void UserDefaults::load()
+{
+    std::ifstream in(file_);
+    if (!in)
+        return; // nothing stored yet
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.rfind('=');
+        std::int64_t value = 0;
+        const char* first = line.data() + equals + 1;
+        const char* last = line.data() + line.size();
+        if (equals == std::string::npos || equals == 0
+            || std::from_chars(first, last, value).ptr != last || first == last) {
+            Log::line("user defaults: skipping bad line in " + file_.string() + ": " + line);
+            continue;
+        }
+        values_[line.substr(0, equals)] = value;
+    }
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const
+{
+    return integerForKey(key) != 0;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const
+{
+    const auto found = values_.find(key);
+    return found == values_.end() ? 0 : found->second;
+}
+
+void UserDefaults::setBool(bool value, const std::string& key)
+{
+    setInteger(value ? 1 : 0, key);
+}
+
+void UserDefaults::setInteger(std::int64_t value, const std::string& key)
+{
+    if (storableKey(key))
+        values_[key] = value;
+}
+
+bool UserDefaults::synchronize()
+{
+    std::string text;
+    for (const auto& [key, value] : values_)
+        text += key + '=' + std::to_string(value) + '\n';
+    return replaceFileAtomically(file_, text);
+}
+
+} // namespace norvalis

@@ -1,0 +1,215 @@
+#include "platform/accessory/TcpAccessoryBackend.h"
+
+#include "platform/Log.h"
+#include "platform/accessory/AccessoryUri.h"
+#include "platform/accessory/FdChannel.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <unistd.h>
+#include <utility>
+
+namespace norvalis {
+
+std::unique_ptr<AccessoryBackend> TcpAccessoryBackend::create(const std::string& argument, std::string& error)
+{
+    const std::size_t colon = argument.rfind(':');
+    std::string host = colon == std::string::npos ? std::string() : argument.substr(0, colon);
+    const std::string port = colon == std::string::npos ? std::string() : argument.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.empty() || !AccessoryUri::number(port, 1, 65535)) {
+        error = "tcp: needs a host and a port 1..65535 (tcp:HOST:PORT), got \"" + argument + "\"";
+        return nullptr;
+    }
+    return std::make_unique<TcpAccessoryBackend>(host, port);
+}
+
+TcpAccessoryBackend::TcpAccessoryBackend(std::string host, std::string port)
+    : host_(std::move(host)), port_(std::move(port))
+{
+    retryTimer_.setSingleShot(true);
+    connectTimer_.setSingleShot(true);
+    connectTimer_.setInterval(kConnectTimeout);
+    QObject::connect(&retryTimer_, &QTimer::timeout, &context_, [this] { beginRound(); });
+    QObject::connect(&connectTimer_, &QTimer::timeout, &context_, [this] {
+        dropPending();
+        attemptFailed("connection timed out");
+    });
+}
+
+TcpAccessoryBackend::~TcpAccessoryBackend()
+{
+    dropPending();
+}
+
+std::string TcpAccessoryBackend::uri() const
+{
+    const bool ipv6 = host_.find(':') != std::string::npos;
+    return "tcp:" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + port_;
+}
+
+void TcpAccessoryBackend::start(Events events)
+{
+    events_ = std::move(events);
+    beginRound();
+}
+
+bool TcpAccessoryBackend::open()
+{
+    if (!channel_)
+        return false;
+    channel_->setOpen(true);
+    return true;
+}
+
+void TcpAccessoryBackend::close()
+{
+    if (channel_)
+        channel_->setOpen(false);
+}
+
+bool TcpAccessoryBackend::hasBytesAvailable() const
+{
+    return channel_ && channel_->hasBytesAvailable();
+}
+
+long TcpAccessoryBackend::read(std::uint8_t* buffer, std::size_t maxLength)
+{
+    return channel_ ? channel_->read(buffer, maxLength) : -1;
+}
+
+bool TcpAccessoryBackend::hasSpaceAvailable() const
+{
+    return channel_ && channel_->hasSpaceAvailable();
+}
+
+long TcpAccessoryBackend::write(const std::uint8_t* bytes, std::size_t length)
+{
+    return channel_ ? channel_->write(bytes, length) : -1;
+}
+
+// One round tries every address of the host in turn.
+void TcpAccessoryBackend::beginRound()
+{
+    addresses_.clear();
+    next_ = 0;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (const int failure = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found); failure != 0) {
+        attemptFailed(std::string("cannot resolve host: ") + ::gai_strerror(failure));
+        return;
+    }
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        Address address;
+        address.length = std::min<socklen_t>(entry->ai_addrlen, sizeof address.address);
+        std::memcpy(&address.address, entry->ai_addr, address.length);
+        addresses_.push_back(address);
+    }
+    ::freeaddrinfo(found);
+    tryAddress();
+}
+
+void TcpAccessoryBackend::tryAddress()
+{
+    const Address& target = addresses_[next_];
+    const int fd = ::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        attemptFailed(std::string("cannot create a socket: ") + std::strerror(errno));
+        return;
+    }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length) == 0) {
+        connected(fd);
+        return;
+    }
+    if (errno != EINPROGRESS) {
+        const std::string cause = std::strerror(errno);
+        ::close(fd);
+        attemptFailed(cause);
+        return;
+    }
+    pendingFd_ = fd;
+    pendingNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    QObject::connect(pendingNotifier_.get(), &QSocketNotifier::activated, &context_, [this] { finishAttempt(); });
+    connectTimer_.start();
+}
+
+void TcpAccessoryBackend::finishAttempt()
+{
+    if (pendingFd_ < 0)
+        return;
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (::getsockopt(pendingFd_, SOL_SOCKET, SO_ERROR, &failure, &length) != 0)
+        failure = errno;
+    const int fd = std::exchange(pendingFd_, -1);
+    connectTimer_.stop();
+    pendingNotifier_->setEnabled(false);
+    pendingNotifier_.release()->deleteLater(); // it is emitting this very call
+    if (failure == 0) {
+        connected(fd);
+        return;
+    }
+    ::close(fd);
+    attemptFailed(std::strerror(failure));
+}
+
+void TcpAccessoryBackend::attemptFailed(const std::string& cause)
+{
+    if (++next_ < addresses_.size()) {
+        tryAddress();
+        return;
+    }
+    if (cause != lastProblem_) {
+        lastProblem_ = cause;
+        Log::line(uri() + ": cannot connect (" + cause + "), retrying");
+    }
+    scheduleRetry();
+}
+
+void TcpAccessoryBackend::dropPending()
+{
+    connectTimer_.stop();
+    pendingNotifier_.reset();
+    if (pendingFd_ >= 0)
+        ::close(std::exchange(pendingFd_, -1));
+}
+
+void TcpAccessoryBackend::connected(int fd)
+{
+    backoff_ = kFirstRetry;
+    lastProblem_.clear();
+    FdChannel::Callbacks callbacks;
+    callbacks.readable = [this] { events_.readable(); };
+    callbacks.writable = [this] { events_.writable(); };
+    callbacks.ended = [this](const std::string& cause) { vanish(cause); };
+    channel_ = std::make_unique<FdChannel>(fd, &context_, std::move(callbacks));
+    events_.appeared();
+}
+
+void TcpAccessoryBackend::vanish(const std::string& cause)
+{
+    if (!channel_)
+        return;
+    Log::line(uri() + ": connection closed (" + cause + ")");
+    channel_.reset();
+    events_.vanished();
+    scheduleRetry();
+}
+
+void TcpAccessoryBackend::scheduleRetry()
+{
+    retryTimer_.start(backoff_);
+    backoff_ = std::min(backoff_ * 2, kLongestRetry);
+}
+
+} // namespace norvalis
