@@ -1,6 +1,7 @@
 // The database work of the screens: one capture, the record list, a report's measurements, and
 // the save form attaching a session's measurements in one transaction.
 #include "storage/ServiceDao.h"
+#include "tests/storage/SampleData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,29 +36,12 @@ private:
 
 MeasureData capture(int number)
 {
-    MeasureData measure;
-    measure.setDataName("S_" + std::to_string(number));
-    measure.setFunction("RCD x1 0°");
-    measure.setParameters("30mA AC");
-    measure.setResult("18.4ms");
-    measure.setDateTime("2014-05-12 10:11:12");
-    measure.setComments(" ");
-    return measure;
+    return test::SampleData::capture(number);
 }
 
 RecordData session(int number)
 {
-    RecordData record;
-    record.setProjectName("Project " + std::to_string(number));
-    record.setCompany("Tarsel Elektro");
-    record.setOperators("Olvan");
-    record.setAddres("Corvella 3");
-    record.setStartTime("2014-05-12 10:11:12");
-    record.setEndTime("2014-05-12 ");
-    record.setDates("10:11:12");
-    record.setSamples(12);
-    record.setSerial("QV-7310-0042");
-    return record;
+    return test::SampleData::record("Project " + std::to_string(number), 12);
 }
 
 // The live screen's capture: one insert, committed and synced on its own.

@@ -4,6 +4,7 @@
 
 #include "tests/storage/LogCapture.h"
 #include "tests/storage/PeerConnection.h"
+#include "tests/storage/SampleData.h"
 #include "tests/storage/ScratchMount.h"
 #include "tests/storage/TempDocuments.h"
 
@@ -29,12 +30,8 @@ namespace {
 
 MeasureData capture(int number, std::size_t resultLength = 8)
 {
-    MeasureData measure;
-    measure.setDataName("S_" + std::to_string(number));
-    measure.setFunction("INS 500V");
+    MeasureData measure = SampleData::capture(number);
     measure.setResult(std::string(resultLength, 'r'));
-    measure.setDateTime("2014-05-12 10:11:12");
-    measure.setComments(" ");
     return measure;
 }
 

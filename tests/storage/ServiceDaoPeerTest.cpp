@@ -3,6 +3,7 @@
 #include "storage/ServiceDao.h"
 
 #include "tests/storage/PeerConnection.h"
+#include "tests/storage/SampleData.h"
 #include "tests/storage/TempDocuments.h"
 
 #include <gtest/gtest.h>
@@ -32,17 +33,6 @@ std::pair<std::string, int> runCommand(const std::string& command)
     return {out, pclose(pipe)};
 }
 
-MeasureData capture(int number)
-{
-    MeasureData measure;
-    measure.setDataName("S_" + std::to_string(number));
-    measure.setFunction("EARTH");
-    measure.setResult(std::to_string(number) + "Ω");
-    measure.setDateTime("2014-05-12 10:11:12");
-    measure.setComments(" ");
-    return measure;
-}
-
 TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
 {
     TempDocuments documents;
@@ -52,7 +42,8 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
         record.setProjectName("O'Brien 100%");
         record.setSamples(1);
         const int recordId = dao.addRecordForm(record);
-        MeasureData measure = capture(1);
+        MeasureData measure = SampleData::capture(1);
+        measure.setResult("0.42Ω");
         measure.setRecordId(recordId);
         measure.setRecordName("O'Brien 100%");
         ASSERT_GT(dao.addMeasureForm(measure), 0);
@@ -73,7 +64,7 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
     EXPECT_EQ(runCommand("sqlite3 -batch " + file + " 'PRAGMA integrity_check'"), std::make_pair(std::string("ok\n"), 0));
     EXPECT_EQ(runCommand("sqlite3 -batch " + file +
                          " 'SELECT m.dataName, m.result, r.projectname FROM measurefrom m JOIN recordfrom r ON r.dataId = m.recordId'"),
-              std::make_pair(std::string("S_1|1Ω|O'Brien 100%\n"), 0));
+              std::make_pair(std::string("S_1|0.42Ω|O'Brien 100%\n"), 0));
 }
 
 // A child captures readings and reports each returned id; it is killed with SIGKILL while it
@@ -90,7 +81,7 @@ TEST(ServiceDaoPeerTest, EveryReturnedCaptureSurvivesAKill)
         close(ids[0]);
         ServiceDao dao;
         for (int number = 1; number <= 100000; ++number) {
-            const int id = dao.addMeasureForm(capture(number));
+            const int id = dao.addMeasureForm(SampleData::capture(number));
             const int report[2] = {number, id};
             if (write(ids[1], report, sizeof report) != sizeof report || id == 0)
                 _exit(1);

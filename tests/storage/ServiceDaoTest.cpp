@@ -3,6 +3,7 @@
 
 #include "tests/storage/LogCapture.h"
 #include "tests/storage/PeerConnection.h"
+#include "tests/storage/SampleData.h"
 #include "tests/storage/TempDocuments.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,15 @@ namespace {
 
 MeasureData capture(const std::string& name, const std::string& recordName = "")
 {
-    MeasureData measure;
+    MeasureData measure = SampleData::capture(1);
     measure.setDataName(name);
-    measure.setFunction("RCD x1 0°");
-    measure.setParameters("30mA AC");
-    measure.setResult("18.4ms");
-    measure.setDateTime("2014-05-12 10:11:12");
-    measure.setComments(" ");
     measure.setRecordName(recordName);
     return measure;
 }
 
 RecordData session(const std::string& projectName, int samples)
 {
-    RecordData record;
-    record.setProjectName(projectName);
-    record.setCompany("Tarsel Elektro");
-    record.setOperators("Olvan");
-    record.setAddres("Corvella 3");
-    record.setStartTime("2014-05-12 10:11:12");
-    record.setEndTime("2014-05-12 ");
-    record.setDates("10:11:12");
-    record.setSamples(samples);
-    record.setSerial("QV-7310-0042");
-    return record;
+    return SampleData::record(projectName, samples);
 }
 
 std::vector<int> dataIds(const std::vector<MeasureData>& measures)
