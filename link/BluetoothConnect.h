@@ -1,0 +1,73 @@
+#pragma once
+
+#include "link/FrameExtractor.h"
+#include "link/ReadingRecord.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvalis {
+
+class BusinessCommunicationDelegate;
+class EAAccessory;
+class EADSessionController;
+struct Notification;
+
+// User-defaults key of the last announced link state, and the notification that announces it
+// (object: the state as decimal text, "0" no tester, "1" tester present).
+inline constexpr const char* kBlueStateKey = "bluestate";
+inline constexpr const char* kBlueViewNotification = "iZanblueviewnotification";
+
+// The link handler: picks the tester among the connected accessories, opens and closes the
+// shared accessory session as it comes and goes, turns the received bytes into frames and the
+// frames into Reading records for its delegate, and announces the link state.
+class BluetoothConnect {
+public:
+    static constexpr std::chrono::milliseconds kDisconnectPause{1000};
+
+    BluetoothConnect() = default;
+    // The application keeps it for the whole run; a dropped one (tests) stops observing.
+    ~BluetoothConnect();
+    BluetoothConnect(const BluetoothConnect&) = delete;
+    BluetoothConnect& operator=(const BluetoothConnect&) = delete;
+
+    void initBlue();
+    void setDelegate(BusinessCommunicationDelegate* delegate) { delegate_ = delegate; }
+    BusinessCommunicationDelegate* delegate() const { return delegate_; }
+
+    bool isConnectDevice();
+    void deviceDidConnect(const Notification& notification);
+    void deviceDidDisconnect(const Notification& notification);
+    void deviceDataReceived(const Notification& notification);
+    void analyticalData(const std::string& text);
+    ReadingRecord parse7310Data(std::string_view frameText);
+    void viewState(int state);
+
+    const std::shared_ptr<EAAccessory>& measuredevice() const { return measuredevice_; }
+    const std::string& strprotocol() const { return strprotocol_; }
+    const std::string& receiveDataString() const { return extractor_.buffer(); }
+    bool connectHandled() const { return connectHandled_; }
+    bool disconnectHandled() const { return disconnectHandled_; }
+    // The blocking wait before closing the session on the tester's disconnect (tests use 0).
+    void setDisconnectPause(std::chrono::milliseconds pause) { disconnectPause_ = pause; }
+
+private:
+    void openTesterSession();
+    void deliverFrame(std::string_view frameText);
+
+    std::optional<std::vector<std::shared_ptr<EAAccessory>>> devlist_;
+    std::shared_ptr<EAAccessory> measuredevice_;
+    std::string strprotocol_;
+    FrameExtractor extractor_{[this](std::string_view frameText) { deliverFrame(frameText); }};
+    bool connectHandled_ = false;
+    bool disconnectHandled_ = false;
+    BusinessCommunicationDelegate* delegate_ = nullptr;
+    EADSessionController* controller_ = nullptr;
+    std::chrono::milliseconds disconnectPause_ = kDisconnectPause;
+};
+
+} // namespace norvalis
