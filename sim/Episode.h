@@ -1,0 +1,12 @@
+#pragma once
+
+#include "link/FrameBuilder.h"
+
+#include <vector>
+
+namespace norvalis {
+
+// What the tester shows during one use of a function (idle, testing, result), frame by frame.
+using Episode = std::vector<FrameSpec>;
+
+} // namespace norvalis

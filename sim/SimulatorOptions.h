@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace norvalis {
+
+// How a simulated tester is run: scenario, frames per second and seed, with the parsers the
+// command line and the "sim" accessory URI share. Parsers return false with error set.
+class SimulatorOptions {
+public:
+    static constexpr double kDefaultRate = 4.0;
+    static constexpr double kMaxRate = 100000.0;
+
+    std::string scenario = "tour";
+    double rate = kDefaultRate;
+    std::uint32_t seed = 1;
+
+    // A positive number of frames per second up to kMaxRate.
+    static bool parseRate(const std::string& text, double& rate, std::string& error);
+    // A decimal number 0..4294967295.
+    static bool parseSeed(const std::string& text, std::uint32_t& seed, std::string& error);
+    static bool parseScenario(const std::string& text, std::string& scenario, std::string& error);
+    // The argument of a "sim" URI: [SCENARIO][@RATE][,seed=S], each part optional
+    // ("", "loop", "tour@20", "rcdauto@8,seed=7", "@2").
+    static bool parseUriArgument(const std::string& argument, SimulatorOptions& options, std::string& error);
+};
+
+} // namespace norvalis
