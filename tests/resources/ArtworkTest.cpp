@@ -146,6 +146,20 @@ TEST_F(Artwork, LiveScreenImagesExistAtTheirLayoutSize)
     }
 }
 
+// The images of the other screens (lists, forms, information screens).
+const std::vector<const char*> otherScreenImages = {
+    "izan_cell_jian.png", "izan_all_bg.png", "izan_imformation_bg.png", "izan_help_blue_img2.png",
+    "izan_about_logo.png", "insulation.png", "continuity.png", "voltage1.png", "voltage2.png",
+    "voltage3.png", "re_tur.png", "Zsrcd.png", "Zsrcd2.png", "help_safety1.png", "help_safety2.png",
+    "help_safety3.png", "help_safety4.png", "help_safety5.png",
+};
+
+TEST_F(Artwork, OtherScreensImagesExist)
+{
+    for (const char* name : otherScreenImages)
+        EXPECT_TRUE(QSvgRenderer(resourcePath(name)).isValid()) << name;
+}
+
 QString lightningFrame(char side, int frame)
 {
     return QString(":/images/izan_home_lightning_%1%2.svg").arg(side).arg(frame);
