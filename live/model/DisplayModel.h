@@ -1,0 +1,90 @@
+#pragma once
+
+#include "link/ReadingRecord.h"
+#include "live/model/DisplayLabel.h"
+
+#include <array>
+#include <string>
+
+namespace norvalis {
+
+class DisplayObserver;
+
+// What the live display shows for the stream of readings, without widgets: the labels' texts
+// and visibility, the highlighted function, the alarm image, the RCD Auto table and the three
+// capture texts a capture stores. The live screen binds its labels to it; the CLI prints it.
+// A new model is the display right after the screen has loaded.
+class DisplayModel {
+public:
+    struct Label {
+        std::string text;
+        bool hidden = false;
+        bool operator==(const Label&) const = default;
+    };
+
+    // A trip time that is not filled in.
+    static constexpr const char* kBlankTripTime = " ";
+    // The fixed texts of RCD table row `row` (1..6): multiplier, phase angle and unit.
+    static const char* rcdRowText(int row);
+    static const char* rcdAngleText(int row);
+    static constexpr const char* kRcdUnitText = "ms";
+    // The titles of the function strip, fun1..fun6.
+    static const char* functionTitle(int functionLabel);
+
+    DisplayModel();
+
+    // The observer (or nullptr) is told about every later change.
+    void setObserver(DisplayObserver* observer) { observer_ = observer; }
+
+    // Presents one reading. `success` is always true from the link and is not read.
+    void didReceive7310Data(const ReadingRecord& record, bool success);
+    // Highlights the function label of a function code ('1'..'7'); any other code, none.
+    void setTitleColor(int code);
+    // Shows or hides display group 1..5; other groups do nothing.
+    void setHiddenLable(int group, bool hidden);
+    // Every trip time back to the blank text; visibility unchanged.
+    void ClearRCDValue();
+    // The result capture text becomes "".
+    void ClearData();
+    // The capture piece of one RCD table row: trip time t, multiplier m, angle a.
+    static std::string getRCDResult(const std::string& t, const std::string& m, const std::string& a);
+    // What a link state does to the readings area: state 0 hides the readings, the RCD rows
+    // and the alarm image and drops the highlight; other states change nothing here.
+    void viewStatus(int state);
+
+    const Label& label(DisplayLabel which) const { return labels_[index(which)]; }
+    // 1..6 for fun1..fun6, 0 for none.
+    int highlight() const { return highlight_; }
+    bool alarmShown() const { return alarmShown_; }
+
+    // The capture texts; absent until a reading sets them.
+    const Text& strfunction() const { return strfunction_; }
+    int intfunctions() const { return intfunctions_; }
+    const Text& parameters() const { return parameters_; }
+    const Text& results() const { return results_; }
+
+private:
+    static constexpr int index(DisplayLabel which) { return static_cast<int>(which); }
+    bool hidden(DisplayLabel which) const { return label(which).hidden; }
+    void setText(DisplayLabel which, std::string text);
+    void setHidden(DisplayLabel which, bool hidden);
+    void setAlarm(bool shown);
+
+    void presentRcdAuto(const ReadingRecord& record);
+    void stepRcdTable(const ReadingRecord& record);
+    void presentRcdSingle(const ReadingRecord& record);
+    void presentReading(const ReadingRecord& record);
+    void composeCaptureTexts(const ReadingRecord& record);
+    std::string rcdRowPieces() const;
+
+    std::array<Label, kDisplayLabelCount> labels_;
+    int highlight_ = 0;
+    bool alarmShown_ = false;
+    Text strfunction_;
+    int intfunctions_ = 0;
+    Text parameters_;
+    Text results_;
+    DisplayObserver* observer_ = nullptr;
+};
+
+} // namespace norvalis

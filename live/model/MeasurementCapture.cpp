@@ -1,0 +1,62 @@
+#include "live/model/MeasurementCapture.h"
+
+#include "live/model/DisplayModel.h"
+#include "storage/ServiceDao.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace norvalis {
+
+namespace {
+constexpr const char* kComments = " ";
+} // namespace
+
+std::string MeasurementCapture::dateTimeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+std::string MeasurementCapture::getTimeNow()
+{
+    return dateTimeText(QDateTime::currentDateTime());
+}
+
+CaptureRow MeasurementCapture::buildRow(int number, const DisplayModel& model, const std::string& dateTime)
+{
+    CaptureRow row;
+    row.dataName = "S_" + std::to_string(number);
+    row.function = model.strfunction().value_or(std::string());
+    row.parameters = model.parameters().value_or(std::string());
+    row.result = model.results().value_or(std::string());
+    row.dateTime = dateTime;
+    row.comments = kComments;
+    return row;
+}
+
+MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& model)
+{
+    if (!model.strfunction())
+        return Outcome::NothingToCapture;
+    // One time text for the row and the stored measurement, so the two always agree.
+    CaptureRow row = buildRow(static_cast<int>(array_.size()) + 1, model, getTimeNow());
+    MeasureData measure;
+    measure.setRecordId(0);
+    measure.setDataName(row.dataName);
+    measure.setFunction(row.function);
+    measure.setParameters(row.parameters);
+    measure.setResult(row.result);
+    measure.setDateTime(row.dateTime);
+    measure.setComments(row.comments);
+    measure.setRecordName(std::string());
+    const int dataId = dao_.addMeasureForm(measure);
+    // A row that is not in the database would be lost on saving: only a stored reading counts.
+    if (dataId == 0)
+        return Outcome::NotStored;
+    measure.setDataId(dataId);
+    med_ = std::move(measure);
+    array_.push_back(std::move(row));
+    return Outcome::Stored;
+}
+
+} // namespace norvalis

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFont>
+
+#include <array>
+#include <string>
+
+namespace norvalis {
+
+// The session table's geometry (points, rows laid out for a width of 320) and its row height
+// rule. Widget-free: the screen builds its header and rows from it.
+class SessionTableLayout {
+public:
+    struct Column {
+        int tag;            // identifies the column's label within a row (1..6)
+        const char* header;
+        int x;
+        int width;
+    };
+    static constexpr std::array<Column, 6> kColumns = {{
+        {1, "Data Name", 0, 50},
+        {2, "Function", 51, 44},
+        {3, "Parameters", 96, 61},
+        {4, "Result", 158, 60},
+        {5, "Date Time", 219, 50},
+        {6, "Comments", 270, 50},
+    }};
+    // 1-point vertical rules between the columns.
+    static constexpr std::array<int, 5> kRuleX = {50, 95, 157, 218, 269};
+    static constexpr int kRowWidth = 320;
+    static constexpr int kHeaderY = 206;
+    static constexpr int kHeaderHeight = 25;
+    static constexpr int kTableY = 231;
+    // Space taken above the table and by the bottom button bar.
+    static constexpr int kTableHeightReserve = 287;
+
+    static constexpr float kMinRowHeight = 20.0f;
+    static constexpr float kMeasureWidth = 60.0f;
+    static constexpr float kMeasureMaxHeight = 300.0f;
+
+    // The row label font ("helvetica" 8): used to draw the rows and to measure them.
+    static QFont cellFont();
+    // Height of a row with these parameters and result texts: the longer text (in characters;
+    // the result on a tie) wrapped at word boundaries in 60 points, at most 300, at least 20.
+    // Needs a QGuiApplication.
+    static float getCellHeight(const std::string& parameters, const std::string& result);
+};
+
+} // namespace norvalis

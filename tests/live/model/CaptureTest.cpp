@@ -1,0 +1,190 @@
+#include "live/model/DisplayModel.h"
+#include "live/model/MeasurementCapture.h"
+#include "live/model/RcdSequence.h"
+#include "live/model/SessionTableLayout.h"
+#include "storage/ServiceDao.h"
+#include "tests/live/model/Readings.h"
+#include "tests/storage/TempDocuments.h"
+
+#include <QDateTime>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace norvalis {
+namespace {
+
+using namespace norvalis::test;
+
+// Text measurement needs a GUI application (off-screen in tests).
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "live_model";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+[[maybe_unused]] auto* const gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetRcdSequence();
+        dao = std::make_unique<ServiceDao>(documents.database());
+        capture = std::make_unique<MeasurementCapture>(*dao);
+    }
+    std::vector<MeasureData> unsaved() { return ServiceDao(documents.database()).findMeasureForm(false); }
+
+    TempDocuments documents;
+    std::unique_ptr<ServiceDao> dao;
+    std::unique_ptr<MeasurementCapture> capture;
+    DisplayModel model;
+};
+
+bool isDateTimeText(const std::string& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    return pattern.match(QString::fromStdString(text)).hasMatch();
+}
+
+TEST_F(Capture, storesEveryCaptureAsAnUnsavedMeasurement)
+{
+    model.didReceive7310Data(insulationReading(), true);
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+
+    const auto& rows = capture->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    const auto stored = unsaved();
+    ASSERT_EQ(stored.size(), 2u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = "S_" + std::to_string(i + 1);
+        EXPECT_EQ(rows[i].dataName, name);
+        EXPECT_EQ(rows[i].function, "INSULATION");
+        EXPECT_EQ(rows[i].parameters, "Terminal voltage=500,Beeper=OFF,Lock=ON,Reference=0.5MΩ");
+        EXPECT_EQ(rows[i].result, "25.3MΩ,512V");
+        EXPECT_EQ(rows[i].comments, " ");
+        EXPECT_TRUE(isDateTimeText(rows[i].dateTime)) << rows[i].dateTime;
+
+        const MeasureData& m = stored[i];
+        EXPECT_EQ(m.recordId(), 0);
+        EXPECT_EQ(m.dataName(), name);
+        EXPECT_EQ(m.function(), rows[i].function);
+        EXPECT_EQ(m.parameters(), rows[i].parameters);
+        EXPECT_EQ(m.result(), rows[i].result);
+        EXPECT_EQ(m.dateTime(), rows[i].dateTime);
+        EXPECT_EQ(m.comments(), " ");
+        EXPECT_EQ(m.recordName(), "");
+    }
+    EXPECT_EQ(capture->med().dataId(), stored[1].dataId());
+}
+
+TEST_F(Capture, nothingToCaptureWithoutADecodedReading)
+{
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::NothingToCapture);
+    model.didReceive7310Data(earthReading(), true);
+    model.didReceive7310Data(ReadingRecord{}, true);
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::NothingToCapture);
+    EXPECT_TRUE(capture->rows().empty());
+    EXPECT_TRUE(unsaved().empty());
+}
+
+TEST_F(Capture, clearingRestartsTheNamesButKeepsTheStore)
+{
+    model.didReceive7310Data(earthReading(), true);
+    capture->capture(model);
+    capture->capture(model);
+    capture->clear();
+    EXPECT_TRUE(capture->rows().empty());
+    model.didReceive7310Data(voltageReading(), true);
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+    ASSERT_EQ(capture->rows().size(), 1u);
+    EXPECT_EQ(capture->rows()[0].dataName, "S_1");
+    EXPECT_EQ(capture->rows()[0].result, "230V,50.0HZ,L-PE=231V,N-PE=2V,L-N=229V");
+    const auto stored = unsaved();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].dataName(), "S_1");
+    EXPECT_EQ(stored[2].function(), "VOLTAGE/PHASE,Voltage");
+}
+
+TEST_F(Capture, aReadingThatCannotBeStoredAddsNoRow)
+{
+    ServiceDao peer(documents.database());
+    ASSERT_TRUE(peer.execSql("CREATE TRIGGER refuse BEFORE INSERT ON measurefrom "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    model.didReceive7310Data(earthReading(), true);
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::NotStored);
+    EXPECT_TRUE(capture->rows().empty());
+
+    ASSERT_TRUE(peer.execSql("DROP TRIGGER refuse"));
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+    ASSERT_EQ(capture->rows().size(), 1u);
+    EXPECT_EQ(capture->rows()[0].dataName, "S_1");
+    EXPECT_EQ(unsaved().size(), 1u);
+}
+
+TEST(CaptureTime, calendarYearAndTwentyFourHourClock)
+{
+    const std::pair<QDateTime, const char*> cases[] = {
+        {QDateTime(QDate(2014, 12, 30), QTime(23, 59, 59)), "2014-12-30 23:59:59"},
+        {QDateTime(QDate(2016, 1, 1), QTime(0, 0, 0)), "2016-01-01 00:00:00"},
+        {QDateTime(QDate(2014, 5, 12), QTime(10, 11, 12)), "2014-05-12 10:11:12"},
+    };
+    for (const auto& [time, text] : cases)
+        EXPECT_EQ(MeasurementCapture::dateTimeText(time), text);
+}
+
+TEST(CaptureTime, nowIsLocalTime)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const std::string now = MeasurementCapture::getTimeNow();
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const QDateTime parsed = QDateTime::fromString(QString::fromStdString(now), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(parsed.isValid()) << now;
+    EXPECT_LE(before.toSecsSinceEpoch(), parsed.toSecsSinceEpoch());
+    EXPECT_GE(after.toSecsSinceEpoch(), parsed.toSecsSinceEpoch());
+}
+
+TEST(CellHeight, measuresTheLongerTextInTheCellFont)
+{
+    EXPECT_EQ(QFontInfo(SessionTableLayout::cellFont()).family(), QStringLiteral("Liberation Sans"));
+
+    const std::string wrapping = "x1/2 0° :15ms,x1/2 180°:16ms,x1  0° :20ms,x1  180°:21ms";
+    const std::string unbroken(wrapping.size(), 'm'); // no word boundary: stays one line
+    const float oneLine = SessionTableLayout::getCellHeight("", "25.3MΩ,512V");
+    EXPECT_EQ(oneLine, 20.0f);
+    EXPECT_EQ(SessionTableLayout::getCellHeight("", ""), 20.0f);
+
+    const float wrapped = SessionTableLayout::getCellHeight("", wrapping);
+    EXPECT_GT(wrapped, 30.0f);
+    EXPECT_LT(wrapped, 300.0f);
+    EXPECT_EQ(SessionTableLayout::getCellHeight(wrapping + " more", "short"),
+              SessionTableLayout::getCellHeight("", wrapping + " more"));
+    // Equal lengths (in characters, not bytes) measure the result.
+    const std::string sameLength(QString::fromStdString(wrapping).size(), 'm');
+    EXPECT_EQ(SessionTableLayout::getCellHeight(sameLength, wrapping), wrapped);
+    EXPECT_EQ(SessionTableLayout::getCellHeight(wrapping, sameLength), 20.0f);
+    EXPECT_EQ(SessionTableLayout::getCellHeight(unbroken + "m", wrapping), 20.0f);
+
+    std::string huge;
+    for (int i = 0; i < 200; ++i)
+        huge += "L-PE=230V ";
+    EXPECT_EQ(SessionTableLayout::getCellHeight("", huge), 300.0f);
+}
+
+} // namespace
+} // namespace norvalis
