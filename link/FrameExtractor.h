@@ -11,7 +11,8 @@ namespace norvalis {
 // The receive-buffer logic of the link handler: received bytes are kept as lower-case
 // hexadecimal text, frames are cut at the marker "7e0d1e" (found at any character position)
 // and handed on as their 72-character text. Text before a marker goes with the frame after it;
-// an incomplete frame waits for more data.
+// an incomplete frame waits for more data. The frame text passed to the handler is valid during
+// the call only, and the handler must not append to the same extractor.
 class FrameExtractor {
 public:
     using FrameHandler = std::function<void(std::string_view frameText)>;
@@ -26,6 +27,8 @@ public:
     const std::string& buffer() const;
 
 private:
+    void scan();
+
     FrameHandler onFrame_;
     std::string buffer_;
 };

@@ -1,0 +1,220 @@
+#include "link/DisplayStep.h"
+
+#include "link/NumberText.h"
+
+#include <span>
+#include <string>
+
+namespace norvalis {
+
+namespace {
+constexpr std::uint8_t kEarth = '1';
+constexpr std::uint8_t kInsulation = '2';
+constexpr std::uint8_t kLowOhm = '3';
+constexpr std::uint8_t kVoltagePhase = '4';
+constexpr std::uint8_t kLoop = '5';
+constexpr std::uint8_t kRcd = '6';
+constexpr std::uint8_t kRcdAuto = '7';
+constexpr std::uint8_t kAutoMode = 0;
+constexpr std::uint8_t kPhaseMode = 3;
+
+using List = std::span<const char* const>;
+
+// Parameter value lists, by index.
+constexpr const char* kInsulationVoltages[] = {"125v", "250v", "500", "1000"};
+constexpr const char* kInsulationReferences[] = {"0.125MΩ", "0.25MΩ", "0.5MΩ", "1.0MΩ", "2.0MΩ", "5.0MΩ",
+                                                 "10.0MΩ", "20.0MΩ", "50.0MΩ", "100MΩ", "200MΩ"};
+constexpr const char* kLowOhmRanges[] = {"0.5Ω", "1.0Ω", "2.0Ω", "5.0Ω", "10.0Ω", "20.0Ω", "50.0Ω", "100.0Ω"};
+constexpr const char* kVoltageModes[] = {"L-PE", "N-PE", "L-N", "Phase"};
+constexpr const char* kLoopModes[] = {"L-PE", "L-N"};
+constexpr const char* kLoopCurrents[] = {"NO Trip", "Hi Amp"};
+constexpr const char* kRcdModes[] = {"Auto", "X1/2", "X1", "X2", "X5", "RAMP"};
+constexpr const char* kRcdTypes[] = {"AC G", "AC S", "DC G", "DC S"};
+constexpr const char* kRcdPhases[] = {"0°", "180°"};
+// Rated trip currents by RCD mode.
+constexpr const char* kCurrentsUpTo1000[] = {"30mA", "100mA", "300mA", "500mA", "650mA", "1000mA", "10mA"};
+constexpr const char* kCurrentsUpTo650[] = {"30mA", "100mA", "300mA", "500mA", "650mA", "10mA"};
+constexpr const char* kCurrentsUpTo100[] = {"30mA", "100mA", "10mA"};
+constexpr List kCurrentsByMode[] = {kCurrentsUpTo1000, kCurrentsUpTo1000, kCurrentsUpTo1000,
+                                    kCurrentsUpTo650,  kCurrentsUpTo100,  kCurrentsUpTo650};
+
+// An index past the end of its list gives no text.
+Text pick(List list, std::size_t index)
+{
+    return index < list.size() ? Text(list[index]) : Text();
+}
+
+Text onOff(std::uint8_t flag)
+{
+    return flag ? "ON" : "OFF";
+}
+
+Text zeroing(std::uint8_t calFlag)
+{
+    return calFlag ? "PIC_CLRZERO" : "";
+}
+
+// Overload wins over no data in the texts.
+void mask(const ValueField& field, Text& shown)
+{
+    if (field.OlData)
+        shown = "OL";
+    else if (field.NoData)
+        shown = "----";
+}
+
+std::string withPrefix(const char* prefix, const Text& text)
+{
+    return prefix + text.value_or("");
+}
+
+void readingTexts(ReadingRecord& r)
+{
+    const ValueField& main = r.ValData1;
+    const ValueField& second = r.ValData2;
+    if (r.iFunction == kRcd) {
+        r.strValue1 = main.bLess ? withPrefix(">", main.strValD1) : main.strValD1;
+        mask(main, r.strValue1);
+        r.strUnit1 = main.strUnitD1;
+        r.strValue2 = "";
+        r.strUnit2 = "";
+        return;
+    }
+    r.strValue1 = main.strValD1;
+    r.strValue2 = second.strValD1;
+    if (main.bLess)
+        r.strValue1 = withPrefix(r.iFunction == kVoltagePhase ? "< " : "> ", main.strValD1);
+    mask(main, r.strValue1);
+    mask(second, r.strValue2);
+    r.strUnit1 = main.strUnitD1;
+    r.strUnit2 = second.strUnitD1;
+}
+
+void parameters(ReadingRecord& r, Text f1Name, Text f1Value, Text f2Name, Text f2Value, Text f3Name,
+                Text f3Value, Text f4Name, Text f4Value)
+{
+    r.strF1Name = std::move(f1Name);
+    r.strF1Value = std::move(f1Value);
+    r.strF2Name = std::move(f2Name);
+    r.strF2Value = std::move(f2Value);
+    r.strF3Name = std::move(f3Name);
+    r.strF3Value = std::move(f3Value);
+    r.strF4Name = std::move(f4Name);
+    r.strF4Value = std::move(f4Value);
+}
+
+void voltageTexts(ReadingRecord& r)
+{
+    if (r.dNpe == kNoDataValue) {
+        r.strNpe = r.strLpe = r.strLn = "---";
+        return;
+    }
+    r.strNpe = NumberText::fixed(r.dNpe, 0);
+    r.strLpe = NumberText::fixed(r.dLpe, 0);
+    r.strLn = NumberText::fixed(r.dLn, 0);
+}
+
+void earthTexts(ReadingRecord& r)
+{
+    parameters(r, "", "", "", "", "", "", "ZERO", "");
+    r.bottompicIndex = 1;
+}
+
+void insulationTexts(ReadingRecord& r)
+{
+    parameters(r, "Terminal voltage", pick(kInsulationVoltages, r.iSubFunc), "Beeper", onOff(r.bBeepFlag), "Lock",
+               onOff(r.bLockFlag), "Reference", pick(kInsulationReferences, r.iSubFuncF4));
+    r.bottompicIndex = 0;
+}
+
+void lowOhmTexts(ReadingRecord& r)
+{
+    parameters(r, "Continuty", pick(kLowOhmRanges, r.iSubFunc), "Beeper", onOff(r.bBeepFlag), "", "", "ZERO",
+               zeroing(r.bCalFlag));
+    r.bottompicIndex = 0;
+}
+
+void voltagePhaseTexts(ReadingRecord& r)
+{
+    parameters(r, "V/Phase", pick(kVoltageModes, r.iSubFunc), "", "", "", "", "", "");
+    voltageTexts(r);
+}
+
+void loopTexts(ReadingRecord& r)
+{
+    parameters(r, "Loop/PFC", pick(kLoopModes, r.iSubFunc), "Current", pick(kLoopCurrents, r.iSubFuncF2), "", "",
+               "ZERO", zeroing(r.bCalFlag));
+    r.strUL = r.ValData3.NoData ? "UL:---- V" : "UL:" + NumberText::fixed(r.dUl, 0) + " V";
+    voltageTexts(r);
+}
+
+Text ratedCurrent(const ReadingRecord& r)
+{
+    if (r.iSubFunc >= std::size(kCurrentsByMode))
+        return Text();
+    return pick(kCurrentsByMode[r.iSubFunc], r.iSubFuncF2);
+}
+
+void rcdTexts(ReadingRecord& r)
+{
+    const bool autoMode = r.iSubFunc == kAutoMode;
+    parameters(r, "RCD", pick(kRcdModes, r.iSubFunc), "Trip current", ratedCurrent(r), "Type Of RCD",
+               pick(kRcdTypes, r.iSubFuncF3), autoMode ? "" : "0°/180°",
+               autoMode ? Text("") : pick(kRcdPhases, r.iSubFuncF4));
+    // The trailing spaces of the no-data forms are part of the texts.
+    r.strUF = r.ValData2.NoData ? "UF:--- " : "UF:" + NumberText::fixed(r.dUf, 1);
+    r.strUL = r.ValData4.NoData ? "UL:--- " : "UL:" + NumberText::fixed(r.dUl, 0);
+    voltageTexts(r);
+}
+
+void functionTexts(ReadingRecord& r)
+{
+    switch (r.iFunction) {
+    case kEarth: earthTexts(r); break;
+    case kInsulation: insulationTexts(r); break;
+    case kLowOhm: lowOhmTexts(r); break;
+    case kVoltagePhase: voltagePhaseTexts(r); break;
+    case kLoop: loopTexts(r); break;
+    case kRcd:
+    case kRcdAuto: rcdTexts(r); break;
+    default: break; // an undecoded frame has no parameter texts
+    }
+}
+
+// Indicator bits 3..0 as a number n <= 3 pick the picture; a larger n leaves it.
+void bottomPicture(ReadingRecord& r, std::uint8_t indicator)
+{
+    static constexpr std::uint8_t kPictures[] = {3, 2, 4, 5};
+    if (r.iFunction != kVoltagePhase && r.iFunction != kLoop && r.iFunction != kRcd)
+        return;
+    const unsigned n = indicator & 0xF;
+    if (n < std::size(kPictures))
+        r.bottompicIndex = kPictures[n];
+}
+
+void functionTitle(ReadingRecord& r)
+{
+    switch (r.iFunction) {
+    case kEarth: r.strfunction = "EARTH"; break;
+    case kInsulation: r.strfunction = "INSULATION"; break;
+    case kLowOhm: r.strfunction = "LOW OHM"; break;
+    case kVoltagePhase:
+        r.strfunction = std::string("VOLTAGE/PHASE,") + (r.iSubFunc == kPhaseMode ? "Phase" : "Voltage");
+        break;
+    case kLoop: r.strfunction = "LOOP/PFC"; break;
+    case kRcd:
+    case kRcdAuto: r.strfunction = r.strF1Value; break;
+    default: break; // an undecoded frame keeps its title absent
+    }
+}
+} // namespace
+
+void DisplayStep::apply(ReadingRecord& record, std::uint8_t indicator)
+{
+    readingTexts(record);
+    functionTexts(record);
+    bottomPicture(record, indicator);
+    functionTitle(record);
+}
+
+} // namespace norvalis

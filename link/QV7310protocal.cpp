@@ -1,0 +1,168 @@
+#include "link/QV7310protocal.h"
+
+#include "link/DisplayStep.h"
+#include "link/FrameBytes.h"
+#include "link/FrameLayout.h"
+#include "link/FunctionTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace norvalis {
+
+namespace {
+constexpr ValueField ReadingRecord::*kValues[] = {&ReadingRecord::ValData1, &ReadingRecord::ValData2,
+                                                  &ReadingRecord::ValData3, &ReadingRecord::ValData4};
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool syncBytesValid(std::span<const std::uint8_t> frame)
+{
+    return frame[frame::kSync0] == frame::kSyncBytes[0] && frame[frame::kSync1] == frame::kSyncBytes[1];
+}
+
+void decodeFlags(const FunctionRow& row, std::span<const std::uint8_t> frame, ReadingRecord& record)
+{
+    const std::uint8_t indicator = frame[frame::kIndicator];
+    const std::uint8_t testState = frame[frame::kTestState];
+    record.bWarnFlag = FrameBytes::bit(indicator, 7);
+    record.bHoldFlag = FrameBytes::bit(indicator, 1);
+    record.bAlarmFlag = FrameBytes::bit(testState, 0);
+    record.bTestRet = FrameBytes::bit(testState, 2);
+    record.bCalFlag = row.cal.read(frame);
+    record.bBeepFlag = row.beep.read(frame);
+    record.bLockFlag = row.lock.read(frame);
+    record.bTestFlag = row.testFlag.read(frame);
+    record.bTest = row.test.read(frame);
+    if (row.subFunc)
+        record.iSubFunc = frame[frame::kSetting3];
+    if (row.subFuncF2)
+        record.iSubFuncF2 = frame[frame::kSetting3 + 1];
+    if (row.subFuncF3)
+        record.iSubFuncF3 = frame[frame::kSetting3 + 2];
+    if (row.subFuncF4)
+        record.iSubFuncF4 = frame[frame::kSetting3 + 3];
+}
+
+void decodeValues(const FunctionRow& row, std::span<const std::uint8_t> frame, ReadingRecord& record)
+{
+    const std::uint8_t valueState = frame[frame::kValueState];
+    for (unsigned n = 0; n < row.valueCount; ++n) {
+        ValueField& field = record.*kValues[n];
+        field.NoData = FrameBytes::bit(valueState, 4 + n);
+        field.OlData = FrameBytes::bit(valueState, n);
+        const std::size_t at = frame::kValue1 + 3 * n;
+        row.values[n].apply(FrameBytes::word(frame, at), frame[at + 2], field);
+    }
+}
+
+// Indicator bit 3: the frame carries voltages; bit 0: value 3 is L-PE rather than N-PE.
+void decodeVoltages(std::span<const std::uint8_t> frame, ReadingRecord& record)
+{
+    const std::uint8_t indicator = frame[frame::kIndicator];
+    if (!FrameBytes::bit(indicator, 3)) {
+        record.dLpe = record.dNpe = record.dLn = kNoDataValue;
+        return;
+    }
+    const double wordA = FrameBytes::word(frame, frame::kVoltageA);
+    const double third = record.ValData3.ValD1;
+    const bool thirdIsLpe = FrameBytes::bit(indicator, 0);
+    record.dLpe = thirdIsLpe ? third : wordA;
+    record.dNpe = thirdIsLpe ? wordA : third;
+    record.dLn = FrameBytes::word(frame, frame::kVoltageB);
+}
+
+// No data wins over overload in the number.
+void applySentinel(ValueField& field, bool withTexts)
+{
+    if (field.NoData) {
+        field.ValD1 = kNoDataValue;
+        if (withTexts)
+            field.strValD1 = "---";
+    } else if (field.OlData) {
+        field.ValD1 = kOverloadValue;
+        if (withTexts)
+            field.strValD1 = "OL";
+    }
+}
+
+void decodeFunction(const FunctionRow& row, std::span<const std::uint8_t> frame, ReadingRecord& record)
+{
+    record.iFunction = static_cast<std::uint8_t>(row.function);
+    decodeFlags(row, frame, record);
+    decodeValues(row, frame, record);
+    if (row.voltages)
+        decodeVoltages(frame, record);
+    if (row.afterValues)
+        row.afterValues(record, frame);
+    for (const auto member : kValues)
+        applySentinel(record.*member, row.sentinelTexts);
+    if (row.afterSentinels)
+        row.afterSentinels(record, frame);
+}
+} // namespace
+
+QV7310protocal& QV7310protocal::initFromString(std::string_view text)
+{
+    if (text.size() % 2 != 0) {
+        initStructAndValue();
+        return *this;
+    }
+    // Only the first 36 bytes can matter; the rest of the text is still checked.
+    std::array<std::uint8_t, frame::kFrameSize> bytes{};
+    const std::size_t count = text.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int high = hexDigit(text[2 * i]);
+        const int low = hexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            initStructAndValue();
+            return *this;
+        }
+        if (i < bytes.size())
+            bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return initFromNSdata(std::span<const std::uint8_t>(bytes.data(), std::min(count, bytes.size())));
+}
+
+QV7310protocal& QV7310protocal::initFromNSdata(std::span<const std::uint8_t> bytes)
+{
+    initStructAndValue();
+    if (bytes.size() < frame::kMinDecodableSize || bytes[frame::kMarker2] != frame::kMarkerBytes[2])
+        return *this;
+    if (syncBytesValid(bytes))
+        if (const FunctionRow* row = FunctionTable::find(bytes[frame::kFunction]))
+            decodeFunction(*row, bytes, record_);
+    DisplayStep::apply(record_, bytes[frame::kIndicator]);
+    return *this;
+}
+
+void QV7310protocal::initStructAndValue()
+{
+    record_.bRecord = false;
+}
+
+ReadingRecord QV7310protocal::getAllDataStructValue() const
+{
+    return record_;
+}
+
+ReadingRecord QV7310protocal::return7310data() const
+{
+    return record_;
+}
+
+void QV7310protocal::setReturn7310data(const ReadingRecord& record)
+{
+    record_ = record;
+}
+
+} // namespace norvalis
