@@ -3,6 +3,9 @@
 #include "link/FrameLayout.h"
 #include "link/QV7310protocal.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <algorithm>
 #include <span>
 
@@ -18,6 +21,22 @@ ReadingRecord decode(const std::uint8_t* bytes)
 ReadingRecord decode(const SimulatedTester::Frame& frame)
 {
     return decode(frame.bytes.data());
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    static int argc = 1;
+    static char name[] = "norvalis_sim_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    const QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
 }
 
 std::vector<std::uint8_t> simulatedBytes(const std::string& scenario, std::uint32_t seed, std::size_t count)

@@ -4,6 +4,7 @@
 #include "sim/SimulatedTester.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace norvalis::test {
 
 ReadingRecord decode(const std::uint8_t* bytes);
 ReadingRecord decode(const SimulatedTester::Frame& frame);
+
+// Runs the Qt event loop (creating the application object once) until the condition holds or
+// a generous deadline passes; returns the condition.
+bool waitUntil(const std::function<bool()>& condition);
 
 // The first `count` frames of a scenario, as bytes.
 std::vector<std::uint8_t> simulatedBytes(const std::string& scenario, std::uint32_t seed, std::size_t count);

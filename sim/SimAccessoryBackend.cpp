@@ -1,0 +1,107 @@
+#include "sim/SimAccessoryBackend.h"
+
+#include "sim/SimulatorOptions.h"
+#include "sim/SimulatedTester.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvalis {
+
+void SimAccessoryBackend::registerScheme()
+{
+    AccessoryBackendRegistry::registerScheme("sim", &SimAccessoryBackend::create);
+}
+
+std::unique_ptr<AccessoryBackend> SimAccessoryBackend::create(const std::string& argument, std::string& error)
+{
+    SimulatorOptions options;
+    if (!SimulatorOptions::parseUriArgument(argument, options, error))
+        return nullptr;
+    auto tester = SimulatedTester::create(options.scenario, options.seed, error);
+    if (!tester)
+        return nullptr;
+    return std::make_unique<SimAccessoryBackend>(argument.empty() ? "sim" : "sim:" + argument, std::move(tester),
+                                                 options.rate);
+}
+
+SimAccessoryBackend::SimAccessoryBackend(std::string uri, std::unique_ptr<SimulatedTester> tester, double rate)
+    : uri_(std::move(uri))
+    , tester_(std::move(tester))
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / rate))));
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { sendFrame(); });
+}
+
+SimAccessoryBackend::~SimAccessoryBackend() = default;
+
+std::string SimAccessoryBackend::uri() const
+{
+    return uri_;
+}
+
+void SimAccessoryBackend::start(Events events)
+{
+    events_ = std::move(events);
+    QTimer::singleShot(0, &context_, [this] {
+        if (events_.appeared)
+            events_.appeared();
+    });
+}
+
+bool SimAccessoryBackend::open()
+{
+    if (!open_) {
+        open_ = true;
+        timer_.start();
+    }
+    QTimer::singleShot(0, &context_, [this] {
+        if (open_ && events_.writable)
+            events_.writable();
+    });
+    return true;
+}
+
+void SimAccessoryBackend::close()
+{
+    open_ = false;
+    timer_.stop();
+    pending_.clear();
+}
+
+bool SimAccessoryBackend::hasBytesAvailable() const
+{
+    return open_ && !pending_.empty();
+}
+
+long SimAccessoryBackend::read(std::uint8_t* buffer, std::size_t maxLength)
+{
+    if (!open_)
+        return -1;
+    const std::size_t count = std::min(maxLength, pending_.size());
+    std::copy_n(pending_.begin(), count, buffer);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(count));
+    return static_cast<long>(count);
+}
+
+bool SimAccessoryBackend::hasSpaceAvailable() const
+{
+    return open_;
+}
+
+long SimAccessoryBackend::write(const std::uint8_t*, std::size_t length)
+{
+    return open_ ? static_cast<long>(length) : -1;
+}
+
+void SimAccessoryBackend::sendFrame()
+{
+    const SimulatedTester::Frame frame = tester_->nextFrame();
+    if (pending_.size() + frame.bytes.size() <= kBufferLimit)
+        pending_.insert(pending_.end(), frame.bytes.begin(), frame.bytes.end());
+    if (!pending_.empty() && events_.readable)
+        events_.readable();
+}
+
+} // namespace norvalis

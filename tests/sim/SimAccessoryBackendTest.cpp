@@ -1,0 +1,107 @@
+#include "sim/SimAccessoryBackend.h"
+
+#include "tests/sim/SimTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace norvalis {
+namespace {
+
+class SimAccessoryBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SimAccessoryBackend::registerScheme(); }
+
+    std::unique_ptr<AccessoryBackend> make(const std::string& uri)
+    {
+        std::string error;
+        auto backend = AccessoryBackendRegistry::create(uri, error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    }
+
+    void startAndCount(AccessoryBackend& backend)
+    {
+        backend.start({[this] { ++appeared; }, [this] { ++vanished; }, [this] { ++readable; }, [this] { ++writable; }});
+    }
+
+    // Reads the way the session does: chunks of 128 bytes while bytes are available.
+    void drain(AccessoryBackend& backend)
+    {
+        std::array<std::uint8_t, 128> chunk{};
+        while (backend.hasBytesAvailable()) {
+            const long count = backend.read(chunk.data(), chunk.size());
+            ASSERT_GT(count, 0);
+            received.insert(received.end(), chunk.begin(), chunk.begin() + count);
+        }
+    }
+
+    int appeared = 0, vanished = 0, readable = 0, writable = 0;
+    std::vector<std::uint8_t> received;
+};
+
+TEST_F(SimAccessoryBackendTest, BadArgumentsAreRefusedWithTheirCause)
+{
+    std::string error;
+    EXPECT_EQ(AccessoryBackendRegistry::create("sim:nope@20", error), nullptr);
+    EXPECT_NE(error.find("unknown scenario 'nope'"), std::string::npos) << error;
+    error.clear();
+    EXPECT_EQ(AccessoryBackendRegistry::create("sim:tour@fast", error), nullptr);
+    EXPECT_NE(error.find("bad rate 'fast'"), std::string::npos) << error;
+}
+
+TEST_F(SimAccessoryBackendTest, AppearsAfterStartAndStreamsTheScenarioOnceOpen)
+{
+    auto backend = make("sim:loop@200,seed=7");
+    ASSERT_TRUE(backend);
+    EXPECT_EQ(backend->uri(), "sim:loop@200,seed=7");
+    startAndCount(*backend);
+    EXPECT_EQ(appeared, 0);  // reported from the event loop, not from inside start
+    ASSERT_TRUE(test::waitUntil([&] { return appeared == 1; }));
+    EXPECT_FALSE(backend->hasBytesAvailable());
+
+    ASSERT_TRUE(backend->open());
+    ASSERT_TRUE(test::waitUntil([&] {
+        drain(*backend);
+        return received.size() >= 40 * 36;
+    }));
+    EXPECT_GE(writable, 1);
+    EXPECT_GE(readable, 40);
+    EXPECT_EQ(vanished, 0);
+    EXPECT_EQ(test::matchRun(received, test::simulatedBytes("loop", 7, 100)), 0);
+}
+
+TEST_F(SimAccessoryBackendTest, WritesAreDroppedAndCloseStopsTheStream)
+{
+    auto backend = make("sim:rcdauto@200");
+    ASSERT_TRUE(backend);
+    startAndCount(*backend);
+    ASSERT_TRUE(backend->open());
+    const std::array<std::uint8_t, 3> command = {1, 2, 3};
+    EXPECT_TRUE(backend->hasSpaceAvailable());
+    EXPECT_EQ(backend->write(command.data(), command.size()), 3);
+    ASSERT_TRUE(test::waitUntil([&] {
+        drain(*backend);
+        return received.size() >= 10 * 36;
+    }));
+    EXPECT_EQ(test::matchRun(received, test::simulatedBytes("rcdauto", 1, 50)), 0);
+
+    backend->close();
+    EXPECT_FALSE(backend->hasBytesAvailable());
+    std::array<std::uint8_t, 8> chunk{};
+    EXPECT_EQ(backend->read(chunk.data(), chunk.size()), -1);
+    EXPECT_EQ(backend->write(command.data(), command.size()), -1);
+    // While a second simulator sends twenty frames, the closed one sends nothing.
+    const int readableAtClose = readable;
+    auto clock = make("sim:@200");
+    int ticks = 0;
+    clock->start({{}, {}, [&] { ++ticks; }, {}});
+    ASSERT_TRUE(clock->open());
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 20; }));
+    EXPECT_EQ(readable, readableAtClose);
+    EXPECT_FALSE(backend->hasBytesAvailable());
+}
+
+} // namespace
+} // namespace norvalis
