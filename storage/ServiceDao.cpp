@@ -4,7 +4,9 @@
 #include "platform/Log.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <tuple>
 #include <utility>
 
 namespace norvalis {
@@ -126,6 +128,15 @@ MeasureData readRow<MeasureData>(const Statement& row)
     return measure;
 }
 
+// Device and inode of a file, or nothing when it does not exist.
+std::pair<unsigned long long, unsigned long long> identity(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
+}
+
 // Errors after which this connection's file cannot serve: the next operation opens it afresh
 // (the file may have been replaced, or the obstacle removed).
 bool needsReopen(int code)
@@ -167,6 +178,7 @@ bool ServiceDao::open()
         return false;
     }
     db_ = db;
+    std::tie(device_, inode_) = identity(file_);
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
     if (access_ == Access::ReadWrite) {
         // Rollback journal with a full sync at each commit: a returned insert survives a crash and
@@ -186,12 +198,18 @@ void ServiceDao::close()
     db_ = nullptr;
 }
 
+bool ServiceDao::fileReplaced() const
+{
+    return identity(file_) != std::make_pair(device_, inode_);
+}
+
 sqlite3* ServiceDao::connection(bool forWrite)
 {
     // SQLite opens a file it may not write read-only; once the cause is gone, only a new
-    // connection can write. Never reopen inside a transaction, which would be lost.
-    if (db_ && forWrite && access_ == Access::ReadWrite && sqlite3_db_readonly(db_, "main") == 1
-        && sqlite3_get_autocommit(db_))
+    // connection can write. Writes to a file deleted or replaced since opening would vanish
+    // with the old file. Never reopen inside a transaction, which would be lost.
+    if (db_ && forWrite && access_ == Access::ReadWrite && sqlite3_get_autocommit(db_)
+        && (sqlite3_db_readonly(db_, "main") == 1 || fileReplaced()))
         close();
     if (!db_)
         open();

@@ -20,7 +20,8 @@ namespace norvalis {
 // queries return what they read (empty on failure) and leave the message in lastError().
 // A failed statement never disables the object: the connection stays open, and one whose file
 // cannot serve (not a database, cannot be opened, only opened read-only) is opened afresh by the
-// next operation, so the first write after the fault clears succeeds.
+// next operation, so the first write after the fault clears succeeds. A file deleted or replaced
+// while the connection is open is noticed before the next write, which goes to the new file.
 class ServiceDao {
 public:
     enum class Access { ReadWrite, ReadOnly };
@@ -76,6 +77,7 @@ private:
     bool open();
     void close();
     sqlite3* connection(bool forWrite);
+    bool fileReplaced() const;
     bool createTables();
     bool run(const char* operation, const char* sql);
     bool fail(const char* operation, int code);
@@ -89,6 +91,9 @@ private:
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    // Identity of the file the connection opened, to notice it being deleted or replaced.
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
 };
 
 } // namespace norvalis

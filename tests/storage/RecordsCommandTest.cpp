@@ -17,16 +17,16 @@
 namespace norvalis::test {
 namespace {
 
-struct Run {
+struct CliRun {
     std::string out;
     std::string err;
     int exitCode = -1;
 };
 
-Run cli(const std::string& arguments, const std::filesystem::path& scratch)
+CliRun cli(const std::string& arguments, const std::filesystem::path& scratch)
 {
     const std::filesystem::path errFile = scratch / "stderr.txt";
-    Run run;
+    CliRun run;
     FILE* pipe = popen((std::string(NORVALIS_CLI) + " " + arguments + " 2>" + errFile.string()).c_str(), "r");
     if (!pipe)
         return run;
@@ -80,7 +80,7 @@ TEST_F(RecordsCommandTest, ListsRecordsAndMeasurementsAsJsonLines)
         dataId = dao.addMeasureForm(measure);
         ASSERT_GT(dataId, 0);
     }
-    const Run records = cli("records" + folder, scratch.folder());
+    const CliRun records = cli("records" + folder, scratch.folder());
     EXPECT_EQ(records.exitCode, 0) << records.err;
     EXPECT_EQ(records.err, "");
     EXPECT_EQ(records.out,
@@ -92,14 +92,14 @@ TEST_F(RecordsCommandTest, ListsRecordsAndMeasurementsAsJsonLines)
                     "\"addres\":\"Corvella 3\",\"startTime\":\"2014-05-12 10:11:12\",\"endTime\":\"2014-05-12 \","
                     "\"dates\":\"10:11:12\",\"samples\":1,\"serial\":\"12\"}\n");
 
-    const Run measurements = cli("measurements " + std::to_string(recordId) + folder, scratch.folder());
+    const CliRun measurements = cli("measurements " + std::to_string(recordId) + folder, scratch.folder());
     EXPECT_EQ(measurements.exitCode, 0) << measurements.err;
     EXPECT_EQ(measurements.out,
               "{\"dataId\":" + std::to_string(dataId) + ",\"recordId\":" + std::to_string(recordId)
                   + ",\"dataName\":\"S_1\",\"function\":\"LOOP\",\"parameters\":\"230V\",\"result\":\"0.42Ω\","
                     "\"dateTime\":\"2014-05-12 10:11:12\",\"comments\":\" \",\"recordName\":\"Plant \\\"A\\\"\"}\n");
 
-    const Run unknown = cli("measurements 999" + folder, scratch.folder());
+    const CliRun unknown = cli("measurements 999" + folder, scratch.folder());
     EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err, "");
@@ -110,7 +110,7 @@ TEST_F(RecordsCommandTest, MissingDatabaseIsOneErrorLineAndIsNotCreated)
     const std::filesystem::path absent = documents.folder() / "absent";
     for (const std::string command : {"records", "measurements 1"}) {
         SCOPED_TRACE(command);
-        const Run run = cli(command + " --documents " + absent.string(), scratch.folder());
+        const CliRun run = cli(command + " --documents " + absent.string(), scratch.folder());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -125,7 +125,7 @@ TEST_F(RecordsCommandTest, UnreadableDatabaseIsOneErrorLine)
     std::ofstream(documents.database(), std::ios::binary) << foreign;
     for (const std::string command : {"records", "measurements 1"}) {
         SCOPED_TRACE(command);
-        const Run run = cli(command + folder, scratch.folder());
+        const CliRun run = cli(command + folder, scratch.folder());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -141,12 +141,12 @@ TEST_F(RecordsCommandTest, BadArgumentsAreUsageErrors)
     for (const std::string arguments : {"measurements", "measurements abc", "measurements 1 2", "measurements 12x",
                                         "records extra", "records --bogus", "records --documents"}) {
         SCOPED_TRACE(arguments);
-        const Run run = cli(arguments + (arguments.ends_with("--documents") ? "" : folder), scratch.folder());
+        const CliRun run = cli(arguments + (arguments.ends_with("--documents") ? "" : folder), scratch.folder());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("usage: norvalis-cli"), std::string::npos) << run.err;
     }
-    const Run help = cli("measurements --help", scratch.folder());
+    const CliRun help = cli("measurements --help", scratch.folder());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: norvalis-cli measurements RECORD_ID"), std::string::npos);
 }

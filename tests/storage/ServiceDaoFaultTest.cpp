@@ -172,6 +172,26 @@ TEST_F(ServiceDaoFaultTest, FileThatIsNotADatabase)
     EXPECT_EQ(contents(documents.folder() / "moved-aside"), foreign);
 }
 
+// Someone deletes or replaces the file while the live screen runs: the next capture must land in
+// the file now at that path, not in the deleted one that vanishes when the connection closes.
+TEST_F(ServiceDaoFaultTest, FileDeletedOrReplacedWhileOpen)
+{
+    ServiceDao dao;
+    storeCommitted(dao, 1);
+    ASSERT_TRUE(std::filesystem::remove(documents.database()));
+    const int afterDelete = dao.addMeasureForm(capture(2));
+    EXPECT_GT(afterDelete, 0);
+
+    const std::filesystem::path copy = documents.folder() / "copy.sqlite";
+    std::filesystem::copy_file(documents.database(), copy);
+    std::filesystem::rename(copy, documents.database());
+    const int afterReplace = dao.addMeasureForm(capture(3));
+    EXPECT_GT(afterReplace, afterDelete);
+
+    committed = {afterDelete, afterReplace};
+    expectCommittedKept();
+}
+
 TEST_F(ServiceDaoFaultTest, DatabaseLockedByAnotherConnection)
 {
     ServiceDao dao;
