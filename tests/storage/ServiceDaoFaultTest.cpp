@@ -94,10 +94,13 @@ protected:
 
 TEST_F(ServiceDaoFaultTest, FileMadeReadOnlyWhileOpen)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "permission bits do not stop writes through a connection already open; "
+                        "only root's immutable attribute does";
     ServiceDao dao;
     storeCommitted(dao);
     if (!setReadOnly(documents.database(), true))
-        GTEST_SKIP() << "no way to make a file read-only for this user here";
+        GTEST_SKIP() << "the file system here has no immutable attribute";
     EXPECT_EQ(dao.addMeasureForm(capture(9)), 0);
     EXPECT_FALSE(dao.updateMeasureForm("p", 1, committed[0]));
     EXPECT_TRUE(log.has({"数据操作失败", "(addMeasureForm)"}));
