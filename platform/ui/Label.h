@@ -19,6 +19,8 @@ public:
     explicit Label(QWidget* parent = nullptr);
     Label(const QString& text, QWidget* parent = nullptr);
 
+    // Use these through a Label (QLabel::setText is not virtual): they keep shrink-to-fit.
+    void setText(const QString& text);
     // UTF-8 text; an absent text shows blank.
     void setOptionalText(const std::optional<std::string>& text);
     std::string utf8Text() const;

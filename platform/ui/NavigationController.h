@@ -45,6 +45,7 @@ private:
     Button* back_ = nullptr;
     NavigationDelegate* delegate_ = nullptr;
     bool barHidden_ = false;
+    bool shownOnce_ = false;
 };
 
 } // namespace norvalis::ui

@@ -11,8 +11,8 @@ namespace norvalis::ui {
 class Overlay : public QWidget {
     Q_OBJECT
 public:
-    // The front-most overlay that is showing, or nullptr.
-    static Overlay* front();
+    // The front-most showing overlay of that kind (Alert::staticMetaObject, ...), or nullptr.
+    static Overlay* front(const QMetaObject& kind = Overlay::staticMetaObject);
     void close();
 
 protected:

@@ -31,7 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void handle(QEvent* event);
+    bool isRepeat(const QEvent& event);
+    void report(State state);
 
     QPointer<QWidget> view_;
     Action action_;
@@ -39,6 +40,10 @@ private:
     QPointF start_;
     QPointF translation_;
     bool pressed_ = false;
+    // The last event handled: a propagated event reaches the filter once per widget it visits.
+    int lastType_ = 0;
+    quint64 lastTime_ = 0;
+    QPointF lastAt_;
 };
 
 } // namespace norvalis::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -40,8 +41,8 @@ public:
     // none, closes the presented screen this one belongs to (itself or its container).
     // The screen uncovered gets viewDidAppear.
     void dismissModal(bool animated);
-    Screen* presentedScreen() const { return presented_; }
-    Screen* presentingScreen() const { return presenting_; }
+    Screen* presentedScreen() const { return presented_.data(); }
+    Screen* presentingScreen() const { return presenting_.data(); }
 
     // Containment. The child is owned by this screen (through its widget parent). With a
     // `container` the child's view is put into it, filling it. A child added to a screen that
@@ -49,12 +50,15 @@ public:
     void addChildScreen(Screen* child, QWidget* container = nullptr);
     // Detaches from the parent, hides the view and deletes the screen later.
     void removeFromParentScreen();
-    Screen* parentScreen() const { return parent_; }
+    Screen* parentScreen() const { return parent_.data(); }
     const std::vector<Screen*>& childScreens() const { return children_; }
-    // Puts child `to` in the place (widget parent and frame) of child `from`, removes `from`,
-    // then calls `completion` (later, on the main loop). Both must be children of this screen.
+    // Puts child `to` in the place (widget parent and frame) of child `from` and hides `from`'s
+    // view, then calls `completion` later on the main loop (where the caller removes `from`).
+    // Both must be children of this screen.
     void transitionChild(Screen* from, Screen* to, std::function<void()> completion);
-    // Hooks around containment changes; the defaults do nothing.
+    // Hooks around containment changes; the defaults do nothing. addChildScreen() calls
+    // willMoveToParentScreen(this) and removeFromParentScreen() didMoveToParentScreen(nullptr);
+    // the caller tells the child didMoveToParentScreen(this) once its view is in place.
     virtual void willMoveToParentScreen(Screen* parent);
     virtual void didMoveToParentScreen(Screen* parent);
 
@@ -74,18 +78,18 @@ protected:
     virtual void viewDidLoad();
     virtual void viewDidAppear(bool animated);
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    Screen* presentationRoot();
     void closePresented(bool animated);
     void detachChild(Screen* child);
 
     bool loaded_ = false;
     bool appeared_ = false;
-    Screen* presented_ = nullptr;
-    Screen* presenting_ = nullptr;
-    Screen* parent_ = nullptr;
+    QPointer<Screen> presented_;
+    QPointer<Screen> presenting_;
+    QPointer<Screen> parent_;
     std::vector<Screen*> children_;
     QString title_;
 };

@@ -79,7 +79,9 @@ protected:
 
 private:
     TableEditing* editing() const;
+    QSize viewportSize() const;
     int rowAtY(double contentY) const;
+    int firstRowFrom(double contentY) const;
     void updateScrollRange();
     void layoutRows();
     void recycle(int row);
@@ -105,8 +107,10 @@ private:
     int pressedRow_ = -1;
     QPointF pressAt_;
     int pressOffset_ = 0;
+    bool pressing_ = false;
     bool dragging_ = false;
     bool swiped_ = false;
+    bool laying_ = false;
 };
 
 } // namespace norvalis::ui

@@ -39,6 +39,7 @@ private:
     SelectionStyle selectionStyle_ = SelectionStyle::Gray;
     bool highlighted_ = false;
     Label* textLabel_ = nullptr;
+    QWidget* highlight_ = nullptr;
 };
 
 } // namespace norvalis::ui

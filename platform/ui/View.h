@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRectF>
 
+class QObject;
 class QWidget;
 
 namespace norvalis::ui {
@@ -35,6 +36,9 @@ public:
     static int tag(const QWidget& view);
     // `root` itself or the first descendant (depth first) carrying `tag`; nullptr when none.
     static QWidget* viewWithTag(const QWidget& root, int tag);
+
+    // Whether `object` is the view or one of its subviews.
+    static bool isWithin(const QWidget& view, const QObject* object);
 
     // false: the view and its subviews get no mouse events (they reach the view behind).
     static void setUserInteractionEnabled(QWidget& view, bool enabled);

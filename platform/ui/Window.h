@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -25,12 +26,13 @@ public:
     // The screen on top of the presentation stack (the root when nothing is presented).
     Screen* topScreen() const;
     // Root first, then the presented screens in the order they were presented.
-    const std::vector<Screen*>& screens() const { return stack_; }
+    std::vector<Screen*> screens() const;
 
     // Shows the window; the root screen then appears.
     void makeKeyAndVisible();
 
-    // Used by Screen: add a presented screen on top / drop it and all above it.
+    // Used by Screen: add a presented screen on top / drop it and all above it (hidden at
+    // once, deleted later).
     void pushPresented(Screen* screen);
     void removePresented(Screen* screen);
     // Keeps overlays (alerts, menus) in front after the screen stack changed.
@@ -43,7 +45,10 @@ private:
     Window();
     ~Window() override;
 
-    std::vector<Screen*> stack_;
+    void fill(Screen& screen);
+    void compact();
+
+    std::vector<QPointer<Screen>> stack_;
 };
 
 } // namespace norvalis::ui

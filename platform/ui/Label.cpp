@@ -1,0 +1,118 @@
+#include "platform/ui/Label.h"
+
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace norvalis::ui {
+
+namespace {
+constexpr int smallestFitPixels = 4;
+
+bool fits(const QFont& font, const QString& text, double width)
+{
+    return QFontMetricsF(font).horizontalAdvance(text) <= width;
+}
+} // namespace
+
+Label::Label(QWidget* parent) : Label(QString(), parent) {}
+
+Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    nominal_ = font();
+    textColor_ = palette().color(QPalette::WindowText);
+    highlightedColor_ = textColor_;
+}
+
+void Label::setText(const QString& text)
+{
+    QLabel::setText(text);
+    applyFit();
+}
+
+void Label::setOptionalText(const std::optional<std::string>& text)
+{
+    setText(text ? QString::fromStdString(*text) : QString());
+}
+
+std::string Label::utf8Text() const
+{
+    return text().toStdString();
+}
+
+void Label::setTextColor(const QColor& color)
+{
+    textColor_ = color;
+    applyColor();
+}
+
+QColor Label::textColor() const
+{
+    return textColor_;
+}
+
+void Label::setShrinkToFit(bool on)
+{
+    shrinkToFit_ = on;
+    applyFit();
+}
+
+void Label::setHighlightedTextColor(const QColor& color)
+{
+    highlightedColor_ = color;
+    applyColor();
+}
+
+void Label::setHighlighted(bool on)
+{
+    highlighted_ = on;
+    applyColor();
+}
+
+void Label::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !fitting_) {
+        nominal_ = font();
+        applyFit();
+    }
+    QLabel::changeEvent(event);
+}
+
+void Label::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    applyFit();
+}
+
+void Label::applyColor()
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, highlighted_ ? highlightedColor_ : textColor_);
+    setPalette(colors);
+}
+
+// Shrinks the nominal font step by step until a one-line text fits the width.
+void Label::applyFit()
+{
+    QFont fitted = nominal_;
+    const double width = contentsRect().width() - 2 * std::max(0, margin());
+    if (shrinkToFit_ && !wordWrap() && !text().isEmpty() && width > 0
+        && !fits(nominal_, text(), width)) {
+        const int nominalPixels = QFontInfo(nominal_).pixelSize();
+        const double advance = QFontMetricsF(nominal_).horizontalAdvance(text());
+        int pixels = static_cast<int>(std::floor(nominalPixels * width / advance));
+        pixels = std::clamp(pixels, smallestFitPixels, nominalPixels);
+        fitted.setPixelSize(pixels);
+        while (pixels > smallestFitPixels && !fits(fitted, text(), width))
+            fitted.setPixelSize(--pixels);
+    }
+    if (fitted == font())
+        return;
+    fitting_ = true;
+    setFont(fitted);
+    fitting_ = false;
+}
+
+} // namespace norvalis::ui

@@ -1,0 +1,82 @@
+#include "platform/ui/Overlay.h"
+
+#include "platform/ui/Window.h"
+
+#include <QLayout>
+
+namespace norvalis::ui {
+
+namespace {
+constexpr int boxWidth = 270;
+constexpr int sideMargin = 10;
+} // namespace
+
+Overlay::Overlay() : QWidget(&Window::instance()), box_(new QFrame(this))
+{
+    QPalette dim = palette();
+    dim.setColor(QPalette::Window, QColor(0, 0, 0, 100));
+    setPalette(dim);
+    setAutoFillBackground(true);
+    QPalette face = box_->palette();
+    face.setColor(QPalette::Window, QColor(244, 244, 244));
+    face.setColor(QPalette::WindowText, Qt::black);
+    box_->setPalette(face);
+    box_->setAutoFillBackground(true);
+    hide();
+}
+
+Overlay* Overlay::front(const QMetaObject& kind)
+{
+    if (!Window::exists())
+        return nullptr;
+    const auto overlays = Window::instance().findChildren<Overlay*>(Qt::FindDirectChildrenOnly);
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->metaObject()->inherits(&kind))
+            return *it;
+    }
+    return nullptr;
+}
+
+void Overlay::close()
+{
+    hide();
+    deleteLater();
+}
+
+void Overlay::setPlacement(Placement placement)
+{
+    placement_ = placement;
+    placeBox();
+}
+
+void Overlay::appear()
+{
+    setGeometry(parentWidget()->rect());
+    placeBox();
+    show();
+    raise();
+}
+
+void Overlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBox();
+}
+
+// Centred boxes are at most 270 points wide; bottom boxes span the width less a margin.
+void Overlay::placeBox()
+{
+    const int width = placement_ == Placement::Centre
+                          ? std::min(boxWidth, this->width() - 2 * sideMargin)
+                          : this->width() - 2 * sideMargin;
+    const QLayout* layout = box_->layout();
+    int height = box_->sizeHint().height();
+    if (layout && layout->hasHeightForWidth())
+        height = layout->totalHeightForWidth(width);
+    const int x = (this->width() - width) / 2;
+    const int y = placement_ == Placement::Centre ? (this->height() - height) / 2
+                                                  : this->height() - height - sideMargin;
+    box_->setGeometry(x, y, width, height);
+}
+
+} // namespace norvalis::ui

@@ -1,0 +1,110 @@
+#include "platform/ui/View.h"
+
+#include <QPalette>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+
+namespace norvalis::ui {
+
+namespace {
+constexpr const char* tagProperty = "norvalisTag";
+
+int roundPoints(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+} // namespace
+
+QRect View::rectFor(const QRectF& frame)
+{
+    const int left = roundPoints(frame.x());
+    const int top = roundPoints(frame.y());
+    const int right = roundPoints(frame.x() + frame.width());
+    const int bottom = roundPoints(frame.y() + frame.height());
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void View::setFrame(QWidget& view, double x, double y, double width, double height)
+{
+    setFrame(view, QRectF(x, y, width, height));
+}
+
+void View::setFrame(QWidget& view, const QRectF& frame)
+{
+    view.setGeometry(rectFor(frame));
+}
+
+QRectF View::frame(const QWidget& view)
+{
+    return QRectF(view.geometry());
+}
+
+void View::setBackground(QWidget& view, const QBrush& brush)
+{
+    const bool fill = brush.style() != Qt::NoBrush
+                      && (brush.style() != Qt::SolidPattern || brush.color().alpha() > 0);
+    QPalette palette = view.palette();
+    palette.setBrush(QPalette::Window, fill ? brush : QBrush(Qt::transparent));
+    view.setPalette(palette);
+    view.setAutoFillBackground(fill);
+}
+
+QWidget* View::filled(QWidget& parent, const QRectF& frame, const QBrush& brush)
+{
+    auto* view = new QWidget(&parent);
+    setFrame(*view, frame);
+    setBackground(*view, brush);
+    view->show();
+    return view;
+}
+
+void View::addSubview(QWidget& parent, QWidget& child)
+{
+    if (child.parentWidget() != &parent)
+        child.setParent(&parent);
+    child.show();
+    child.raise();
+}
+
+void View::setTag(QWidget& view, int value)
+{
+    view.setProperty(tagProperty, value);
+}
+
+int View::tag(const QWidget& view)
+{
+    return view.property(tagProperty).toInt();
+}
+
+QWidget* View::viewWithTag(const QWidget& root, int wanted)
+{
+    if (View::tag(root) == wanted)
+        return const_cast<QWidget*>(&root);
+    for (QObject* child : root.children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child)) {
+            if (QWidget* found = viewWithTag(*widget, wanted))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+bool View::isWithin(const QWidget& view, const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && (widget == &view || view.isAncestorOf(widget));
+}
+
+void View::setUserInteractionEnabled(QWidget& view, bool enabled)
+{
+    view.setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+bool View::isUserInteractionEnabled(const QWidget& view)
+{
+    return !view.testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+} // namespace norvalis::ui

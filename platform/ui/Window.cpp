@@ -1,0 +1,156 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/Screen.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace norvalis::ui {
+
+namespace {
+Window*& theWindow()
+{
+    static Window* window = nullptr;
+    return window;
+}
+} // namespace
+
+Window& Window::instance()
+{
+    if (!theWindow())
+        theWindow() = new Window;
+    return *theWindow();
+}
+
+void Window::shutdown()
+{
+    delete std::exchange(theWindow(), nullptr);
+}
+
+bool Window::exists()
+{
+    return theWindow() != nullptr;
+}
+
+Window::Window() : QWidget(nullptr)
+{
+    setWindowTitle(QStringLiteral("Norvalis"));
+    setFixedSize(MainScreen::size().toSize());
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, Qt::black);
+    setPalette(colors);
+    setAutoFillBackground(true);
+}
+
+Window::~Window()
+{
+    if (theWindow() == this)
+        theWindow() = nullptr;
+}
+
+void Window::setRootScreen(Screen* screen)
+{
+    for (const QPointer<Screen>& old : stack_) {
+        if (old && old != screen) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    stack_.clear();
+    if (!screen)
+        return;
+    stack_.push_back(screen);
+    fill(*screen);
+    if (isVisible())
+        screen->notifyAppeared(false);
+}
+
+Screen* Window::rootScreen() const
+{
+    return stack_.empty() ? nullptr : stack_.front().data();
+}
+
+Screen* Window::topScreen() const
+{
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        if (*it)
+            return it->data();
+    }
+    return nullptr;
+}
+
+std::vector<Screen*> Window::screens() const
+{
+    std::vector<Screen*> screens;
+    for (const QPointer<Screen>& screen : stack_) {
+        if (screen)
+            screens.push_back(screen.data());
+    }
+    return screens;
+}
+
+void Window::makeKeyAndVisible()
+{
+    if (isVisible())
+        return;
+    show();
+    if (Screen* root = rootScreen())
+        root->notifyAppeared(false);
+}
+
+void Window::pushPresented(Screen* screen)
+{
+    compact();
+    stack_.push_back(screen);
+    fill(*screen);
+}
+
+void Window::removePresented(Screen* screen)
+{
+    compact();
+    const auto found = std::find(stack_.begin() + std::min<std::size_t>(1, stack_.size()),
+                                 stack_.end(), screen);
+    for (auto it = found; it != stack_.end(); ++it) {
+        (*it)->hide();
+        (*it)->deleteLater();
+    }
+    stack_.erase(found, stack_.end());
+}
+
+void Window::raiseOverlays()
+{
+    for (Overlay* overlay : findChildren<Overlay*>(Qt::FindDirectChildrenOnly))
+        overlay->raise();
+}
+
+// Makes the screen a full-window layer on top, loaded before it is shown.
+void Window::fill(Screen& screen)
+{
+    screen.setParent(this);
+    screen.setGeometry(rect());
+    screen.loadViewIfNeeded();
+    screen.show();
+    screen.raise();
+    raiseOverlays();
+}
+
+void Window::compact()
+{
+    stack_.erase(std::remove_if(stack_.begin(), stack_.end(),
+                                [](const QPointer<Screen>& screen) { return screen.isNull(); }),
+                 stack_.end());
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const QPointer<Screen>& screen : stack_) {
+        if (screen)
+            screen->setGeometry(rect());
+    }
+}
+
+} // namespace norvalis::ui
