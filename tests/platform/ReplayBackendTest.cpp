@@ -1,0 +1,100 @@
+#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/EASession.h"
+#include "platform/accessory/ReplayAccessoryBackend.h"
+#include "tests/platform/support/AccessoryFixture.h"
+#include "tests/platform/support/NotificationRecorder.h"
+#include "tests/platform/support/PseudoTerminal.h"
+#include "tests/platform/support/StreamCollector.h"
+
+#include <fstream>
+#include <numeric>
+
+namespace norvalis {
+namespace {
+
+using test::waitUntil;
+
+class ReplayBackendTest : public test::AccessoryFixture {
+protected:
+    std::filesystem::path write(const std::string& name, const std::string& content)
+    {
+        const std::filesystem::path path = folder_.folder() / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    void addReplay(const std::string& uri)
+    {
+        std::string error;
+        auto backend = AccessoryBackendRegistry::create(uri, error);
+        ASSERT_NE(backend, nullptr) << error;
+        manager().registerForLocalNotifications();
+        manager().addBackend(std::move(backend));
+    }
+    // Plays the capture through a session to its end; the bytes it delivered.
+    std::vector<std::uint8_t> play(const std::string& uri)
+    {
+        addReplay(uri);
+        EXPECT_EQ(manager().connectedAccessories().size(), 1u);
+        if (manager().connectedAccessories().empty())
+            return {};
+        test::StreamCollector collector(EASession::initWithAccessory(manager().connectedAccessories()[0], kTesterProtocol));
+        EXPECT_TRUE(waitUntil([&] { return disconnects.received.size() == 1; }));
+        EXPECT_TRUE(manager().allBackendsFinished());
+        return collector.bytes;
+    }
+
+    test::DeviceLink folder_; // only its temporary folder is used
+    test::NotificationRecorder disconnects{EAAccessoryDidDisconnectNotification};
+};
+
+TEST_F(ReplayBackendTest, ARawCaptureIsPlayedWholeThenTheDeviceEnds)
+{
+    std::string content(100000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 % 251);
+    const auto path = write("capture.bin", content);
+    const std::vector<std::uint8_t> played = play("replay:" + path.string() + "@max");
+    EXPECT_EQ(played, std::vector<std::uint8_t>(content.begin(), content.end()));
+}
+
+TEST_F(ReplayBackendTest, AHexCaptureIgnoresWhiteSpaceAndCase)
+{
+    const auto path = write("capture.hex", "7E0D1E 00ff\n\t0a0D\r\n");
+    EXPECT_EQ(play("replay:" + path.string() + "@max"),
+              (std::vector<std::uint8_t>{0x7e, 0x0d, 0x1e, 0x00, 0xff, 0x0a, 0x0d}));
+}
+
+TEST_F(ReplayBackendTest, APacedCaptureStillDeliversEveryByte)
+{
+    const std::string content(3 * 36, 'x');
+    const auto path = write("paced.bin", content);
+    EXPECT_EQ(play("replay:" + path.string() + "@200").size(), content.size());
+}
+
+TEST_F(ReplayBackendTest, ACaptureThatCannotBeReadNeverConnectsAndCountsAsEnded)
+{
+    struct Bad {
+        std::string name;
+        std::string content;
+        std::string cause;
+    };
+    for (const Bad& bad : {Bad{"odd.hex", "7e0", "odd number of hexadecimal digits"},
+                           Bad{"letters.hex", "7e zz", "not a hexadecimal digit at offset 3"}}) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_FALSE(ReplayAccessoryBackend::loadCapture(write(bad.name, bad.content).string(), bytes, error));
+        EXPECT_EQ(error, bad.cause) << bad.name;
+    }
+    addReplay("replay:" + (folder_.folder() / "missing.bin").string());
+    EXPECT_TRUE(manager().connectedAccessories().empty());
+    EXPECT_TRUE(manager().allBackendsFinished());
+    EXPECT_TRUE(logged("cannot read the capture (No such file or directory)"));
+}
+
+TEST_F(ReplayBackendTest, NoBackendsIsNotTheEndOfAllOfThem)
+{
+    EXPECT_FALSE(manager().allBackendsFinished());
+}
+
+} // namespace
+} // namespace norvalis

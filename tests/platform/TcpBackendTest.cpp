@@ -1,0 +1,91 @@
+#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/EASession.h"
+#include "tests/platform/support/AccessoryFixture.h"
+#include "tests/platform/support/LoopbackPeer.h"
+#include "tests/platform/support/NotificationRecorder.h"
+#include "tests/platform/support/StreamCollector.h"
+
+namespace norvalis {
+namespace {
+
+using test::waitUntil;
+
+class TcpBackendTest : public test::AccessoryFixture {
+protected:
+    void addTcp(const std::string& uri)
+    {
+        std::string error;
+        auto backend = AccessoryBackendRegistry::create(uri, error);
+        ASSERT_NE(backend, nullptr) << error;
+        manager().registerForLocalNotifications();
+        manager().addBackend(std::move(backend));
+    }
+
+    test::NotificationRecorder connects{EAAccessoryDidConnectNotification};
+    test::NotificationRecorder disconnects{EAAccessoryDidDisconnectNotification};
+};
+
+TEST_F(TcpBackendTest, ConnectionAndCloseAreConnectAndDisconnectAndItReconnects)
+{
+    test::LoopbackPeer peer;
+    ASSERT_GT(peer.port(), 0);
+    addTcp(peer.uri());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 1; }));
+    const auto accessory = accessoryOf(connects.received[0]);
+    EXPECT_EQ(accessory->name(), peer.uri());
+
+    test::StreamCollector collector(EASession::initWithAccessory(accessory, kTesterProtocol));
+    const std::vector<std::uint8_t> sent{0x7e, 0x0d, 0x1e, 0x00, 0xff};
+    ASSERT_TRUE(peer.write(sent));
+    ASSERT_TRUE(waitUntil([&] { return collector.bytes.size() == sent.size(); }));
+    EXPECT_EQ(collector.bytes, sent);
+
+    peer.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return disconnects.received.size() == 1; }));
+    EXPECT_EQ(accessoryOf(disconnects.received[0]), accessory);
+    EXPECT_EQ(collector.events[StreamEvent::EndEncountered], 1);
+
+    ASSERT_TRUE(peer.accept()); // the backend tries again after its back-off
+    ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 2; }));
+    EXPECT_GT(accessoryOf(connects.received[1])->connectionID(), accessory->connectionID());
+}
+
+TEST_F(TcpBackendTest, APeerThatIsNotListeningYetIsRetriedUntilItIs)
+{
+    int port = 0;
+    {
+        const test::LoopbackPeer probe; // a free port, closed again
+        port = probe.port();
+    }
+    addTcp("tcp:127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(waitUntil([&] { return logged("cannot connect"); }));
+    EXPECT_TRUE(connects.received.empty());
+
+    test::LoopbackPeer peer(port);
+    ASSERT_EQ(peer.port(), port);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 1; }));
+}
+
+TEST_F(TcpBackendTest, WritesReachThePeer)
+{
+    test::LoopbackPeer peer;
+    addTcp(peer.uri());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return !manager().connectedAccessories().empty(); }));
+    test::StreamCollector collector(EASession::initWithAccessory(manager().connectedAccessories()[0], kTesterProtocol));
+    ASSERT_TRUE(waitUntil([&] { return collector.events[StreamEvent::HasSpaceAvailable] == 1; }));
+    const std::uint8_t hello[] = {'h', 'i'};
+    ASSERT_EQ(collector.session().outputStream()->write(hello, 2), 2);
+    std::vector<std::uint8_t> received;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto more = peer.readAvailable();
+        received.insert(received.end(), more.begin(), more.end());
+        return received.size() == 2;
+    }));
+    EXPECT_EQ(received, (std::vector<std::uint8_t>{'h', 'i'}));
+}
+
+} // namespace
+} // namespace norvalis

@@ -1,0 +1,122 @@
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace norvalis {
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "norvalis-defaults-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        file_ = folder_ / "norvalis" / "defaults.conf";
+        previousSink_ = Log::setSink([this](std::string_view line) { logged_.emplace_back(line); });
+    }
+    void TearDown() override
+    {
+        Log::setSink(previousSink_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    std::vector<std::string> logged_;
+    Log::Sink previousSink_;
+};
+
+TEST_F(UserDefaultsTest, NeverWrittenKeysReadFalseAndZero)
+{
+    UserDefaults defaults(file_);
+    EXPECT_FALSE(defaults.boolForKey("firstiZan"));
+    EXPECT_EQ(defaults.integerForKey("bluestate"), 0);
+    EXPECT_FALSE(std::filesystem::exists(file_)); // reading creates nothing
+}
+
+TEST_F(UserDefaultsTest, ValuesAreVisibleAtOnceAndSurviveARestartOfTheProcess)
+{
+    // The child process writes and exits; only the file can carry the values to the parent.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UserDefaults defaults(file_);
+        defaults.setInteger(-7, "bluestate");
+        defaults.setBool(true, "firstiZan");
+        const bool visible = defaults.integerForKey("bluestate") == -7 && defaults.boolForKey("firstiZan");
+        ::_exit(visible && defaults.synchronize() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    UserDefaults restarted(file_);
+    EXPECT_EQ(restarted.integerForKey("bluestate"), -7);
+    EXPECT_TRUE(restarted.boolForKey("firstiZan"));
+    EXPECT_FALSE(restarted.boolForKey("other"));
+}
+
+TEST_F(UserDefaultsTest, SynchronizeReplacesTheFileWholeAndLeavesNoTemporaryFile)
+{
+    UserDefaults defaults(file_);
+    defaults.setInteger(1, "bluestate");
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.setInteger(0, "bluestate");
+    defaults.setBool(true, "key=with=equals");
+    ASSERT_TRUE(defaults.synchronize());
+
+    std::ifstream in(file_);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "bluestate=0\nkey=with=equals=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 1);
+    EXPECT_TRUE(UserDefaults(file_).boolForKey("key=with=equals"));
+}
+
+TEST_F(UserDefaultsTest, BadLinesAreSkippedWithALogLine)
+{
+    std::filesystem::create_directories(file_.parent_path());
+    std::ofstream(file_) << "bluestate=1\ngarbage\nfirstiZan=yes\n=3\n";
+    UserDefaults defaults(file_);
+    EXPECT_EQ(defaults.integerForKey("bluestate"), 1);
+    EXPECT_FALSE(defaults.boolForKey("firstiZan"));
+    EXPECT_EQ(logged_.size(), 3u);
+}
+
+TEST_F(UserDefaultsTest, AWriteUnderAPathThatIsAFileFails)
+{
+    std::ofstream(folder_ / "norvalis") << "a file where the folder should be";
+    UserDefaults defaults(file_);
+    defaults.setInteger(1, "bluestate");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(logged_.empty());
+}
+
+TEST_F(UserDefaultsTest, TheStandardFileLiesUnderTheConfigurationFolder)
+{
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    EXPECT_EQ(UserDefaults::defaultFile(), folder_ / "norvalis" / "defaults.conf");
+    ::setenv("XDG_CONFIG_HOME", "relative/path", 1); // not absolute: ignored
+    const char* home = std::getenv("HOME");
+    EXPECT_EQ(UserDefaults::defaultFile(), std::filesystem::path(home ? home : "") / ".config" / "norvalis" / "defaults.conf");
+    if (previous)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+
+    UserDefaults& standard = UserDefaults::resetStandardUserDefaults(file_);
+    EXPECT_EQ(&standard, &UserDefaults::standardUserDefaults());
+    EXPECT_EQ(standard.file(), file_);
+}
+
+} // namespace
+} // namespace norvalis
