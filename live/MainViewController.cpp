@@ -1,0 +1,387 @@
+#include "live/MainViewController.h"
+
+#include "link/BluetoothConnect.h"
+#include "live/ScreenSize.h"
+#include "live/SideBarDirection.h"
+#include "live/model/SessionTableLayout.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/View.h"
+#include "storage/ServiceDao.h"
+
+#include "ui_MainViewController.h"
+
+#include <charconv>
+
+namespace norvalis {
+
+using ui::View;
+
+namespace {
+
+constexpr const char* kClearTableNotification = "NSClearTable";
+constexpr const char* kHomeBackNotification = "NSHomeBackBg";
+
+// Elements built in code start below the toolbar.
+constexpr double kBelowToolbar = 44;
+constexpr double kStripY = 175;
+constexpr double kStripHeight = 31;
+constexpr double kBottomBarHeight = 56;
+const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
+const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
+
+struct Frame {
+    double x, width;
+};
+// The function strip, fun1..fun6, and the separators between them.
+constexpr Frame kFunctionFrames[6] = {{0, 78}, {80, 30}, {112, 70}, {184, 20}, {206, 72}, {280, 40}};
+constexpr double kSeparatorX[5] = {78, 110, 182, 204, 278};
+// RCD table columns: multiplier, angle, trip time, unit; rows 15 points from y 70.
+constexpr Frame kRcdColumns[4] = {{45, 50}, {95, 50}, {150, 80}, {235, 50}};
+constexpr double kRcdFirstRowY = 70;
+constexpr double kRcdRowHeight = 15;
+
+QStringList lightningFrames(char side)
+{
+    QStringList frames;
+    for (int i = 1; i <= 6; ++i)
+        frames << QStringLiteral("izan_home_lightning_%1%2.png").arg(QChar(side)).arg(i);
+    return frames;
+}
+
+int stateOf(const std::string& text)
+{
+    int state = 0;
+    std::from_chars(text.data(), text.data() + text.size(), state);
+    return state;
+}
+
+} // namespace
+
+const QColor MainViewController::kHighlightColor = ui::Colors::rgb(39, 121, 205);
+
+MainViewController::MainViewController(QWidget* parent) : ui::Screen(parent) {}
+
+MainViewController::~MainViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (blueConnect_)
+        blueConnect_->setDelegate(nullptr);
+    model_.setObserver(nullptr);
+}
+
+void MainViewController::loadView()
+{
+    ui_ = std::make_unique<Ui::MainViewController>();
+    ui_->setupUi(this);
+    resize(ui::MainScreen::size().toSize());
+}
+
+ui::Button* MainViewController::leftButton() const
+{
+    return ui_ ? ui_->Leftbtn : nullptr;
+}
+
+ui::Button* MainViewController::rightButton() const
+{
+    return ui_ ? ui_->Rightbtn : nullptr;
+}
+
+void MainViewController::viewDidLoad()
+{
+    dao_ = std::make_unique<ServiceDao>();
+    capture_ = std::make_unique<MeasurementCapture>(*dao_);
+    const QSizeF screen = ui::MainScreen::size();
+    screenHeight = static_cast<float>(screen.height());
+    screenWidth = static_cast<float>(screen.width());
+
+    addBackgrounds();
+    addConnectionIndicator();
+    initAnimation();
+    addReadingLabels();
+    addBottomBar();
+    addFunctionStrip();
+    addSessionHeader();
+    // The model starts as the loaded screen: readings and RCD rows hidden, trip times blank.
+    bindAll();
+    model_.setObserver(this);
+    initTableView();
+    initBluetooth();
+    observeNotifications();
+}
+
+// Building ------------------------------------------------------------------------------------
+
+void MainViewController::setUILabelView(ui::Label& label, int style, const Text& text)
+{
+    struct Style {
+        QColor background;
+        int points;
+    };
+    static const Style styles[4] = {
+        {ui::Colors::clear(), 14}, {ui::Colors::clear(), 12}, {kHeaderBlue, 8}, {ui::Colors::clear(), 20}};
+    if (style >= 0 && style < 4) {
+        View::setBackground(label, styles[style].background);
+        label.setFont(ui::Fonts::named(QStringLiteral("Arial"), styles[style].points));
+    }
+    label.setOptionalText(text);
+    label.setAlignment(Qt::AlignCenter);
+    label.setTextColor(Qt::white);
+    View::addSubview(*this, label);
+}
+
+ui::Label* MainViewController::addLabel(const QRectF& frame, int style, const Text& text)
+{
+    auto* label = new ui::Label(this);
+    View::setFrame(*label, frame);
+    setUILabelView(*label, style, text);
+    return label;
+}
+
+ui::ImageView* MainViewController::addImage(const QRectF& frame, const QString& imageName)
+{
+    auto* image = new ui::ImageView(imageName, this);
+    View::setFrame(*image, frame);
+    View::addSubview(*this, *image);
+    return image;
+}
+
+void MainViewController::addBackgrounds()
+{
+    const double width = screenWidth;
+    ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), static_cast<int>(kBelowToolbar));
+    ui_->toolBar->setImage(QStringLiteral("izan_contrast_tab.png"));
+    ui_->Rightbtn->move(static_cast<int>(width) - 50, 0);
+    ui_->Leftbtn->setImage(QStringLiteral("izan_home_button_information.png"));
+    ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_history.png"));
+    ui_->Leftbtn->onTouchUpInside([this] { showLeftSideBar(); });
+    ui_->Rightbtn->onTouchUpInside([this] { showRightSideBar(); });
+
+    addImage(QRectF(0, kBelowToolbar, width, 530), QStringLiteral("izan_home_bg.png"));
+    const QString panel = QStringLiteral("izan_home_blue_bg.9.png");
+    QSizeF panelSize = ui::Images::naturalSize(panel);
+    if (this->width() < panelSize.width())
+        panelSize = QSizeF(panelSize.width() * 0.7, panelSize.height() * 0.505);
+    addImage(QRectF(QPointF(10, 45), panelSize), panel);
+    addImage(QRectF(0, kBelowToolbar, width, 2), QStringLiteral("izan_all_line.png"));
+}
+
+void MainViewController::addConnectionIndicator()
+{
+    btnHelp_ = new ui::Button(this);
+    View::setFrame(*btnHelp_, 135, 80, 45, 20);
+    btnHelp_->setTitle(QStringLiteral("Help"));
+    btnHelp_->setTitleFont(ui::Fonts::named(QStringLiteral("helvetica"), 14));
+    btnHelp_->setTitleColor(Qt::white);
+    btnHelp_->setContentAlignment(Qt::AlignLeft);
+    btnHelp_->setTitleInsets(QMargins(10, 0, 0, 0));
+    btnHelp_->setBackgroundImage(QStringLiteral("izan_scenario_details_button.png"));
+    btnHelp_->onTouchUpInside([this] { pressBCH(); });
+    View::addSubview(*this, *btnHelp_);
+
+    lblNoCon_ = new ui::Label(QStringLiteral("Not Connected"), this);
+    View::setFrame(*lblNoCon_, 125, 115, 70, 20);
+    lblNoCon_->setTextColor(Qt::white);
+    lblNoCon_->setAlignment(Qt::AlignCenter);
+    lblNoCon_->setShrinkToFit(true);
+    lblNoCon_->setHighlightedTextColor(Qt::white);
+    lblNoCon_->setHighlighted(true);
+    View::addSubview(*this, *lblNoCon_);
+
+    blueImage_ = addImage(QRectF(32, 66, 25, 25), QStringLiteral("flash.png"));
+    blueImage_->hide();
+}
+
+void MainViewController::initAnimation()
+{
+    leftAnimaImg_ = addImage(QRectF(0, 52, 40, 121), QString());
+    rightAnimaImg_ = addImage(QRectF(280, 52, 40, 121), QString());
+    for (auto [view, side] : {std::pair{leftAnimaImg_, 'l'}, std::pair{rightAnimaImg_, 'r'}}) {
+        view->setAnimationImages(lightningFrames(side));
+        view->setAnimationDuration(1.0);
+        view->setAnimationRepeatCount(0);
+    }
+}
+
+void MainViewController::addReadingLabels()
+{
+    constexpr double valueX = 50, valueWidth = 180, unitX = 240, unitWidth = 50, height = 25;
+    const std::pair<DisplayLabel, QRectF> readings[] = {
+        {DisplayLabel::D1Value, {valueX, 85, valueWidth, height}},
+        {DisplayLabel::D1Unit, {unitX, 85, unitWidth, height}},
+        {DisplayLabel::D2Value, {valueX, 130, valueWidth, height}},
+        {DisplayLabel::D2Unit, {unitX, 130, unitWidth, height}},
+    };
+    for (const auto& [which, frame] : readings)
+        labels_[static_cast<int>(which)] = addLabel(frame, 3, model_.label(which).text);
+    for (int row = 1; row <= kRcdRowCount; ++row) {
+        const double y = kRcdFirstRowY + (row - 1) * kRcdRowHeight;
+        const DisplayLabel columns[4] = {rcdRowLabel(row), rcdAngleLabel(row), rcdValueLabel(row), rcdUnitLabel(row)};
+        for (int column = 0; column < 4; ++column) {
+            // Trip times are written by readings only.
+            const Text text = column == 2 ? Text() : Text(model_.label(columns[column]).text);
+            labels_[static_cast<int>(columns[column])] =
+                addLabel(QRectF(kRcdColumns[column].x, y, kRcdColumns[column].width, kRcdRowHeight), 0, text);
+        }
+    }
+}
+
+void MainViewController::addBottomBar()
+{
+    const double height = screenHeight;
+    addImage(QRectF(0, height - kBottomBarHeight, screenWidth, 60), QStringLiteral("izan_home_tab_down_bg.9.png"));
+    btnRecord_ = new ui::Button(this);
+    View::setFrame(*btnRecord_, 108, height - kBottomBarHeight, 102, kBottomBarHeight);
+    btnRecord_->setBackgroundImage(QStringLiteral("izan_home_button_record.png"));
+    btnRecord_->setAccessibleName(QStringLiteral("Record"));
+    btnRecord_->onTouchUpInside([this] { pressRecord(); });
+    View::addSubview(*this, *btnRecord_);
+}
+
+void MainViewController::addFunctionStrip()
+{
+    addImage(QRectF(0, kStripY, screenWidth, screenHeight - 231), QStringLiteral("background.png"));
+    for (int i = 0; i < 6; ++i) {
+        fun_[i] = addLabel(QRectF(kFunctionFrames[i].x, kStripY, kFunctionFrames[i].width, kStripHeight), 1,
+                           DisplayModel::functionTitle(i + 1));
+        fun_[i]->setObjectName(QStringLiteral("fun%1").arg(i + 1));
+    }
+    for (double x : kSeparatorX)
+        View::filled(*this, QRectF(x, kStripY, 2, kStripHeight), kRuleGrey);
+}
+
+void MainViewController::addSessionHeader()
+{
+    constexpr double y = SessionTableLayout::kHeaderY, height = SessionTableLayout::kHeaderHeight;
+    for (const auto& column : SessionTableLayout::kColumns)
+        addLabel(QRectF(column.x, y, column.width, height), 2, column.header);
+    for (int x : SessionTableLayout::kRuleX)
+        View::filled(*this, QRectF(x, y, 1, height), kRuleGrey);
+}
+
+// Binding -------------------------------------------------------------------------------------
+
+void MainViewController::bindAll()
+{
+    for (int i = 0; i < kDisplayLabelCount; ++i)
+        labelChanged(DisplayLabel(i));
+    highlightChanged(model_.highlight());
+    alarmChanged(model_.alarmShown());
+}
+
+void MainViewController::labelChanged(DisplayLabel which)
+{
+    const DisplayModel::Label& state = model_.label(which);
+    ui::Label* target = labels_[static_cast<int>(which)];
+    target->setText(QString::fromStdString(state.text));
+    target->setHidden(state.hidden);
+}
+
+void MainViewController::highlightChanged(int functionLabel)
+{
+    for (int i = 1; i <= 6; ++i)
+        View::setBackground(*fun_[i - 1], i == functionLabel ? kHighlightColor : ui::Colors::clear());
+}
+
+void MainViewController::alarmChanged(bool shown)
+{
+    blueImage_->setHidden(!shown);
+}
+
+void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
+{
+    model_.didReceive7310Data(record, success);
+}
+
+// Link state ----------------------------------------------------------------------------------
+
+void MainViewController::initBluetooth()
+{
+    blueConnect_ = std::make_unique<BluetoothConnect>();
+    blueConnect_->initBlue();
+    blueConnect_->setDelegate(this);
+    // The start-up search announced its state before this observer existed: read it back.
+    NotificationCenter::defaultCenter().addObserver(this, kBlueViewNotification,
+                                                    [this](const Notification& n) { getblueView(n); });
+    viewStatus(static_cast<int>(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey)));
+}
+
+void MainViewController::getblueView(const Notification& notification)
+{
+    const int state = stateOf(notification.text);
+    bluestate_ = state;
+    viewStatus(state);
+}
+
+void MainViewController::viewStatus(int state)
+{
+    Log::line("状态:" + std::to_string(state));
+    UserDefaults::standardUserDefaults().setInteger(state, kBlueStateKey);
+    if (state == 1) {
+        lblNoCon_->hide();
+        btnHelp_->hide();
+        leftAnimaImg_->startAnimating();
+        rightAnimaImg_->startAnimating();
+    } else if (state == 0) {
+        lblNoCon_->show();
+        btnHelp_->show();
+        leftAnimaImg_->stopAnimating();
+        rightAnimaImg_->stopAnimating();
+        leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));
+        rightAnimaImg_->setImage(QStringLiteral("izan_home_lightning_r4.png"));
+        model_.viewStatus(state);
+    }
+}
+
+// Navigation ----------------------------------------------------------------------------------
+
+void MainViewController::observeNotifications()
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kClearTableNotification, [this](const Notification&) { pressClearTable(); });
+    center.addObserver(this, kHomeBackNotification, [this](const Notification&) { setHomeBackbg(); });
+}
+
+void MainViewController::showLeftSideBar()
+{
+    // The side-bar container that slides the left menu in is not part of the application yet.
+}
+
+void MainViewController::showRightSideBar()
+{
+    // Without the side-bar container only the save form can open from here.
+    if (!capture_->rows().empty())
+        pressSaveData();
+}
+
+void MainViewController::pressSaveData()
+{
+    Log::line("save form: not available in this build");
+}
+
+void MainViewController::pressBCH()
+{
+    Log::line("Bluetooth connection help: not available in this build");
+}
+
+void MainViewController::setHomeBackbg()
+{
+    if (sideBarDirection == 0) {
+        ui_->Leftbtn->setImage(QStringLiteral("izan_home_button_information.png"));
+        ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_history.png"));
+    } else if (sideBarDirection == 1) {
+        ui_->Leftbtn->setImage(QStringLiteral("izan_home_left_back.png"));
+    } else if (sideBarDirection == 2) {
+        ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_back.png"));
+    }
+}
+
+} // namespace norvalis

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "link/BusinessCommunicationDelegate.h"
+#include "live/model/DisplayModel.h"
+#include "live/model/DisplayObserver.h"
+#include "live/model/MeasurementCapture.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableDataSource.h"
+#include "platform/ui/TableDelegate.h"
+
+#include <QColor>
+
+#include <array>
+#include <memory>
+
+namespace Ui {
+class MainViewController;
+}
+
+namespace norvalis {
+
+class BluetoothConnect;
+class ServiceDao;
+struct Notification;
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class Table;
+class TableRow;
+} // namespace ui
+
+// The live measurement screen: the tester's reading at the top, the function strip, the
+// session table of captured readings and the record button. It is the link handler's delegate;
+// what a reading shows lives in its DisplayModel, which this screen binds to its labels.
+class MainViewController : public ui::Screen,
+                           public BusinessCommunicationDelegate,
+                           public DisplayObserver,
+                           public ui::TableDataSource,
+                           public ui::TableDelegate {
+    Q_OBJECT
+public:
+    // Highlight of the active function label.
+    static const QColor kHighlightColor;
+    // Shown when a capture could not be stored.
+    static constexpr const char* kNotSavedMessage = "The reading could not be saved.";
+
+    explicit MainViewController(QWidget* parent = nullptr);
+    ~MainViewController() override;
+
+    // BusinessCommunicationDelegate: presents one reading.
+    void didReceive7310Data(ReadingRecord record, bool success) override;
+
+    // Styles a label (0 RCD table, 1 function strip, 2 table header, 3 readings), gives it its
+    // text (absent: blank), centres it in white and adds it to the screen.
+    void setUILabelView(ui::Label& label, int style, const Text& text);
+    void initAnimation();
+    void initBluetooth();
+    void getblueView(const Notification& notification);
+    void viewStatus(int state);
+    void showLeftSideBar();
+    void showRightSideBar();
+    void setHomeBackbg();
+    void pressBCH();
+    void pressSaveData();
+
+    // Capture and the session table.
+    void pressRecord();
+    void pressClearTable();
+    float getCellHeight(const std::string& parameters, const std::string& result) const;
+    void setTableCell(ui::Label& label, ui::TableRow& row, int tag);
+    int numberOfRows(ui::Table& table) override;
+    ui::TableRow* rowAt(ui::Table& table, int row) override;
+    float heightForRow(ui::Table& table, int row) override;
+    void didSelectRow(ui::Table& table, int row) override;
+
+    // What the screen holds, for the application and its tests.
+    const DisplayModel& model() const { return model_; }
+    const std::vector<CaptureRow>& array() const { return capture_->rows(); }
+    int bluestate() const { return bluestate_; }
+    BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
+    ui::Label* label(DisplayLabel which) const { return labels_[static_cast<int>(which)]; }
+    // fun1..fun6 by number (1..6).
+    ui::Label* functionLabel(int number) const { return fun_[number - 1]; }
+    ui::ImageView* blueImage() const { return blueImage_; }
+    ui::Label* lblNoCon() const { return lblNoCon_; }
+    ui::Button* btnHelp() const { return btnHelp_; }
+    ui::Button* btnRecord() const { return btnRecord_; }
+    ui::ImageView* leftAnimaImg() const { return leftAnimaImg_; }
+    ui::ImageView* rightAnimaImg() const { return rightAnimaImg_; }
+    ui::Table* tableView() const { return tableView_; }
+    ui::Button* leftButton() const;
+    ui::Button* rightButton() const;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    // DisplayObserver: the model changed something on show.
+    void labelChanged(DisplayLabel which) override;
+    void highlightChanged(int functionLabel) override;
+    void alarmChanged(bool shown) override;
+
+    ui::Label* addLabel(const QRectF& frame, int style, const Text& text);
+    ui::ImageView* addImage(const QRectF& frame, const QString& imageName);
+    void addBackgrounds();
+    void addConnectionIndicator();
+    void addReadingLabels();
+    void addBottomBar();
+    void addFunctionStrip();
+    void addSessionHeader();
+    void initTableView();
+    void bindAll();
+    void observeNotifications();
+
+    std::unique_ptr<Ui::MainViewController> ui_;
+    DisplayModel model_;
+    std::unique_ptr<ServiceDao> dao_;
+    std::unique_ptr<MeasurementCapture> capture_;
+    std::unique_ptr<BluetoothConnect> blueConnect_;
+    int bluestate_ = 0;
+
+    std::array<ui::Label*, kDisplayLabelCount> labels_{};
+    std::array<ui::Label*, 6> fun_{};
+    ui::ImageView* blueImage_ = nullptr;
+    ui::Label* lblNoCon_ = nullptr;
+    ui::Button* btnHelp_ = nullptr;
+    ui::Button* btnRecord_ = nullptr;
+    ui::ImageView* leftAnimaImg_ = nullptr;
+    ui::ImageView* rightAnimaImg_ = nullptr;
+    ui::Table* tableView_ = nullptr;
+};
+
+} // namespace norvalis

@@ -1,0 +1,131 @@
+// The capture and the session table of the live screen.
+#include "live/MainViewController.h"
+
+#include "live/ScreenSize.h"
+#include "live/model/SessionTableLayout.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "platform/ui/View.h"
+
+#include "ui_MainViewController.h"
+
+namespace norvalis {
+
+using ui::View;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "Cell";
+// Tags of a row's rules (its labels are tagged 1..6 by column).
+constexpr int kFirstRuleTag = 11;
+constexpr int kTopRuleTag = 21;
+constexpr int kBottomRuleTag = 22;
+// From this many rows on, a capture scrolls its row into view.
+constexpr int kRowsBeforeScrolling = 3;
+
+const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
+
+} // namespace
+
+void MainViewController::initTableView()
+{
+    tableView_ = new ui::Table(this);
+    View::setFrame(*tableView_, 0, SessionTableLayout::kTableY, screenWidth,
+                   screenHeight - SessionTableLayout::kTableHeightReserve);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    View::addSubview(*this, *tableView_);
+    tableView_->reloadData();
+}
+
+void MainViewController::pressRecord()
+{
+    switch (capture_->capture(model_)) {
+    case MeasurementCapture::Outcome::NothingToCapture:
+        return;
+    case MeasurementCapture::Outcome::NotStored:
+        // A row the database does not hold would vanish on saving: tell the user instead.
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotSavedMessage), ui::Alert::Callback());
+        return;
+    case MeasurementCapture::Outcome::Stored:
+        break;
+    }
+    ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_save.png"));
+    tableView_->reloadData();
+    const int rows = static_cast<int>(capture_->rows().size());
+    if (rows >= kRowsBeforeScrolling)
+        tableView_->scrollToRow(rows - 1, ui::Table::ScrollPosition::Bottom, false);
+}
+
+void MainViewController::pressClearTable()
+{
+    capture_->clear();
+    tableView_->reloadData();
+}
+
+float MainViewController::getCellHeight(const std::string& parameters, const std::string& result) const
+{
+    return SessionTableLayout::getCellHeight(parameters, result);
+}
+
+void MainViewController::setTableCell(ui::Label& label, ui::TableRow& row, int tag)
+{
+    label.setAlignment(Qt::AlignCenter);
+    View::setTag(label, tag);
+    label.setWordWrap(true);
+    label.setFont(SessionTableLayout::cellFont());
+    View::addSubview(row, label);
+}
+
+int MainViewController::numberOfRows(ui::Table&)
+{
+    return static_cast<int>(capture_->rows().size());
+}
+
+float MainViewController::heightForRow(ui::Table&, int row)
+{
+    const CaptureRow& capture = capture_->rows()[static_cast<std::size_t>(row)];
+    return getCellHeight(capture.parameters, capture.result);
+}
+
+void MainViewController::didSelectRow(ui::Table&, int) {}
+
+ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
+{
+    const CaptureRow& capture = capture_->rows()[static_cast<std::size_t>(index)];
+    const double height = getCellHeight(capture.parameters, capture.result);
+    ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
+    if (!row) {
+        row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
+        for (const auto& column : SessionTableLayout::kColumns)
+            setTableCell(*new ui::Label(row), *row, column.tag);
+        for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
+            View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kFirstRuleTag + i);
+        View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kTopRuleTag);
+        View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kBottomRuleTag);
+        View::setBackground(*row, ui::Colors::clear());
+        row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
+        ui::Label* builtIn = row->textLabel();
+        builtIn->setFont(ui::Fonts::system(14));
+        builtIn->setTextColor(Qt::blue);
+        builtIn->setHighlightedTextColor(Qt::transparent);
+    }
+    for (const auto& column : SessionTableLayout::kColumns) {
+        auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
+        View::setFrame(*label, column.x, 0, column.width, height);
+        label->setText(QString::fromStdString(capture.column(column.tag)));
+    }
+    for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
+        View::setFrame(*row->viewWithTag(kFirstRuleTag + i), SessionTableLayout::kRuleX[i], 0, 1, height);
+    View::setFrame(*row->viewWithTag(kTopRuleTag), 0, 0, SessionTableLayout::kRowWidth, 1);
+    // The bottom rule lies on the row's last point: a row does not draw outside itself.
+    View::setFrame(*row->viewWithTag(kBottomRuleTag), 0, height - 1, SessionTableLayout::kRowWidth, 1);
+    return row;
+}
+
+} // namespace norvalis

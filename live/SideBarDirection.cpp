@@ -1,0 +1,7 @@
+#include "live/SideBarDirection.h"
+
+namespace norvalis {
+
+int sideBarDirection = 0;
+
+} // namespace norvalis

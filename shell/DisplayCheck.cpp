@@ -1,0 +1,72 @@
+#include "shell/DisplayCheck.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace norvalis {
+
+namespace {
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const QString firstLine = message.section(QLatin1Char('\n'), 0, 0);
+        std::fprintf(stderr, "norvalis: cannot open the display: %s\n", qPrintable(firstLine));
+        std::_Exit(2);
+    }
+    // The platform's own complaints before the fatal message would make it several lines.
+    if (context.category && startsWith(context.category, "qt.qpa") && type == QtWarningMsg)
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+bool DisplayCheck::available(std::string& reason)
+{
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = chosen ? chosen : "";
+    if (startsWith(platform, "xcb") && !isSet("DISPLAY")) {
+        reason = "QT_QPA_PLATFORM is xcb but DISPLAY is not set";
+        return false;
+    }
+    if (startsWith(platform, "wayland") && !isSet("WAYLAND_DISPLAY")) {
+        reason = "QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set";
+        return false;
+    }
+    if (platform.empty() && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        reason = "neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs without one)";
+        return false;
+    }
+    return true;
+}
+
+DisplayCheck::Guard::Guard()
+{
+    previousHandler = qInstallMessageHandler(&onQtMessage);
+}
+
+DisplayCheck::Guard::~Guard()
+{
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+} // namespace norvalis

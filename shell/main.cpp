@@ -1,0 +1,79 @@
+// norvalis: the desktop application.
+#include "platform/DocumentsFolder.h"
+#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/Window.h"
+#include "resources/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/DisplayCheck.h"
+#include "shell/LaunchOptions.h"
+#include "sim/SimAccessoryBackend.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+bool addAccessories(const std::vector<std::string>& uris)
+{
+    norvalis::SimAccessoryBackend::registerScheme();
+    for (const std::string& uri : uris) {
+        std::string error;
+        std::unique_ptr<norvalis::AccessoryBackend> backend = norvalis::AccessoryBackendRegistry::create(uri, error);
+        if (!backend) {
+            std::fprintf(stderr, "norvalis: --accessory %s: %s\n", uri.c_str(), error.c_str());
+            return false;
+        }
+        norvalis::EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace norvalis;
+    std::string error;
+    const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::fprintf(stderr, "norvalis: %s\n%s", error.c_str(), LaunchOptions::usage());
+        return kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    if (!DisplayCheck::available(error)) {
+        std::fprintf(stderr, "norvalis: no display: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (options->screen && !ui::MainScreen::setFromText(*options->screen))
+        return kExitUsage;
+    if (options->documents)
+        DocumentsFolder::setOverride(*options->documents);
+
+    std::unique_ptr<QApplication> application;
+    {
+        const DisplayCheck::Guard guard;
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    norvalisInitResources();
+    if (!addAccessories(options->accessories))
+        return kExitUsage;
+
+    int status = 0;
+    {
+        AppDelegate delegate;
+        delegate.application();
+        status = application->exec();
+        ui::Window::shutdown();
+    }
+    EAAccessoryManager::sharedAccessoryManager().removeAllBackends();
+    return status;
+}
