@@ -1,0 +1,144 @@
+#include "cli/FrameInput.h"
+
+#include "link/FrameBuilder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace norvalis::cli {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string describe(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    char text[32];
+    if (byte >= 0x21 && byte < 0x7F)
+        std::snprintf(text, sizeof text, "'%c'", c);
+    else
+        std::snprintf(text, sizeof text, "byte 0x%02X", byte);
+    return text;
+}
+
+std::string_view trimmed(std::string_view line)
+{
+    while (!line.empty() && isSpace(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && isSpace(line.back()))
+        line.remove_suffix(1);
+    return line;
+}
+
+} // namespace
+
+FrameInput::FrameInput(Mode mode, const std::optional<std::string>& file) : mode_(mode)
+{
+    if (!file || *file == "-")
+        return;
+    name_ = *file;
+    file_ = std::fopen(file->c_str(), "rb");
+    if (!file_)
+        error_ = "cannot open " + name_ + ": " + std::strerror(errno);
+}
+
+FrameInput::~FrameInput()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool FrameInput::run(const Sink& sink)
+{
+    if (!error_.empty())
+        return false;
+    switch (mode_) {
+    case Mode::Hex: return runHex(sink);
+    case Mode::Frame: return runFrames(sink);
+    case Mode::Bytes: break;
+    }
+    return runBytes(sink);
+}
+
+bool FrameInput::readChunks(const std::function<bool(std::string_view)>& onChunk)
+{
+    const int fd = file_ ? fileno(file_) : STDIN_FILENO;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error_ = "cannot read " + name_ + ": " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0 || !onChunk(std::string_view(chunk, static_cast<std::size_t>(n))))
+            return true;
+    }
+}
+
+bool FrameInput::runBytes(const Sink& sink)
+{
+    return readChunks([&](std::string_view chunk) {
+        return sink(FrameBuilder::toHex(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()));
+    });
+}
+
+bool FrameInput::runHex(const Sink& sink)
+{
+    std::string digits;
+    std::size_t offset = 0;
+    const bool read = readChunks([&](std::string_view chunk) {
+        for (const char c : chunk) {
+            if (isHexDigit(c)) {
+                digits.push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
+            } else if (!isSpace(c)) {
+                error_ = "not hexadecimal at offset " + std::to_string(offset) + ": " + describe(c);
+                return false;
+            }
+            ++offset;
+        }
+        return true;
+    });
+    if (!read || !error_.empty())
+        return false;
+    sink(digits);
+    return true;
+}
+
+bool FrameInput::runFrames(const Sink& sink)
+{
+    std::string pending;
+    bool more = true;
+    const auto line = [&](std::string_view text) {
+        text = trimmed(text);
+        if (more && !text.empty())
+            more = sink(text);
+    };
+    const bool read = readChunks([&](std::string_view chunk) {
+        pending.append(chunk);
+        std::size_t start = 0;
+        for (std::size_t end; more && (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            line(std::string_view(pending).substr(start, end - start));
+        pending.erase(0, start);
+        return more;
+    });
+    if (!read)
+        return false;
+    line(pending);
+    return true;
+}
+
+} // namespace norvalis::cli

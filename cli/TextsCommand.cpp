@@ -1,0 +1,204 @@
+// norvalis-cli texts: what the live screen shows for each reading of a stream, as JSON Lines.
+#include "cli/CliCommand.h"
+#include "cli/FrameInput.h"
+#include "cli/Json.h"
+#include "cli/LinkInput.h"
+#include "link/BluetoothConnect.h"
+#include "link/BusinessCommunicationDelegate.h"
+#include "live/model/DisplayModel.h"
+#include "live/model/RcdSequence.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvalis::cli {
+
+namespace {
+constexpr int kExitOutputFailed = 1;
+
+constexpr const char* kHelp = R"(usage: norvalis-cli texts [--hex | --frame] [--count N] [FILE]
+       norvalis-cli texts --accessory URI [--accessory URI ...] [--count N]
+
+Runs a byte stream through the link handler and the live screen's display model, starting as
+the screen is right after loading with a tester connected, and prints one JSON object per
+delivered reading, one per line (JSON Lines).
+
+Input: FILE, or standard input when FILE is absent or "-".
+  (default)        raw bytes as the tester sends them
+  --hex            hexadecimal text, either case; white space is ignored
+  --frame          one frame text per line (72 hexadecimal digits), decoded as it stands
+  --accessory URI  a live link instead, repeatable: sim[:SCENARIO], serial:PATH[@BAUD],
+                   tcp:HOST:PORT, replay:FILE[@RATE]
+  --count N        stop after N readings
+  --help           this text
+
+Output, per reading:
+  strfunction, parameters, results   the capture texts a tap on the record button would store
+                                     (null while absent)
+  intfunctions                       the function code of the reading (49 earth .. 55 RCD Auto)
+  labels    for each of D1Value, D1Unit, D2Value, D2Unit, RCD1Value..RCD6Value,
+            RCD1Row..RCD6Row, RCD1Angle..RCD6Angle, RCD1Unit..RCD6Unit: {"text", "hidden"}
+  highlight the highlighted function label, "fun1".."fun6", or null
+  alarm     whether the alarm image shows
+  rcdStep, lastRcdSubFunc   the RCD Auto sequence position and rated-current index
+
+Exit status: 0 when the input was read to its end or N readings were printed; 2 for bad usage,
+a file that cannot be read, or under --hex a character that is neither hexadecimal nor white
+space; 1 when standard output fails.
+)";
+
+struct Options {
+    FrameInput::Mode mode = FrameInput::Mode::Bytes;
+    std::optional<std::string> file;
+    std::vector<std::string> accessories;
+    long count = -1; // no limit
+    bool help = false;
+};
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "norvalis-cli texts: %s (norvalis-cli texts --help)\n", message.c_str());
+    return kExitUsage;
+}
+
+std::optional<long> parseCount(const std::string& text)
+{
+    long value = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& options)
+{
+    bool hex = false, frame = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--hex" || arg == "--frame") {
+            (arg == "--hex" ? hex : frame) = true;
+        } else if (arg == "--accessory") {
+            if (!hasValue)
+                return "--accessory needs a URI";
+            options.accessories.push_back(args[++i]);
+        } else if (arg == "--count") {
+            const std::optional<long> count = hasValue ? parseCount(args[++i]) : std::nullopt;
+            if (!count)
+                return "--count needs a whole number of at least 0";
+            options.count = *count;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option '" + arg + "'";
+        } else if (options.file) {
+            return "more than one FILE";
+        } else {
+            options.file = arg;
+        }
+    }
+    if (hex && frame)
+        return "--hex and --frame exclude each other";
+    if (!options.accessories.empty() && (hex || frame || options.file))
+        return "--accessory takes no FILE, --hex or --frame";
+    options.mode = hex ? FrameInput::Mode::Hex : frame ? FrameInput::Mode::Frame : FrameInput::Mode::Bytes;
+    return std::nullopt;
+}
+
+std::string displayJson(const DisplayModel& model)
+{
+    std::string out = "{\"strfunction\":" + Json::text(model.strfunction());
+    out += ",\"intfunctions\":" + std::to_string(model.intfunctions());
+    out += ",\"parameters\":" + Json::text(model.parameters());
+    out += ",\"results\":" + Json::text(model.results());
+    out += ",\"labels\":{";
+    for (int i = 0; i < kDisplayLabelCount; ++i) {
+        const DisplayModel::Label& label = model.label(DisplayLabel(i));
+        out += (i ? "," : "") + Json::string(displayLabelName(DisplayLabel(i)));
+        out += ":{\"text\":" + Json::string(label.text) + ",\"hidden\":" + Json::boolean(label.hidden) + "}";
+    }
+    out += "},\"highlight\":";
+    out += model.highlight() ? Json::string("fun" + std::to_string(model.highlight())) : std::string("null");
+    out += ",\"alarm\":" + Json::boolean(model.alarmShown());
+    out += ",\"rcdStep\":" + std::to_string(rcdStep);
+    out += ",\"lastRcdSubFunc\":" + std::to_string(lastRcdSubFunc);
+    out += "}\n";
+    return out;
+}
+
+// The live screen without its widgets: presents each reading and prints the display.
+class TextsPrinter : public BusinessCommunicationDelegate {
+public:
+    explicit TextsPrinter(long limit) : limit_(limit) { model_.viewStatus(1); }
+
+    bool done() const { return limit_ >= 0 && printed_ >= limit_; }
+
+    void didReceive7310Data(ReadingRecord record, bool success) override
+    {
+        if (done())
+            return;
+        model_.didReceive7310Data(record, success);
+        const std::string line = displayJson(model_);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        ++printed_;
+    }
+
+private:
+    DisplayModel model_;
+    long limit_;
+    long printed_ = 0;
+};
+
+int presentInput(const Options& options, TextsPrinter& printer)
+{
+    BluetoothConnect link;
+    link.setDelegate(&printer);
+    FrameInput input(options.mode, options.file);
+    const bool frames = options.mode == FrameInput::Mode::Frame;
+    const bool read = input.run([&](std::string_view text) {
+        if (frames)
+            printer.didReceive7310Data(link.parse7310Data(text), true);
+        else
+            link.analyticalData(std::string(text));
+        return !printer.done();
+    });
+    link.setDelegate(nullptr);
+    if (read)
+        return kExitOk;
+    std::fprintf(stderr, "norvalis-cli texts: %s\n", input.error().c_str());
+    return kExitUsage;
+}
+
+int runTexts(const std::vector<std::string>& args)
+{
+    Options options;
+    if (const auto problem = parseOptions(args, options))
+        return usageError(*problem);
+    if (options.help) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    TextsPrinter printer(options.count);
+    int status = kExitOk;
+    if (!options.accessories.empty())
+        status = runAccessoryLink(options.accessories, options.count,
+                                  [&](const ReadingRecord& record) { printer.didReceive7310Data(record, true); });
+    else if (options.count != 0)
+        status = presentInput(options, printer);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "norvalis-cli texts: cannot write standard output: %s\n", std::strerror(errno));
+        return kExitOutputFailed;
+    }
+    return status;
+}
+
+const bool registered = CliCommand::add({"texts", "show what the live screen shows for each reading", &runTexts});
+} // namespace
+
+} // namespace norvalis::cli
