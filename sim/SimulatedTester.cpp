@@ -21,7 +21,7 @@ struct ScenarioPlan {
 const std::vector<ScenarioPlan>& plans()
 {
     static const std::vector<ScenarioPlan> table = {
-        {"tour", "every function in turn, RCD single tests in each mode and an RCD Auto sequence",
+        {"tour", "every function in turn, RCD single tests and an Auto sequence",
          {Use::Earth, Use::Insulation, Use::LowOhm, Use::Voltage, Use::Loop, Use::RcdHalf, Use::RcdX1,
           Use::RcdX2, Use::RcdX5, Use::RcdRamp, Use::RcdAuto}},
         {"earth", "earth resistance tests", {Use::Earth}},

@@ -23,13 +23,18 @@ ReadingRecord decode(const SimulatedTester::Frame& frame)
     return decode(frame.bytes.data());
 }
 
-bool waitUntil(const std::function<bool()>& condition)
+void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "norvalis_sim_tests";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    ensureApplication();
     const QDeadlineTimer deadline(20000);
     while (!condition()) {
         if (deadline.hasExpired())

@@ -13,6 +13,9 @@ namespace norvalis::test {
 ReadingRecord decode(const std::uint8_t* bytes);
 ReadingRecord decode(const SimulatedTester::Frame& frame);
 
+// The Qt application object of the test program, made on first use.
+void ensureApplication();
+
 // Runs the Qt event loop (creating the application object once) until the condition holds or
 // a generous deadline passes; returns the condition.
 bool waitUntil(const std::function<bool()>& condition);
