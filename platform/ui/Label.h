@@ -30,6 +30,7 @@ public:
 
     // When on, a single-line text wider than the label is drawn in a smaller font so that it
     // fits the width; font() is then the shrunk font and nominalFont() the one that was set.
+    // A new frame of a hidden label takes effect when it is shown (Qt delivers it then).
     void setShrinkToFit(bool on);
     bool shrinkToFit() const { return shrinkToFit_; }
     QFont nominalFont() const { return nominal_; }

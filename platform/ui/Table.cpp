@@ -23,6 +23,7 @@ namespace {
 constexpr int deleteButtonWidth = 82;
 constexpr double swipeDistance = 12.0;
 constexpr double dragDistance = 8.0;
+constexpr double tapDistance = 10.0;
 constexpr int scrollMillis = 300;
 // Rows kept per identifier for reuse; more than a screen ever shows.
 constexpr std::size_t reusePerIdentifier = 64;
@@ -404,8 +405,8 @@ void Table::mouseReleaseEvent(QMouseEvent* event)
     pressing_ = false;
     const int row = pressedRow_;
     pressedRow_ = -1;
-    const bool tap = !dragging_ && !swiped_ && row >= 0
-                     && rowAtY(event->position().y() + contentOffset()) == row;
+    const bool still = (event->position() - pressAt_).manhattanLength() <= tapDistance;
+    const bool tap = still && !dragging_ && !swiped_ && row >= 0;
     if (tap)
         select(row);
     else

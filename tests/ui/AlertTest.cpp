@@ -1,0 +1,90 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/AlertDelegate.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+namespace norvalis::ui::test {
+namespace {
+
+// A screen that is the delegate of its alerts, as the report screen is.
+class AlertingScreen : public Screen, public AlertDelegate {
+public:
+    void alertView(Alert& alert, int buttonIndex) override
+    {
+        answers.push_back(buttonIndex);
+        closedFirst = closedFirst && alert.isHidden() && Alert::current() != &alert;
+    }
+    std::vector<int> answers;
+    bool closedFirst = true;
+};
+
+class AlertTest : public UiTest {
+protected:
+    AlertingScreen& shownScreen()
+    {
+        auto* screen = new AlertingScreen;
+        Window::instance().setRootScreen(screen);
+        showWindow();
+        return *screen;
+    }
+};
+
+TEST_F(AlertTest, ShowsTipsWithOkAndTellsTheDelegateAfterClosing)
+{
+    AlertingScreen& screen = shownScreen();
+    EXPECT_EQ(Alert::current(), nullptr);
+    Alert* alert = Alert::show("Tips", "Save the file success", &screen);
+    ASSERT_EQ(Alert::current(), alert);
+    EXPECT_EQ(alert->title(), "Tips");
+    EXPECT_EQ(alert->message(), "Save the file success");
+    EXPECT_EQ(alert->buttonTitle(), "OK");
+    EXPECT_EQ(alert->geometry(), Window::instance().rect());
+
+    // Taps on the screen below do not get through: the alert's layer is on top.
+    EXPECT_EQ(Window::instance().childAt(5, 5), alert);
+
+    click(*alert->button(), alert->button()->rect().center());
+    EXPECT_EQ(screen.answers, std::vector<int>{0});
+    EXPECT_TRUE(screen.closedFirst);
+    EXPECT_EQ(Alert::current(), nullptr);
+
+    // A second tap before the closed alert is gone reaches nobody.
+    Alert* again = Alert::show("Tips", "Export done", &screen);
+    again->tapButton();
+    again->tapButton();
+    EXPECT_EQ(screen.answers, (std::vector<int>{0, 0}));
+}
+
+TEST_F(AlertTest, StaysInFrontOfScreensPresentedLater)
+{
+    AlertingScreen& screen = shownScreen();
+    std::vector<int> answers;
+    Alert* alert = Alert::show("Tips", "Mail sent successfully",
+                               [&](int index) { answers.push_back(index); });
+    screen.presentModal(new Screen, false);
+    EXPECT_EQ(Window::instance().childAt(5, 5), alert);
+    alert->tapButton();
+    EXPECT_EQ(answers, std::vector<int>{0});
+}
+
+TEST_F(AlertTest, ADelegateGoneBeforeTheTapIsNotCalled)
+{
+    auto* screen = new AlertingScreen;
+    Window::instance().setRootScreen(screen);
+    showWindow();
+    Alert* alert = Alert::show("Tips", "Mail Send Cancel", screen);
+    Window::instance().setRootScreen(new Screen);
+    flushDeletes();
+    alert->tapButton(); // the deleted screen must not be touched (the sanitizer build checks)
+    EXPECT_EQ(Alert::current(), nullptr);
+}
+
+} // namespace
+} // namespace norvalis::ui::test

@@ -1,0 +1,140 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+
+#include <string>
+
+namespace norvalis::ui::test {
+namespace {
+
+class ImagesTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Images::clearCache();
+    }
+};
+
+TEST_F(ImagesTest, NamesMapToSvgResources)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"izan_home_bg.png", ":/images/izan_home_bg.svg"},
+        {"izan_home_blue_bg.9.png", ":/images/izan_home_blue_bg.9.svg"},
+        {"izan_contrast_tab", ":/images/izan_contrast_tab.svg"},
+        {"flash.svg", ":/images/flash.svg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Images::resourcePath(c.name), c.path) << c.name;
+}
+
+TEST_F(ImagesTest, NaturalSizeInPointsFromTheDrawing)
+{
+    struct Case {
+        const char* name;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"probe_wide.png", {60, 20}},    // width and height in pt
+        {"probe_plain.9.png", {30, 12}}, // plain numbers
+        {"probe_box.png", {16, 8}},      // only a viewBox
+    };
+    const double ratio = qGuiApp->devicePixelRatio();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Images::naturalSize(c.name), c.size) << c.name;
+        const QPixmap pixmap = Images::named(c.name);
+        EXPECT_EQ(pixmap.size(), (c.size * ratio).toSize()) << c.name;
+        EXPECT_EQ(pixmap.deviceIndependentSize(), c.size) << c.name;
+    }
+    // The drawing is really rendered: the red probe is red in the middle.
+    const QImage red = Images::named("probe_plain.9.png").toImage();
+    EXPECT_EQ(red.pixelColor(red.width() / 2, red.height() / 2), QColor(255, 0, 0));
+}
+
+TEST_F(ImagesTest, MissingOrBrokenImagesAreNullAndLoggedOncePerName)
+{
+    EXPECT_TRUE(Images::named("no_such_image.png").isNull());
+    EXPECT_TRUE(Images::named("no_such_image.png").isNull());
+    EXPECT_TRUE(Images::naturalSize("no_such_image.png").isEmpty());
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("no_such_image.png"), std::string::npos);
+
+    EXPECT_TRUE(Images::named("probe_broken.png").isNull());
+    EXPECT_EQ(logLines.size(), 2u);
+    EXPECT_EQ(Colors::pattern("no_such_image.png").style(), Qt::NoBrush);
+
+    // Controls given a missing image show none and carry on.
+    Button button;
+    button.setBackgroundImage("no_such_image.png");
+    ImageView view("no_such_image.png");
+    EXPECT_EQ(view.currentImageName(), "no_such_image.png");
+    EXPECT_EQ(logLines.size(), 2u);
+}
+
+TEST_F(ImagesTest, SequenceCyclesThroughItsFramesAndStopsAfterTheRepeats)
+{
+    ImageView view("probe_box.png");
+    view.setAnimationImages({"probe_wide.png", "probe_plain.9.png", "probe_box.png"});
+    view.setAnimationDuration(0.09);
+    view.setAnimationRepeatCount(2);
+    EXPECT_FALSE(view.isAnimating());
+
+    QStringList seen;
+    view.startAnimating();
+    EXPECT_TRUE(view.isAnimating());
+    seen << view.currentImageName();
+    const bool stopped = QTest::qWaitFor(
+        [&] {
+            if (view.isAnimating() && view.currentImageName() != seen.back())
+                seen << view.currentImageName();
+            return !view.isAnimating();
+        },
+        5000);
+    ASSERT_TRUE(stopped);
+    // Frames in order (polling may miss one, never reorder them), then the still image.
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_EQ(seen.mid(0, 3), (QStringList{"probe_wide.png", "probe_plain.9.png", "probe_box.png"}));
+    EXPECT_EQ(view.currentImageName(), "probe_box.png");
+}
+
+TEST_F(ImagesTest, EndlessSequenceRunsUntilStopped)
+{
+    ImageView view;
+    view.setAnimationImages({"probe_wide.png", "probe_plain.9.png"});
+    view.setAnimationDuration(0.04);
+    view.setAnimationRepeatCount(0);
+    view.startAnimating();
+    int changes = 0;
+    QString last = view.currentImageName();
+    // Ten frame changes are five whole cycles: a repeat count of 0 does not stop it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (view.currentImageName() != last) {
+                last = view.currentImageName();
+                ++changes;
+            }
+            return changes >= 10;
+        },
+        5000));
+    EXPECT_TRUE(view.isAnimating());
+    view.stopAnimating();
+    EXPECT_FALSE(view.isAnimating());
+    EXPECT_EQ(view.currentImageName(), QString()); // no still image set
+    view.setImage("probe_wide.png");
+    EXPECT_EQ(view.currentImageName(), "probe_wide.png");
+    EXPECT_FALSE(view.pixmap().isNull());
+}
+
+} // namespace
+} // namespace norvalis::ui::test

@@ -1,0 +1,74 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+#include <QWindow>
+
+namespace norvalis::ui::test {
+
+void UiTest::SetUp()
+{
+    ViewAnimation::setEnabled(false);
+    previousSink_ = Log::setSink([this](std::string_view line) { logLines.emplace_back(line); });
+}
+
+void UiTest::TearDown()
+{
+    Window::shutdown();
+    flushDeletes();
+    ViewAnimation::setEnabled(false);
+    Log::setSink(previousSink_);
+}
+
+void UiTest::showWindow()
+{
+    Window& window = Window::instance();
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
+void UiTest::flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Input goes through the top-level window's QWindow, so Qt picks the receiving child and
+// grabs the mouse as it does for a real pointer.
+namespace {
+QWindow& windowOf(QWidget& widget, QPoint& at)
+{
+    QWidget* top = widget.window();
+    at = widget.mapTo(top, at);
+    return *top->windowHandle();
+}
+} // namespace
+
+void press(QWidget& widget, QPoint at)
+{
+    QWindow& window = windowOf(widget, at);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void move(QWidget& widget, QPoint at)
+{
+    QWindow& window = windowOf(widget, at);
+    QTest::mouseMove(&window, at);
+}
+
+void release(QWidget& widget, QPoint at)
+{
+    QWindow& window = windowOf(widget, at);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void click(QWidget& widget, QPoint at)
+{
+    press(widget, at);
+    release(widget, at);
+}
+
+} // namespace norvalis::ui::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Log.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norvalis::ui::test {
+
+// Every test starts with a fresh, shown window and animations off; the window and all its
+// screens are gone afterwards.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Shows the window (offscreen) and waits until it can take input.
+    void showWindow();
+    // Runs the deletions that deleteLater() asked for.
+    static void flushDeletes();
+
+    std::vector<std::string> logLines;
+
+private:
+    Log::Sink previousSink_;
+};
+
+// Real input through the window: the press goes to the widget under the point, as a click does.
+// `at` is in the coordinates of `widget`.
+void press(QWidget& widget, QPoint at);
+void move(QWidget& widget, QPoint at);
+void release(QWidget& widget, QPoint at);
+void click(QWidget& widget, QPoint at);
+
+} // namespace norvalis::ui::test
