@@ -1,6 +1,7 @@
 #include "cli/Json.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace norvalis::cli {
@@ -40,6 +41,10 @@ std::string Json::text(const std::optional<std::string>& text)
 
 std::string Json::number(double value)
 {
+    // "-0" reads back as the integer 0 in readers that keep integers apart (Python's json, for
+    // one), losing the sign; "-0.0" keeps it everywhere.
+    if (value == 0.0 && std::signbit(value))
+        return "-0.0";
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

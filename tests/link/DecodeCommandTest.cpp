@@ -1,0 +1,176 @@
+// norvalis-cli decode, run as the built program.
+#include "link/FrameBuilder.h"
+#include "tests/link/CommandRun.h"
+#include "tests/link/Decode.h"
+#include "tests/link/JsonCanon.h"
+#include "tests/link/TourCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace norvalis {
+namespace {
+
+using test::CommandRun;
+using test::Decode;
+using test::JsonCanon;
+
+const std::string kCli = std::string(NORVALIS_BINARY_DIR) + "/cli/norvalis-cli";
+const std::string kCaptures = std::string(NORVALIS_SOURCE_DIR) + "/resources/captures/";
+
+CommandRun decode(const std::string& arguments, const std::string& input = "")
+{
+    return CommandRun::run(CommandRun::quote(kCli) + " decode " + arguments, input);
+}
+
+std::string bytesOf(const FrameSpec& spec)
+{
+    const auto frame = FrameBuilder::build(spec);
+    return std::string(frame.begin(), frame.end());
+}
+
+std::vector<ReadingRecord> tourRecords()
+{
+    std::vector<ReadingRecord> records;
+    for (const FrameSpec& spec : test::TourCapture::frames())
+        records.push_back(Decode::frame(spec));
+    return records;
+}
+
+void expectRecords(const std::string& jsonLines, const std::vector<ReadingRecord>& records, const std::string& label)
+{
+    const auto read = JsonCanon::read(jsonLines);
+    ASSERT_EQ(read.size(), records.size()) << label;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        JsonCanon::expectRecord(read[i], records[i], label + ", record " + std::to_string(i));
+}
+
+std::size_t lineCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(DecodeCommand, TourDecodesAlikeFromBytesHexAndFrameTexts)
+{
+    const CommandRun bytes = decode(CommandRun::quote(kCaptures + "tour.bin"));
+    ASSERT_EQ(bytes.exitCode, 0) << bytes.err;
+    EXPECT_EQ(bytes.err, "");
+    expectRecords(bytes.out, tourRecords(), "tour.bin");
+
+    const CommandRun hex = decode("--hex " + CommandRun::quote(kCaptures + "tour.hex"));
+    EXPECT_EQ(hex.exitCode, 0) << hex.err;
+    EXPECT_EQ(hex.out, bytes.out);
+    const CommandRun frames = decode("--frame", test::TourCapture::hexText());
+    EXPECT_EQ(frames.exitCode, 0) << frames.err;
+    EXPECT_EQ(frames.out, bytes.out);
+}
+
+TEST(DecodeCommand, RawBytesGoThroughTheExtractor)
+{
+    FrameSpec spec = Decode::spec('6');
+    spec.values[0] = {253, 0x92};
+    const std::string frame = bytesOf(spec);
+    // Garbage, a frame, half a frame: one record, the half frame waits for data that never comes.
+    const CommandRun run = decode("", std::string("\x00\xff\x7e", 3) + frame + frame.substr(0, 18));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    expectRecords(run.out, {Decode::frame(spec)}, "stdin");
+}
+
+TEST(DecodeCommand, HexIgnoresCaseAndWhiteSpaceAnywhere)
+{
+    FrameSpec spec = Decode::spec('4');
+    spec.values[0] = {2304, 0x11};
+    std::string text = FrameBuilder::buildText(spec);
+    std::string spaced = " 0";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        spaced += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+        spaced += i % 7 == 3 ? "\r\n\t" : i % 5 == 0 ? " " : "";
+    }
+    // The leading digit shifts the frame to an odd position: the marker is still found.
+    const CommandRun run = decode("--hex", spaced + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    expectRecords(run.out, {Decode::frame(spec)}, "spaced hex");
+}
+
+TEST(DecodeCommand, BadHexCharacterPrintsNothingAndNamesTheOffset)
+{
+    const std::string good = FrameBuilder::buildText(Decode::spec('1'));
+    const CommandRun run = decode("--hex", good + "\n" + good.substr(0, 10) + "x" + good.substr(10));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "") << "the valid frame before the bad character is not printed";
+    EXPECT_NE(run.err.find("offset 83"), std::string::npos) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+}
+
+TEST(DecodeCommand, FrameLinesAreDecodedWithoutTheExtractor)
+{
+    FrameSpec spec = Decode::spec('2');
+    spec.values[0] = {125, 0x12};
+    std::string moved = FrameBuilder::buildText(spec);
+    moved.replace(0, 4, "0000"); // marker bytes 0 and 1 are not checked by the decoder
+    std::string wrongMarker = moved;
+    wrongMarker.replace(4, 2, "1f");
+    const std::string input = moved + "\r\n\n   \n" + wrongMarker + "\n" + "7e0d1" + "\n  " + moved;
+    const CommandRun run = decode("--frame", input);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    expectRecords(run.out, {Decode::frame(spec), ReadingRecord{}, ReadingRecord{}, Decode::frame(spec)}, "frames");
+}
+
+TEST(DecodeCommand, CountStopsAfterThatManyRecords)
+{
+    const CommandRun run = decode("--count 3 " + CommandRun::quote(kCaptures + "tour.bin"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lineCount(run.out), 3u);
+    EXPECT_EQ(lineCount(decode("--frame --count 0", test::TourCapture::hexText()).out), 0u);
+    EXPECT_EQ(lineCount(decode("--count 2 --hex", test::TourCapture::hexText()).out), 2u);
+}
+
+TEST(DecodeCommand, EmptyInputPrintsNothing)
+{
+    for (const char* mode : {"", "--hex", "--frame"}) {
+        const CommandRun run = decode(mode, "");
+        EXPECT_EQ(run.exitCode, 0) << mode << run.err;
+        EXPECT_EQ(run.out, "") << mode;
+    }
+}
+
+TEST(DecodeCommand, UsageAndFileProblemsExitTwoWithOneLine)
+{
+    const struct {
+        const char* arguments;
+        const char* mentions;
+    } cases[] = {
+        {"--hex --frame", "--hex"},
+        {"--bogus", "--bogus"},
+        {"--count", "--count"},
+        {"--count -1", "--count"},
+        {"--count 2x", "--count"},
+        {"--accessory", "--accessory"},
+        {"--accessory sim --hex", "--accessory"},
+        {"--accessory sim somefile", "--accessory"},
+        {"one two", "FILE"},
+        {"/nonexistent/capture.bin", "/nonexistent/capture.bin"},
+        {"/", "cannot read /"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = decode(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(lineCount(run.err), 1u) << c.arguments << ": " << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
+TEST(DecodeCommand, HelpDocumentsEveryOption)
+{
+    const CommandRun run = decode("--help");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"--hex", "--frame", "--accessory", "--count", "FILE", "49", "55", "null", "Exit"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+} // namespace
+} // namespace norvalis

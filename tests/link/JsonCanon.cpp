@@ -1,0 +1,158 @@
+#include "tests/link/JsonCanon.h"
+
+#include "tests/link/CommandRun.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <sstream>
+
+namespace norvalis::test {
+
+namespace {
+std::string hex(const std::string& bytes)
+{
+    std::string out;
+    char digits[3];
+    for (const unsigned char c : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        out += digits;
+    }
+    return out;
+}
+
+std::string bitsOf(double value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+    return text;
+}
+
+// What the reader must have seen for each member, in declaration order.
+class Expected {
+public:
+    void flag(const std::string& path, bool value) { add(path, "bool", std::to_string(int(value))); }
+    void code(const std::string& path, std::uint8_t value) { add(path, "int", std::to_string(value)); }
+    void number(const std::string& path, double value) { add(path, "double", bitsOf(value)); }
+    void text(const std::string& path, const Text& value)
+    {
+        add(path, value ? "str" : "null", value ? hex(*value) : "");
+    }
+    void value(const std::string& name, const ValueField& v)
+    {
+        number(name + ".ValD1", v.ValD1);
+        text(name + ".strValD1", v.strValD1);
+        code(name + ".pointPosD1", v.pointPosD1);
+        text(name + ".strUnitD1", v.strUnitD1);
+        code(name + ".NoData", v.NoData);
+        code(name + ".OlData", v.OlData);
+        code(name + ".bLess", v.bLess);
+    }
+    std::vector<std::string> lines;
+
+private:
+    void add(const std::string& path, const std::string& kind, const std::string& payload)
+    {
+        lines.push_back(path + "\t" + kind + "\t" + payload);
+    }
+};
+
+std::vector<std::string> expectedMembers(const ReadingRecord& r)
+{
+    Expected e;
+    e.flag("bRecord", r.bRecord);
+    e.code("bWarnFlag", r.bWarnFlag);
+    e.code("bCalFlag", r.bCalFlag);
+    e.code("bBeepFlag", r.bBeepFlag);
+    e.code("bHoldFlag", r.bHoldFlag);
+    e.code("bLockFlag", r.bLockFlag);
+    e.code("bAlarmFlag", r.bAlarmFlag);
+    e.code("bHighFlag", r.bHighFlag);
+    e.code("bTestFlag", r.bTestFlag);
+    e.code("bTestRet", r.bTestRet);
+    e.code("bTest", r.bTest);
+    e.code("iFunction", r.iFunction);
+    e.code("iSubFunc", r.iSubFunc);
+    e.code("iSubFuncF2", r.iSubFuncF2);
+    e.code("iSubFuncF3", r.iSubFuncF3);
+    e.code("iSubFuncF4", r.iSubFuncF4);
+    e.value("ValData1", r.ValData1);
+    e.value("ValData2", r.ValData2);
+    e.value("ValData3", r.ValData3);
+    e.value("ValData4", r.ValData4);
+    e.value("x120", r.x120);
+    e.value("x12180", r.x12180);
+    e.value("x10", r.x10);
+    e.value("x1180", r.x1180);
+    e.value("x50", r.x50);
+    e.value("x5180", r.x5180);
+    e.number("dLpe", r.dLpe);
+    e.number("dNpe", r.dNpe);
+    e.number("dLn", r.dLn);
+    e.number("dUf", r.dUf);
+    e.number("dUl", r.dUl);
+    const Text* texts[] = {&r.strfunction, &r.strValue1, &r.strValue2, &r.strUnit1,  &r.strUnit2,  &r.strF1Name,
+                           &r.strF1Value,  &r.strF2Name, &r.strF2Value, &r.strF3Name, &r.strF3Value, &r.strF4Name,
+                           &r.strF4Value,  &r.strRCD1,   &r.strRCD2,    &r.strRCD3,   &r.strRCD4,    &r.strRCD5,
+                           &r.strRCD6,     &r.strNpe,    &r.strLpe,     &r.strLn,     &r.strUL,      &r.strUF};
+    const char* names[] = {"strfunction", "strValue1", "strValue2", "strUnit1",  "strUnit2",  "strF1Name",
+                           "strF1Value",  "strF2Name", "strF2Value", "strF3Name", "strF3Value", "strF4Name",
+                           "strF4Value",  "strRCD1",   "strRCD2",    "strRCD3",   "strRCD4",    "strRCD5",
+                           "strRCD6",     "strNpe",    "strLpe",     "strLn",     "strUL",      "strUF"};
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        e.text(names[i], *texts[i]);
+    e.code("bottompicIndex", r.bottompicIndex);
+    return e.lines;
+}
+
+// A number read back as an integer or a double, as the bits of the double it stands for.
+std::string asDouble(const std::string& kind, const std::string& payload)
+{
+    if (kind == "float")
+        return payload;
+    if (kind == "int")
+        return bitsOf(static_cast<double>(std::stoll(payload)));
+    return "not a number: " + kind;
+}
+
+std::string normalized(const std::string& line, const std::string& expected)
+{
+    const auto split = [](const std::string& l) {
+        const std::size_t a = l.find('\t'), b = l.find('\t', a + 1);
+        return std::array<std::string, 3>{l.substr(0, a), l.substr(a + 1, b - a - 1), l.substr(b + 1)};
+    };
+    const auto got = split(line);
+    const auto want = split(expected);
+    if (want[1] != "double" || got[0] != want[0])
+        return line;
+    return got[0] + "\tdouble\t" + asDouble(got[1], got[2]);
+}
+} // namespace
+
+std::vector<std::vector<std::string>> JsonCanon::read(const std::string& jsonLines)
+{
+    const std::string script = std::string(NORVALIS_TEST_DATA_DIR) + "/json_canon.py";
+    const CommandRun run = CommandRun::run("python3 " + CommandRun::quote(script), jsonLines);
+    EXPECT_EQ(run.exitCode, 0) << "python3 could not read the JSON lines: " << run.err;
+    std::vector<std::vector<std::string>> records;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "record")
+            records.emplace_back();
+        else if (!records.empty())
+            records.back().push_back(line);
+    }
+    return records;
+}
+
+void JsonCanon::expectRecord(const std::vector<std::string>& members, const ReadingRecord& record,
+                             const std::string& label)
+{
+    const std::vector<std::string> expected = expectedMembers(record);
+    ASSERT_EQ(members.size(), expected.size()) << label;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(normalized(members[i], expected[i]), expected[i]) << label << ", member " << i;
+}
+
+} // namespace norvalis::test
