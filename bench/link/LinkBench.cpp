@@ -1,0 +1,129 @@
+// Decoder and frame extractor throughput:
+//   norvalis_link_bench --benchmark_counters_tabular=true
+#include "link/FrameBuilder.h"
+#include "link/FrameExtractor.h"
+#include "link/QV7310protocal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace norvalis {
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+constexpr std::size_t kChunk = 128; // what the accessory session reads at a time
+
+// One typical frame of each function (RCD twice: a single test and an Auto step).
+std::vector<FrameSpec> sampleFrames()
+{
+    const struct {
+        char function;
+        std::uint8_t mode;
+    } kinds[] = {{'1', 0}, {'2', 2}, {'3', 1}, {'4', 0}, {'5', 0}, {'6', 2}, {'6', 0}};
+    std::vector<FrameSpec> specs;
+    for (const auto& kind : kinds) {
+        FrameSpec spec;
+        spec.function = kind.function;
+        spec.settings = {kind.mode, 1, 1, 1, 1};
+        spec.values = {FrameSpec::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
+        spec.indicator = 0x0A;
+        spec.voltageA = 231;
+        spec.voltageB = 400;
+        specs.push_back(spec);
+    }
+    return specs;
+}
+
+ReadingRecord parse7310Data(std::string_view frameText)
+{
+    QV7310protocal decoder;
+    return decoder.initFromString(frameText).getAllDataStructValue();
+}
+
+void DecodeFrameText(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (const FrameSpec& spec : sampleFrames())
+        texts.push_back(FrameBuilder::buildText(spec));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        ReadingRecord record = parse7310Data(texts[i]);
+        benchmark::DoNotOptimize(record);
+        i = (i + 1) % texts.size();
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DecodeFrameText);
+
+// Feeds the bytes in session-sized chunks, decoding every frame as the link handler does.
+void ExtractAndDecode(benchmark::State& state)
+{
+    const std::vector<FrameSpec> specs = sampleFrames();
+    std::vector<std::uint8_t> stream;
+    for (std::size_t n = 0; stream.size() + 36 <= kMiB; ++n) {
+        const auto frame = FrameBuilder::build(specs[n % specs.size()]);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        FrameExtractor extractor([&](std::string_view text) {
+            ReadingRecord record = parse7310Data(text);
+            benchmark::DoNotOptimize(record);
+            ++frames;
+        });
+        for (std::size_t at = 0; at < stream.size(); at += kChunk)
+            extractor.appendBytes(stream.data() + at, std::min(kChunk, stream.size() - at));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ExtractAndDecode)->Unit(benchmark::kMillisecond);
+
+// Random bytes whose hexadecimal text holds no marker anywhere: no digit 7 at all.
+void ScanWithoutMarker(benchmark::State& state)
+{
+    std::mt19937 random(3);
+    std::vector<std::uint8_t> stream(kMiB);
+    for (auto& byte : stream) {
+        do
+            byte = static_cast<std::uint8_t>(random());
+        while ((byte >> 4) == 7 || (byte & 0xF) == 7);
+    }
+    std::size_t largestBuffer = 0;
+    for (auto _ : state) {
+        FrameExtractor extractor([](std::string_view) { std::abort(); });
+        for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+            extractor.appendBytes(stream.data() + at, kChunk);
+            largestBuffer = std::max(largestBuffer, extractor.buffer().capacity());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    state.counters["buffer capacity"] = static_cast<double>(largestBuffer);
+}
+BENCHMARK(ScanWithoutMarker)->Unit(benchmark::kMillisecond);
+
+// The same, with the marker's first digits everywhere: the worst case for the search.
+void ScanNearMarkers(benchmark::State& state)
+{
+    std::vector<std::uint8_t> stream;
+    while (stream.size() < kMiB)
+        for (const std::uint8_t byte : {0x7E, 0x0D, 0x1F})
+            stream.push_back(byte);
+    stream.resize(kMiB);
+    for (auto _ : state) {
+        FrameExtractor extractor([](std::string_view) { std::abort(); });
+        for (std::size_t at = 0; at < stream.size(); at += kChunk)
+            extractor.appendBytes(stream.data() + at, kChunk);
+        benchmark::DoNotOptimize(extractor.buffer().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(ScanNearMarkers)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace norvalis
+
+BENCHMARK_MAIN();
