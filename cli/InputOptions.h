@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cli/FrameInput.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvalis::cli {
+
+// The options of the commands that read frames:
+//   [--hex | --frame] [--count N] [FILE]   or   --accessory URI [--accessory URI ...] [--count N]
+struct InputOptions {
+    FrameInput::Mode mode = FrameInput::Mode::Bytes;
+    std::optional<std::string> file;
+    std::vector<std::string> accessories;
+    long count = -1; // no limit
+    bool help = false;
+
+    // Fills options from the command's arguments; returns the usage problem, if any.
+    static std::optional<std::string> parse(const std::vector<std::string>& args, InputOptions& options);
+};
+
+} // namespace norvalis::cli
