@@ -88,21 +88,21 @@ std::vector<FlagCase> with(std::vector<FlagCase> cases)
     return cases;
 }
 
-TEST(Flags, Earth)
+TEST(DecoderFlags, Earth)
 {
     expectFlags('1', with({ind(7, {"bWarnFlag"}), byteIs(6, 0x31, {"bCalFlag"}), byteIs(6, 1, {}),
                            ind(3, {"bBeepFlag"}), byteIs(4, 1, {}), ind(6, {"bLockFlag"}), byteIs(5, 1, {}),
                            byteIs(7, 0x31, {"bTestFlag"}), byteIs(7, 1, {}), ind(5, {}), tst(1, {})}));
 }
 
-TEST(Flags, Insulation)
+TEST(DecoderFlags, Insulation)
 {
     expectFlags('2', with({ind(7, {"bWarnFlag"}), ind(5, {"bCalFlag"}), byteIs(6, 1, {}), byteIs(4, 1, {"bBeepFlag"}),
                            byteIs(4, 2, {}), ind(3, {}), byteIs(5, 1, {"bLockFlag"}), ind(6, {}),
                            byteIs(7, 1, {"bTestFlag"}), byteIs(7, 0x31, {}), tst(1, {})}));
 }
 
-TEST(Flags, LowOhmAndVoltagePhase)
+TEST(DecoderFlags, LowOhmAndVoltagePhase)
 {
     for (const char function : {'3', '4'})
         expectFlags(function, with({ind(7, {"bWarnFlag"}), byteIs(6, 1, {"bCalFlag"}), byteIs(6, 0x31, {}), ind(5, {}),
@@ -110,21 +110,21 @@ TEST(Flags, LowOhmAndVoltagePhase)
                                     byteIs(7, 1, {"bTestFlag"}), byteIs(7, 0x31, {}), tst(1, {})}));
 }
 
-TEST(Flags, LoopPfc)
+TEST(DecoderFlags, LoopPfc)
 {
     expectFlags('5', with({ind(7, {"bWarnFlag", "bBeepFlag"}), byteIs(6, 1, {"bCalFlag"}), ind(5, {}),
                            byteIs(4, 1, {}), ind(6, {"bLockFlag"}), byteIs(5, 1, {}), byteIs(7, 1, {"bTestFlag"}),
                            tst(1, {})}));
 }
 
-TEST(Flags, Rcd)
+TEST(DecoderFlags, Rcd)
 {
     expectFlags('6', with({ind(7, {"bWarnFlag", "bBeepFlag"}), ind(5, {"bCalFlag"}), byteIs(6, 1, {}),
                            byteIs(4, 1, {}), ind(6, {"bLockFlag"}), byteIs(5, 1, {}), byteIs(7, 1, {"bTestFlag"}),
                            tst(1, {"bTest"})}));
 }
 
-TEST(Codes, SettingBytesFeedTheFunctionsCodes)
+TEST(DecoderCodes, SettingBytesFeedTheFunctionsCodes)
 {
     const struct {
         char function;
@@ -159,7 +159,7 @@ const ValueField& valueOf(const ReadingRecord& r, int n)
     return *values[n];
 }
 
-TEST(Units, EveryFunctionsUnitCodes)
+TEST(DecoderUnits, EveryFunctionsUnitCodes)
 {
     const Text none;
     const UnitCase cases[] = {
@@ -232,7 +232,7 @@ TEST(Units, EveryFunctionsUnitCodes)
     }
 }
 
-TEST(Units, MainAndSecondUnitsAreShown)
+TEST(DecoderUnits, MainAndSecondUnitsAreShown)
 {
     FrameSpec spec = Decode::spec('2');
     spec.values[0] = {7, 0x30};
@@ -251,7 +251,7 @@ struct SignCase {
     const char* text;
 };
 
-TEST(Signs, EveryFunctionsSignAndDecimals)
+TEST(DecoderSigns, EveryFunctionsSignAndDecimals)
 {
     const SignCase cases[] = {
         {"earth value 1 negative", '1', 0, 123, 0x81, -12.3, "-12.3"},
@@ -284,7 +284,7 @@ TEST(Signs, EveryFunctionsSignAndDecimals)
     }
 }
 
-TEST(Signs, RcdDecimalsAreZeroOrOne)
+TEST(DecoderSigns, RcdDecimalsAreZeroOrOne)
 {
     FrameSpec spec = Decode::spec('6');
     spec.settings[0] = 2;
@@ -321,7 +321,7 @@ void expectTriplet(const ReadingRecord& r, const Triplet& t, const std::string& 
     EXPECT_EQ(r.strLn, t.lnText) << name;
 }
 
-TEST(Voltages, TripletOrderAndAbsence)
+TEST(DecoderVoltages, TripletOrderAndAbsence)
 {
     for (const char function : {'4', '5', '6'}) {
         const std::string f = std::string("function ") + function;
@@ -334,7 +334,7 @@ TEST(Voltages, TripletOrderAndAbsence)
     }
 }
 
-TEST(Voltages, TripletTakesValueThreeBeforeItsSentinel)
+TEST(DecoderVoltages, TripletTakesValueThreeBeforeItsSentinel)
 {
     FrameSpec spec = withVoltages('4', 0x08);
     spec.valueState = 0x40;
@@ -344,7 +344,7 @@ TEST(Voltages, TripletTakesValueThreeBeforeItsSentinel)
     EXPECT_EQ(r.strNpe, "230");
 }
 
-TEST(Voltages, LoopNegativeValueThreeAndPrintfRounding)
+TEST(DecoderVoltages, LoopNegativeValueThreeAndPrintfRounding)
 {
     FrameSpec spec = withVoltages('5', 0x08);
     spec.values[2] = {230, 0x00};
@@ -356,7 +356,7 @@ TEST(Voltages, LoopNegativeValueThreeAndPrintfRounding)
     EXPECT_EQ(Decode::frame(spec).strNpe, "232");
 }
 
-TEST(Voltages, EarthInsulationAndLowOhmCarryNone)
+TEST(DecoderVoltages, EarthInsulationAndLowOhmCarryNone)
 {
     for (const char function : {'1', '2', '3'}) {
         const ReadingRecord r = Decode::frame(withVoltages(function, 0x08));
@@ -392,7 +392,7 @@ void expectList(const std::string& name, const std::vector<Text>& expected,
     EXPECT_EQ(textFor(255), Text()) << name << " index 255";
 }
 
-TEST(Parameters, Earth)
+TEST(DecoderParameters, Earth)
 {
     const ReadingRecord r = decodeWith('1', {3, 1, 1, 0x31, 0x31}, 0x0F);
     EXPECT_EQ(paramsOf(r), (Params{"", "", "", "", "", "", "ZERO", ""}));
@@ -400,7 +400,7 @@ TEST(Parameters, Earth)
     EXPECT_EQ(r.strfunction, "EARTH");
 }
 
-TEST(Parameters, Insulation)
+TEST(DecoderParameters, Insulation)
 {
     EXPECT_EQ(paramsOf(decodeWith('2', {2, 0, 0, 10, 0})),
               (Params{"Terminal voltage", "500", "Beeper", "OFF", "Lock", "OFF", "Reference", "200MΩ"}));
@@ -416,7 +416,7 @@ TEST(Parameters, Insulation)
     EXPECT_EQ(r.strfunction, "INSULATION");
 }
 
-TEST(Parameters, LowOhm)
+TEST(DecoderParameters, LowOhm)
 {
     EXPECT_EQ(paramsOf(decodeWith('3', {1, 1, 0, 1, 0})),
               (Params{"Continuty", "1.0Ω", "Beeper", "ON", "", "", "ZERO", "PIC_CLRZERO"}));
@@ -429,7 +429,7 @@ TEST(Parameters, LowOhm)
     EXPECT_EQ(r.strfunction, "LOW OHM");
 }
 
-TEST(Parameters, VoltagePhase)
+TEST(DecoderParameters, VoltagePhase)
 {
     EXPECT_EQ(paramsOf(decodeWith('4', {2, 0, 0, 0, 0})), (Params{"V/Phase", "L-N", "", "", "", "", "", ""}));
     expectList("voltage mode", {"L-PE", "N-PE", "L-N", "Phase"},
@@ -439,7 +439,7 @@ TEST(Parameters, VoltagePhase)
         EXPECT_EQ(decodeWith('4', {mode, 0, 0, 0, 0}).strfunction, "VOLTAGE/PHASE,Voltage") << int(mode);
 }
 
-TEST(Parameters, LoopPfc)
+TEST(DecoderParameters, LoopPfc)
 {
     EXPECT_EQ(paramsOf(decodeWith('5', {1, 1, 0, 1, 0})),
               (Params{"Loop/PFC", "L-N", "Current", "Hi Amp", "", "", "ZERO", "PIC_CLRZERO"}));
@@ -451,7 +451,7 @@ TEST(Parameters, LoopPfc)
     EXPECT_EQ(decodeWith('5', {0, 0, 0, 0, 0}).strfunction, "LOOP/PFC");
 }
 
-TEST(Parameters, RcdSingleTestAndAuto)
+TEST(DecoderParameters, RcdSingleTestAndAuto)
 {
     EXPECT_EQ(paramsOf(decodeWith('6', {2, 2, 1, 1, 0})),
               (Params{"RCD", "X1", "Trip current", "300mA", "Type Of RCD", "AC S", "0°/180°", "180°"}));
@@ -475,7 +475,7 @@ TEST(Parameters, RcdSingleTestAndAuto)
     EXPECT_EQ(unknownMode.strF4Name, "0°/180°");
 }
 
-TEST(Parameters, RcdRatedCurrentListByMode)
+TEST(DecoderParameters, RcdRatedCurrentListByMode)
 {
     const std::vector<Text> upTo1000 = {"30mA", "100mA", "300mA", "500mA", "650mA", "1000mA", "10mA"};
     const std::vector<Text> upTo650 = {"30mA", "100mA", "300mA", "500mA", "650mA", "10mA"};
@@ -486,7 +486,7 @@ TEST(Parameters, RcdRatedCurrentListByMode)
                    [mode](std::uint8_t i) { return decodeWith('6', {mode, i, 0, 0, 0}).strF2Value; });
 }
 
-TEST(BottomPicture, IndicatorLowBitsPickItForVoltageLoopAndSingleRcd)
+TEST(DecoderBottomPicture, IndicatorLowBitsPickItForVoltageLoopAndSingleRcd)
 {
     const std::uint8_t pictures[] = {3, 2, 4, 5};
     for (const char function : {'4', '5', '6'}) {
@@ -502,7 +502,7 @@ TEST(BottomPicture, IndicatorLowBitsPickItForVoltageLoopAndSingleRcd)
     EXPECT_EQ(decodeWith('1', {0, 0, 0, 0, 0}, 0x02).bottompicIndex, 1) << "earth";
 }
 
-TEST(UlAndUf, LoopPfc)
+TEST(DecoderUlAndUf, LoopPfc)
 {
     FrameSpec spec = Decode::spec('5');
     spec.values[3] = {500, 0x81}; // value 4 is 50.0, but UL is its raw number
@@ -516,7 +516,7 @@ TEST(UlAndUf, LoopPfc)
     EXPECT_EQ(Decode::frame(spec).strUL, "UL:500 V");
 }
 
-TEST(UlAndUf, Rcd)
+TEST(DecoderUlAndUf, Rcd)
 {
     FrameSpec spec = Decode::spec('6');
     spec.settings[0] = 2;
@@ -545,7 +545,7 @@ TEST(UlAndUf, Rcd)
     EXPECT_EQ(Decode::frame(spec).strUF, "UF:--- ");
 }
 
-TEST(RcdSentinels, ReplaceTheValueTexts)
+TEST(DecoderRcdSentinels, ReplaceTheValueTexts)
 {
     FrameSpec spec = Decode::spec('6');
     spec.settings[0] = 2;
@@ -565,7 +565,7 @@ TEST(RcdSentinels, ReplaceTheValueTexts)
     EXPECT_EQ(noData.strValue1, "----");
 }
 
-TEST(RcdAuto, MainReadingGoesToTheSlotOfItsStep)
+TEST(DecoderRcdAuto, MainReadingGoesToTheSlotOfItsStep)
 {
     using Slot = ValueField ReadingRecord::*;
     const Slot slots[] = {&ReadingRecord::x120, &ReadingRecord::x12180, &ReadingRecord::x10,
@@ -585,7 +585,7 @@ TEST(RcdAuto, MainReadingGoesToTheSlotOfItsStep)
     }
 }
 
-TEST(RcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
+TEST(DecoderRcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
 {
     FrameSpec spec = Decode::spec('6');
     spec.values[0] = {253, 0x12};
@@ -599,7 +599,7 @@ TEST(RcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
     EXPECT_EQ(r.strUnit2, "mA");
 }
 
-TEST(RcdSingleTest, FillsNoSlot)
+TEST(DecoderRcdSingleTest, FillsNoSlot)
 {
     FrameSpec spec = Decode::spec('6');
     spec.settings[0] = 2;
@@ -611,7 +611,7 @@ TEST(RcdSingleTest, FillsNoSlot)
     EXPECT_EQ(r.strUnit1, "mS");
 }
 
-TEST(LoopPfc, MarksEveryStepSlotNoData)
+TEST(DecoderLoopPfc, MarksEveryStepSlotNoData)
 {
     const ReadingRecord r = Decode::frame(Decode::spec('5'));
     ValueField marked;

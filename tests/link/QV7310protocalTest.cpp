@@ -31,7 +31,7 @@ ReadingRecord decodeBytes(const std::vector<std::uint8_t>& bytes)
     return decoder.initFromNSdata(bytes).getAllDataStructValue();
 }
 
-TEST(FrameText, HandWrittenFrameDecodesRawNumberLowByteFirst)
+TEST(DecoderFrameText, HandWrittenFrameDecodesRawNumberLowByteFirst)
 {
     // Bytes 12, 13 = 0x39 0x30 are the raw number 12345; status 0x02 gives two decimals.
     const std::string text = "7e0d1e" "0000000000" "55aa" "33" "00" "393002" "000000" "000000" "000000"
@@ -45,7 +45,7 @@ TEST(FrameText, HandWrittenFrameDecodesRawNumberLowByteFirst)
     EXPECT_EQ(r.strUnit1, "Ω");
 }
 
-TEST(FrameText, EitherCaseGivesTheSameRecordAsTheBytes)
+TEST(DecoderFrameText, EitherCaseGivesTheSameRecordAsTheBytes)
 {
     FrameSpec spec = lowOhm(0xABCD, 0x83);
     spec.values[1] = {0xEF01, 0x01};
@@ -60,7 +60,7 @@ TEST(FrameText, EitherCaseGivesTheSameRecordAsTheBytes)
     EXPECT_EQ(fromBytes.ValData1.ValD1, -43.98100000000001); // 43981 / 10 / 10 / 10, not -43.981
 }
 
-TEST(FrameText, MalformedTextsGiveTheZeroRecord)
+TEST(DecoderFrameText, MalformedTextsGiveTheZeroRecord)
 {
     const std::string good = FrameBuilder::buildText(lowOhm(100, 0x01));
     ASSERT_NE(Decode::text(good), kZero);
@@ -82,13 +82,13 @@ TEST(FrameText, MalformedTextsGiveTheZeroRecord)
         EXPECT_EQ(Decode::text(c.text), kZero) << c.name;
 }
 
-TEST(FrameText, BytesPastTheFrameAreIgnored)
+TEST(DecoderFrameText, BytesPastTheFrameAreIgnored)
 {
     const std::string good = FrameBuilder::buildText(lowOhm(100, 0x01));
     EXPECT_EQ(Decode::text(good + "ffff"), Decode::text(good));
 }
 
-TEST(FrameBytes, ThirtyOneBytesAreEnoughAndFewerDecodeNothing)
+TEST(DecoderFrameBytes, ThirtyOneBytesAreEnoughAndFewerDecodeNothing)
 {
     FrameSpec spec = Decode::spec('4');
     spec.values[2] = {230, 0};
@@ -104,7 +104,7 @@ TEST(FrameBytes, ThirtyOneBytesAreEnoughAndFewerDecodeNothing)
         EXPECT_EQ(decodeBytes({frame.begin(), frame.begin() + size}), kZero) << size << " bytes";
 }
 
-TEST(Validation, FramesThatFailGiveTheZeroRecord)
+TEST(DecoderValidation, FramesThatFailGiveTheZeroRecord)
 {
     const struct {
         const char* name;
@@ -132,7 +132,7 @@ TEST(Validation, FramesThatFailGiveTheZeroRecord)
     }
 }
 
-TEST(Validation, MarkerBytesZeroAndOneAreNotChecked)
+TEST(DecoderValidation, MarkerBytesZeroAndOneAreNotChecked)
 {
     const FrameSpec spec = lowOhm(12345, 0x02);
     auto frame = FrameBuilder::build(spec);
@@ -141,7 +141,7 @@ TEST(Validation, MarkerBytesZeroAndOneAreNotChecked)
     EXPECT_EQ(decodeBytes({frame.begin(), frame.end()}), Decode::frame(spec));
 }
 
-TEST(Record, DecodeClearsBRecordAndARejectedFrameLeavesTheRestAsItWas)
+TEST(DecoderRecord, DecodeClearsBRecordAndARejectedFrameLeavesTheRestAsItWas)
 {
     ReadingRecord before = Decode::frame(lowOhm(5, 0));
     before.bRecord = true;
@@ -155,7 +155,7 @@ TEST(Record, DecodeClearsBRecordAndARejectedFrameLeavesTheRestAsItWas)
     EXPECT_EQ(after, expected);
 }
 
-TEST(Record, CopiesAreIndependentOfTheDecoder)
+TEST(DecoderRecord, CopiesAreIndependentOfTheDecoder)
 {
     QV7310protocal decoder;
     decoder.initFromString(FrameBuilder::buildText(lowOhm(100, 0x01)));
@@ -181,7 +181,7 @@ struct ValueCase {
     std::uint8_t decimals;
 };
 
-TEST(ValueRule, SignDecimalsAndText)
+TEST(DecoderValueRule, SignDecimalsAndText)
 {
     const ValueCase cases[] = {
         {"worked example", 12345, 0x02, 123.45, "123.45", 2},
@@ -204,7 +204,7 @@ TEST(ValueRule, SignDecimalsAndText)
     }
 }
 
-TEST(ValueRule, SecondValueHasItsOwnBytes)
+TEST(DecoderValueRule, SecondValueHasItsOwnBytes)
 {
     FrameSpec spec = lowOhm(1, 0x00);
     spec.values[1] = {4321, 0x83};
@@ -222,7 +222,7 @@ struct StateCase {
     const char *shown1, *shown2;
 };
 
-TEST(Sentinels, NumberPrefersNoDataTextPrefersOverload)
+TEST(DecoderSentinels, NumberPrefersNoDataTextPrefersOverload)
 {
     const StateCase cases[] = {
         {"nothing", 0x00, 12.5, 3.0, "12.5", "3"},
@@ -251,7 +251,7 @@ TEST(Sentinels, NumberPrefersNoDataTextPrefersOverload)
     }
 }
 
-TEST(Sentinels, FourValueFunctionsReadAllFourStates)
+TEST(DecoderSentinels, FourValueFunctionsReadAllFourStates)
 {
     FrameSpec spec = Decode::spec('4');
     spec.values[2] = {230, 0x00};
@@ -266,7 +266,7 @@ TEST(Sentinels, FourValueFunctionsReadAllFourStates)
     EXPECT_EQ(r.ValData4.strValD1, "50");
 }
 
-TEST(ReadingTexts, BoundMarkSpacingAndPrecedence)
+TEST(DecoderReadingTexts, BoundMarkSpacingAndPrecedence)
 {
     struct Case {
         const char* name;
@@ -297,7 +297,7 @@ TEST(ReadingTexts, BoundMarkSpacingAndPrecedence)
     }
 }
 
-TEST(ReadingTexts, SecondReadingBoundIsNotShown)
+TEST(DecoderReadingTexts, SecondReadingBoundIsNotShown)
 {
     FrameSpec spec = Decode::spec('5');
     spec.values[1] = {12, 0x81};
@@ -307,7 +307,7 @@ TEST(ReadingTexts, SecondReadingBoundIsNotShown)
 }
 
 // Any frame, valid or not, keeps the record's invariants.
-TEST(Invariants, RandomFramesKeepFlagsBinaryAndUnusedMembersZero)
+TEST(DecoderInvariants, RandomFramesKeepFlagsBinaryAndUnusedMembersZero)
 {
     std::mt19937 random(7310);
     std::uniform_int_distribution<int> byte(0, 255);
