@@ -23,7 +23,8 @@ public:
     void append(std::string_view hexText);
     // Hex-encodes the bytes ("%02x" each) and appends them.
     void appendBytes(const std::uint8_t* bytes, std::size_t count);
-    // What waits in the buffer (bounded: without a marker only the last 5 characters stay).
+    // What waits in the buffer: less than one frame; once scanned without a marker, only the
+    // last 5 characters, which may still begin one.
     const std::string& buffer() const;
 
 private:
