@@ -1,8 +1,5 @@
 #include "platform/ui/PanGesture.h"
 
-#include "platform/ui/View.h"
-
-#include <QApplication>
 #include <QMouseEvent>
 
 namespace norvalis::ui {
@@ -11,17 +8,7 @@ namespace {
 constexpr double panDistance = 10.0;
 } // namespace
 
-PanGesture::PanGesture(QWidget& view, Action action)
-    : QObject(&view), view_(&view), action_(std::move(action))
-{
-    qApp->installEventFilter(this);
-}
-
-PanGesture::~PanGesture()
-{
-    if (qApp)
-        qApp->removeEventFilter(this);
-}
+PanGesture::PanGesture(QWidget& view, Action action) : Gesture(view), action_(std::move(action)) {}
 
 bool PanGesture::isRepeat(const QEvent& event)
 {
@@ -45,13 +32,10 @@ void PanGesture::report(State state)
 bool PanGesture::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
-        && type != QEvent::MouseButtonRelease)
-        return false;
-    if (!view_ || !View::isWithin(*view_, watched) || isRepeat(*event))
+    if (!concernsView(watched, *event) || isRepeat(*event))
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseButtonPress) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         pressed_ = mouse->button() == Qt::LeftButton;
         start_ = mouse->globalPosition();
         translation_ = QPointF();

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "platform/ui/Gesture.h"
+
 #include <QPointF>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
@@ -11,18 +10,14 @@ namespace norvalis::ui {
 
 // A pan (drag) recogniser on a view: once a pressed mouse has moved a few points over the view
 // or its subviews the action runs with Began, then Changed per move and Ended on release.
-// It only watches: the subviews still get their mouse events. It belongs to the view (deleted
-// with it); delete it to detach.
-class PanGesture : public QObject {
+// It only watches: the subviews still get their mouse events.
+class PanGesture : public Gesture {
     Q_OBJECT
 public:
     enum class State { Possible, Began, Changed, Ended };
     using Action = std::function<void(PanGesture&)>;
 
     PanGesture(QWidget& view, Action action);
-    ~PanGesture() override;
-
-    QWidget* view() const { return view_; }
     State state() const { return state_; }
     // Offset of the pointer from where the drag started, in points.
     QPointF translation() const { return translation_; }
@@ -34,7 +29,6 @@ private:
     bool isRepeat(const QEvent& event);
     void report(State state);
 
-    QPointer<QWidget> view_;
     Action action_;
     State state_ = State::Possible;
     QPointF start_;

@@ -58,18 +58,20 @@ void Screen::viewDidAppear(bool) {}
 void Screen::willMoveToParentScreen(Screen*) {}
 void Screen::didMoveToParentScreen(Screen*) {}
 
-bool Screen::event(QEvent* event)
-{
-    // Polish comes before the first show, so the views made at load are shown with the screen.
-    if (event->type() == QEvent::Polish)
-        loadViewIfNeeded();
-    return QWidget::event(event);
-}
-
+// Loading on the first show: Qt has shown the existing children before the show event, so
+// the views made at load that nobody hid are shown here.
 void Screen::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !loaded_) {
+        const QObjectList before = children();
         loadViewIfNeeded();
+        for (QObject* child : children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && !before.contains(child) && !widget->isWindow()
+                && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+        }
+    }
     QWidget::showEvent(event);
 }
 

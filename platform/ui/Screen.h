@@ -78,7 +78,6 @@ protected:
     virtual void viewDidLoad();
     virtual void viewDidAppear(bool animated);
 
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -27,13 +27,7 @@ public:
 
 class AlertTest : public UiTest {
 protected:
-    AlertingScreen& shownScreen()
-    {
-        auto* screen = new AlertingScreen;
-        Window::instance().setRootScreen(screen);
-        showWindow();
-        return *screen;
-    }
+    AlertingScreen& shownScreen() { return showRoot<AlertingScreen>(); }
 };
 
 TEST_F(AlertTest, ShowsTipsWithOkAndTellsTheDelegateAfterClosing)
@@ -76,10 +70,8 @@ TEST_F(AlertTest, StaysInFrontOfScreensPresentedLater)
 
 TEST_F(AlertTest, ADelegateGoneBeforeTheTapIsNotCalled)
 {
-    auto* screen = new AlertingScreen;
-    Window::instance().setRootScreen(screen);
-    showWindow();
-    Alert* alert = Alert::show("Tips", "Mail Send Cancel", screen);
+    AlertingScreen& screen = shownScreen();
+    Alert* alert = Alert::show("Tips", "Mail Send Cancel", &screen);
     Window::instance().setRootScreen(new Screen);
     flushDeletes();
     alert->tapButton(); // the deleted screen must not be touched (the sanitizer build checks)

@@ -25,13 +25,7 @@ namespace {
 class ControlsTest : public UiTest {
 protected:
     // A shown root screen to put controls on.
-    Screen& shownScreen()
-    {
-        auto* screen = new Screen;
-        Window::instance().setRootScreen(screen);
-        showWindow();
-        return *screen;
-    }
+    Screen& shownScreen() { return showRoot<Screen>(); }
 };
 
 TEST_F(ControlsTest, HiddenLabelKeepsItsTextAndAbsentTextIsBlank)

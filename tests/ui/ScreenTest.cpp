@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationDelegate.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -44,12 +45,16 @@ private:
 class ScreenTest : public UiTest {
 protected:
     // A shown window with the root screen "root".
-    Recording& showRoot()
+    Recording& showRoot() { return UiTest::showRoot<Recording>("root", events); }
+
+    // "a" presented by the root and "b" by "a".
+    std::pair<Recording*, Recording*> presentTwo(Recording& root)
     {
-        auto* root = new Recording("root", events);
-        Window::instance().setRootScreen(root);
-        showWindow();
-        return *root;
+        auto* a = new Recording("a", events);
+        auto* b = new Recording("b", events);
+        root.presentModal(a, false);
+        a->presentModal(b, false);
+        return {a, b};
     }
 
     Events events;
@@ -82,13 +87,35 @@ TEST_F(ScreenTest, AskingForTheViewLoadsItWithoutShowing)
     EXPECT_EQ(events, (Events{"alone load"}));
 }
 
+// Builds one shown and one hidden view at load.
+class Building : public Screen {
+public:
+    QWidget* shown = nullptr;
+    QWidget* hidden = nullptr;
+
+protected:
+    void viewDidLoad() override
+    {
+        shown = new QWidget(this);
+        hidden = new QWidget(this);
+        hidden->hide();
+    }
+};
+
+TEST_F(ScreenTest, AScreenShownAsAPlainViewLoadsAndShowsWhatItBuilt)
+{
+    Recording& root = showRoot();
+    auto* screen = new Building;
+    View::addSubview(root, *screen);
+    ASSERT_TRUE(screen->isViewLoaded());
+    EXPECT_TRUE(screen->shown->isVisible());
+    EXPECT_TRUE(screen->hidden->isHidden());
+}
+
 TEST_F(ScreenTest, NestedPresentationsDismissInOrder)
 {
     Recording& root = showRoot();
-    auto* a = new Recording("a", events);
-    auto* b = new Recording("b", events);
-    root.presentModal(a, false);
-    a->presentModal(b, false);
+    auto [a, b] = presentTwo(root);
     ASSERT_EQ(Window::instance().screens(), (std::vector<Screen*>{&root, a, b}));
     EXPECT_EQ(root.presentedScreen(), a);
     EXPECT_EQ(b->presentingScreen(), a);
@@ -110,10 +137,7 @@ TEST_F(ScreenTest, NestedPresentationsDismissInOrder)
 TEST_F(ScreenTest, DismissingThePresentedScreenClosesEverythingAboveIt)
 {
     Recording& root = showRoot();
-    auto* a = new Recording("a", events);
-    auto* b = new Recording("b", events);
-    root.presentModal(a, false);
-    a->presentModal(b, false);
+    auto [a, b] = presentTwo(root);
     QPointer<Screen> watchA(a);
     QPointer<Screen> watchB(b);
     events.clear();

@@ -111,6 +111,11 @@ protected:
             move(*table.viewport(), from + step * i);
         release(*table.viewport(), to);
     }
+
+    static void swipeLeft(Table& table, int row)
+    {
+        drag(table, middleOf(table, row), middleOf(table, row) - QPoint(120, 0));
+    }
 };
 
 TEST_F(TableTest, AsksHeightsForAllRowsAndBuildsOnlyTheRowsInView)
@@ -208,7 +213,7 @@ TEST_F(TableTest, SwipeToDeleteOnlyWhenTheDeleteCommitIsAnswered)
     plain.fill(10, "row");
     Table& table = shownTable(plain);
     EXPECT_FALSE(table.offersDelete());
-    drag(table, middleOf(table, 1), middleOf(table, 1) - QPoint(120, 0));
+    swipeLeft(table, 1);
     EXPECT_EQ(table.rowShowingDelete(), -1);
     EXPECT_TRUE(table.deleteButton()->isHidden());
     EXPECT_TRUE(plain.selected.empty());
@@ -221,7 +226,7 @@ TEST_F(TableTest, SwipeShowsDeleteAndTheTapCommitsIt)
     Table& table = shownTable(rows);
     ASSERT_TRUE(table.offersDelete());
 
-    drag(table, middleOf(table, 1), middleOf(table, 1) - QPoint(120, 0));
+    swipeLeft(table, 1);
     ASSERT_EQ(table.rowShowingDelete(), 1);
     QPushButton* button = table.deleteButton();
     EXPECT_FALSE(button->isHidden());
@@ -242,7 +247,7 @@ TEST_F(TableTest, ATapElsewherePutsTheDeleteButtonAway)
     DeletableRows rows;
     rows.fill(10, "row");
     Table& table = shownTable(rows);
-    drag(table, middleOf(table, 0), middleOf(table, 0) - QPoint(120, 0));
+    swipeLeft(table, 0);
     ASSERT_EQ(table.rowShowingDelete(), 0);
     click(*table.viewport(), middleOf(table, 3));
     EXPECT_EQ(table.rowShowingDelete(), -1);

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -29,6 +30,12 @@ void UiTest::showWindow()
     Window& window = Window::instance();
     window.makeKeyAndVisible();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
+void UiTest::setRoot(Screen* screen)
+{
+    Window::instance().setRootScreen(screen);
+    showWindow();
 }
 
 void UiTest::flushDeletes()

@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace norvalis::ui {
+class Screen;
+}
 
 namespace norvalis::ui::test {
 
@@ -21,12 +26,22 @@ protected:
 
     // Shows the window (offscreen) and waits until it can take input.
     void showWindow();
+    // A new root screen of type T in the shown window.
+    template <class T, class... Args>
+    T& showRoot(Args&&... args)
+    {
+        auto* screen = new T(std::forward<Args>(args)...);
+        setRoot(screen);
+        return *screen;
+    }
     // Runs the deletions that deleteLater() asked for.
     static void flushDeletes();
 
     std::vector<std::string> logLines;
 
 private:
+    void setRoot(Screen* screen);
+
     Log::Sink previousSink_;
 };
 
