@@ -11,7 +11,11 @@ namespace {
 
 class SimAccessoryBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SimAccessoryBackend::registerScheme(); }
+    static void SetUpTestSuite()
+    {
+        test::ensureApplication();  // before any timer is made
+        SimAccessoryBackend::registerScheme();
+    }
 
     std::unique_ptr<AccessoryBackend> make(const std::string& uri)
     {
