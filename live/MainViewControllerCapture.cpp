@@ -2,6 +2,7 @@
 #include "live/MainViewController.h"
 
 #include "live/ScreenSize.h"
+#include "live/SessionCellLabel.h"
 #include "live/model/SessionTableLayout.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -103,7 +104,7 @@ ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
     if (!row) {
         row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
         for (const auto& column : SessionTableLayout::kColumns)
-            setTableCell(*new ui::Label(row), *row, column.tag);
+            setTableCell(*new SessionCellLabel(row), *row, column.tag);
         for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
             View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kFirstRuleTag + i);
         View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kTopRuleTag);

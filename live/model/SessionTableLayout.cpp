@@ -1,7 +1,7 @@
 #include "live/model/SessionTableLayout.h"
 
-#include <QFontMetricsF>
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -15,16 +15,37 @@ QFont SessionTableLayout::cellFont()
     return font;
 }
 
+QTextOption SessionTableLayout::cellTextOption()
+{
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+double SessionTableLayout::layOutCellText(QTextLayout& layout, double width, double maxHeight)
+{
+    layout.setFont(cellFont());
+    layout.setTextOption(cellTextOption());
+    layout.beginLayout();
+    double height = 0.0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0.0, height));
+        height += line.height();
+        if (height >= maxHeight)
+            break;
+    }
+    layout.endLayout();
+    return height;
+}
+
 float SessionTableLayout::getCellHeight(const std::string& parameters, const std::string& result)
 {
     const QString p = QString::fromStdString(parameters);
     const QString r = QString::fromStdString(result);
-    const QString& measured = p.size() > r.size() ? p : r;
-    const QFontMetricsF metrics(cellFont());
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, kMeasureWidth, kMeasureMaxHeight),
-                                               Qt::TextWordWrap, measured);
-    const float height = std::min(static_cast<float>(bounds.height()), kMeasureMaxHeight);
-    return std::max(height, kMinRowHeight);
+    QTextLayout layout(p.size() > r.size() ? p : r);
+    const double height = layOutCellText(layout, kMeasureWidth, kMeasureMaxHeight);
+    return std::max(std::min(static_cast<float>(height), kMeasureMaxHeight), kMinRowHeight);
 }
 
 } // namespace norvalis

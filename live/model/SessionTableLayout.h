@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QTextOption>
+
+class QTextLayout;
 
 #include <array>
 #include <string>
@@ -38,11 +41,16 @@ public:
     static constexpr float kMeasureWidth = 60.0f;
     static constexpr float kMeasureMaxHeight = 300.0f;
 
-    // The row label font ("helvetica" 8): used to draw the rows and to measure them.
+    // The row label font ("helvetica" 8) and wrapping, used to draw the rows and to measure
+    // them: at word boundaries, and a word wider than the column (the capture texts have long
+    // runs without a blank) breaks anywhere, as the phone's toolkit does.
     static QFont cellFont();
+    static QTextOption cellTextOption();
+    // Lays out `text` in the cell font and wrapping at `width`, stopping once `maxHeight` is
+    // reached; returns the height of the lines laid out. The rows draw the same layout.
+    static double layOutCellText(QTextLayout& layout, double width, double maxHeight);
     // Height of a row with these parameters and result texts: the longer text (in characters;
-    // the result on a tie) wrapped at word boundaries in 60 points, at most 300, at least 20.
-    // Needs a QGuiApplication.
+    // the result on a tie) wrapped in 60 points, at most 300, at least 20. Needs a QGuiApplication.
     static float getCellHeight(const std::string& parameters, const std::string& result);
 };
 

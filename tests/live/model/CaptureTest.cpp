@@ -162,23 +162,23 @@ TEST(CaptureTime, nowIsLocalTime)
 TEST(CellHeight, measuresTheLongerTextInTheCellFont)
 {
     EXPECT_EQ(QFontInfo(SessionTableLayout::cellFont()).family(), QStringLiteral("Liberation Sans"));
-
-    const std::string wrapping = "x1/2 0° :15ms,x1/2 180°:16ms,x1  0° :20ms,x1  180°:21ms";
-    const std::string unbroken(wrapping.size(), 'm'); // no word boundary: stays one line
-    const float oneLine = SessionTableLayout::getCellHeight("", "25.3MΩ,512V");
-    EXPECT_EQ(oneLine, 20.0f);
+    EXPECT_EQ(SessionTableLayout::getCellHeight("", "25.3MΩ,512V"), 20.0f);
     EXPECT_EQ(SessionTableLayout::getCellHeight("", ""), 20.0f);
 
-    const float wrapped = SessionTableLayout::getCellHeight("", wrapping);
-    EXPECT_GT(wrapped, 30.0f);
-    EXPECT_LT(wrapped, 300.0f);
-    EXPECT_EQ(SessionTableLayout::getCellHeight(wrapping + " more", "short"),
-              SessionTableLayout::getCellHeight("", wrapping + " more"));
-    // Equal lengths (in characters, not bytes) measure the result.
-    const std::string sameLength(QString::fromStdString(wrapping).size(), 'm');
-    EXPECT_EQ(SessionTableLayout::getCellHeight(sameLength, wrapping), wrapped);
-    EXPECT_EQ(SessionTableLayout::getCellHeight(wrapping, sameLength), 20.0f);
-    EXPECT_EQ(SessionTableLayout::getCellHeight(unbroken + "m", wrapping), 20.0f);
+    // Wide and narrow texts of one length wrap to different heights.
+    const std::string wide(40, 'M'), narrow(40, 'i');
+    const float wideHeight = SessionTableLayout::getCellHeight("", wide);
+    const float narrowHeight = SessionTableLayout::getCellHeight("", narrow);
+    ASSERT_GT(wideHeight, narrowHeight);
+    EXPECT_EQ(SessionTableLayout::getCellHeight(narrow, wide), wideHeight) << "equal lengths measure the result";
+    EXPECT_EQ(SessionTableLayout::getCellHeight(wide, narrow), narrowHeight);
+    EXPECT_EQ(SessionTableLayout::getCellHeight(narrow + "i", wide), SessionTableLayout::getCellHeight("", narrow + "i"));
+    // Characters, not bytes: "Ω" is two bytes but one character.
+    EXPECT_EQ(SessionTableLayout::getCellHeight(std::string(20, 'i') + "ΩΩ", std::string(23, 'M')),
+              SessionTableLayout::getCellHeight("", std::string(23, 'M')));
+
+    // A run without blanks wider than the column still wraps.
+    EXPECT_GT(SessionTableLayout::getCellHeight("", "Terminal voltage=500,Beeper=OFF,Lock=ON,Reference=0.5MΩ"), 30.0f);
 
     std::string huge;
     for (int i = 0; i < 200; ++i)

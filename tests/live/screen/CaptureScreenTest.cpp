@@ -1,0 +1,162 @@
+// Taps on the record button: the session table and the stored measurements.
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "storage/ServiceDao.h"
+#include "tests/live/model/Readings.h"
+#include "tests/live/screen/LiveScreenTest.h"
+
+#include <gtest/gtest.h>
+
+namespace norvalis::test {
+namespace {
+
+std::vector<std::string> rowTexts(ui::Table& table, int row)
+{
+    std::vector<std::string> texts;
+    ui::TableRow* view = table.visibleRow(row);
+    if (!view)
+        return texts;
+    for (int tag = 1; tag <= 6; ++tag)
+        texts.push_back(static_cast<ui::Label*>(view->viewWithTag(tag))->utf8Text());
+    return texts;
+}
+
+// RCD Auto readings give the longest capture texts, and so the tallest rows.
+std::vector<ReadingRecord> fullAutoSequence()
+{
+    std::vector<ReadingRecord> readings;
+    for (int i = 1; i <= 13; ++i)
+        readings.push_back(rcdAutoReading(true, std::to_string(10 + i)));
+    return readings;
+}
+
+using LiveScreenCapture = LiveScreenTest;
+
+TEST_F(LiveScreenCapture, eachTapAddsARowAndAStoredMeasurement)
+{
+    MainViewController& s = load();
+    show({insulationReading()});
+    tapRecord();
+    show({voltageReading()});
+    tapRecord();
+
+    ui::Table& table = *s.tableView();
+    ASSERT_EQ(table.numberOfRows(), 2);
+    const auto first = rowTexts(table, 0);
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_EQ(first[0], "S_1");
+    EXPECT_EQ(first[1], "INSULATION");
+    EXPECT_EQ(first[2], "Terminal voltage=500,Beeper=OFF,Lock=ON,Reference=0.5MΩ");
+    EXPECT_EQ(first[3], "25.3MΩ,512V");
+    EXPECT_EQ(first[4].size(), 19u);
+    EXPECT_EQ(first[5], " ");
+    EXPECT_EQ(rowTexts(table, 1)[0], "S_2");
+    EXPECT_EQ(rowTexts(table, 1)[1], "VOLTAGE/PHASE,Voltage");
+    EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_save.png");
+
+    const std::vector<MeasureData> stored = storedUnsaved();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].dataName(), "S_1");
+    EXPECT_EQ(stored[0].function(), "INSULATION");
+    EXPECT_EQ(stored[0].parameters(), first[2]);
+    EXPECT_EQ(stored[0].result(), first[3]);
+    EXPECT_EQ(stored[0].dateTime(), first[4]);
+    EXPECT_EQ(stored[0].comments(), " ");
+    EXPECT_EQ(stored[0].recordId(), 0);
+    EXPECT_EQ(stored[1].result(), "230V,50.0HZ,L-PE=231V,N-PE=2V,L-N=229V");
+}
+
+TEST_F(LiveScreenCapture, rowHeightsFollowTheLongerText)
+{
+    MainViewController& s = load();
+    show({earthReading()});
+    tapRecord();
+    show(fullAutoSequence());
+    tapRecord();
+    ui::Table& table = *s.tableView();
+    ASSERT_EQ(table.numberOfRows(), 2);
+    EXPECT_EQ(table.heightOfRow(0), 20.0);
+    const double tall = s.getCellHeight(s.array()[1].parameters, s.array()[1].result);
+    EXPECT_GT(tall, 60.0);
+    EXPECT_EQ(table.heightOfRow(1), tall);
+    ui::TableRow* row = table.visibleRow(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->viewWithTag(4)->height(), static_cast<int>(std::lround(tall)));
+}
+
+TEST_F(LiveScreenCapture, scrollsToTheNewRowFromTheThirdOn)
+{
+    MainViewController& s = load();
+    show(fullAutoSequence());
+    ui::Table& table = *s.tableView();
+    const double viewport = table.viewport()->height();
+    const double tall = s.getCellHeight(*s.model().parameters(), *s.model().results());
+    ASSERT_GT(3 * tall, viewport) << "three rows must need scrolling";
+    tapRecord();
+    tapRecord();
+    EXPECT_EQ(table.contentOffset(), 0.0);
+    tapRecord();
+    ASSERT_EQ(table.numberOfRows(), 3);
+    const QRectF last = table.rectForRow(2);
+    EXPECT_GT(table.contentOffset(), 0.0);
+    EXPECT_NEAR(last.bottom() - table.contentOffset(), viewport, 1.0);
+}
+
+TEST_F(LiveScreenCapture, clearTableEmptiesTheListOnly)
+{
+    MainViewController& s = load();
+    show({earthReading()});
+    tapRecord();
+    tapRecord();
+    NotificationCenter::defaultCenter().postNotificationName("NSClearTable");
+    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_TRUE(s.array().empty());
+    tapRecord();
+    ASSERT_EQ(s.tableView()->numberOfRows(), 1);
+    EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
+    EXPECT_EQ(storedUnsaved().size(), 3u);
+}
+
+TEST_F(LiveScreenCapture, nothingToCaptureBeforeADecodedReading)
+{
+    MainViewController& s = load();
+    tapRecord();
+    show({earthReading(), ReadingRecord{}});
+    tapRecord();
+    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_history.png");
+    EXPECT_TRUE(storedUnsaved().empty());
+}
+
+TEST_F(LiveScreenCapture, aReadingThatCannotBeStoredIsNotShownAsTaken)
+{
+    MainViewController& s = load();
+    ServiceDao peer(documents.database());
+    ASSERT_TRUE(peer.execSql("CREATE TRIGGER refuse BEFORE INSERT ON measurefrom "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    show({earthReading()});
+    tapRecord();
+    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_history.png");
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Tips");
+    EXPECT_EQ(alert->message(), MainViewController::kNotSavedMessage);
+    EXPECT_EQ(alert->buttonTitle(), "OK");
+    alert->tapButton();
+    EXPECT_TRUE(waitUntil([] { return ui::Alert::current() == nullptr; }));
+
+    ASSERT_TRUE(peer.execSql("DROP TRIGGER refuse"));
+    tapRecord();
+    ASSERT_EQ(s.tableView()->numberOfRows(), 1);
+    EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
+    EXPECT_EQ(storedUnsaved().size(), 1u);
+}
+
+} // namespace
+} // namespace norvalis::test

@@ -1,0 +1,124 @@
+// The connection indicator, from notifications and from a real accessory link.
+#include "link/BluetoothConnect.h"
+#include "link/FrameBuilder.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "tests/live/model/Readings.h"
+#include "tests/live/screen/LiveScreenTest.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace norvalis::test {
+namespace {
+
+void announce(const char* state)
+{
+    NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, state);
+}
+
+bool connectedLook(MainViewController& s)
+{
+    return s.lblNoCon()->isHidden() && s.btnHelp()->isHidden() && s.leftAnimaImg()->isAnimating()
+           && s.rightAnimaImg()->isAnimating();
+}
+
+bool disconnectedLook(MainViewController& s)
+{
+    return !s.lblNoCon()->isHidden() && !s.btnHelp()->isHidden() && !s.leftAnimaImg()->isAnimating()
+           && !s.rightAnimaImg()->isAnimating()
+           && s.leftAnimaImg()->currentImageName() == "izan_home_lightning_l4.png"
+           && s.rightAnimaImg()->currentImageName() == "izan_home_lightning_r4.png";
+}
+
+// An insulation frame whose main reading is raw/10 MΩ.
+std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
+{
+    FrameSpec spec;
+    spec.function = '2';
+    spec.settings = {2, 0, 1, 2, 0};
+    spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
+    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(spec);
+}
+
+using LiveScreenConnection = LiveScreenTest;
+
+TEST_F(LiveScreenConnection, statesOneThenZero)
+{
+    MainViewController& s = load();
+    ASSERT_TRUE(disconnectedLook(s));
+    announce("1");
+    EXPECT_EQ(s.bluestate(), 1);
+    EXPECT_TRUE(connectedLook(s));
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey), 1);
+
+    std::vector<ReadingRecord> sequence;
+    for (const char* value : {"1", "2", "15"})
+        sequence.push_back(withAlarm(rcdAutoReading(true, value)));
+    show(sequence);
+    ASSERT_FALSE(s.blueImage()->isHidden());
+
+    announce("0");
+    EXPECT_EQ(s.bluestate(), 0);
+    EXPECT_TRUE(disconnectedLook(s));
+    EXPECT_TRUE(s.blueImage()->isHidden());
+    for (DisplayLabel label : {DisplayLabel::D1Value, DisplayLabel::D2Unit, DisplayLabel::RCD1Row, DisplayLabel::RCD6Unit})
+        EXPECT_TRUE(s.label(label)->isHidden()) << displayLabelName(label);
+    EXPECT_FALSE(s.functionLabel(6)->autoFillBackground());
+    // A written trip time keeps its text and visibility.
+    EXPECT_EQ(s.label(DisplayLabel::RCD1Value)->text(), "15");
+    EXPECT_FALSE(s.label(DisplayLabel::RCD1Value)->isHidden());
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey), 0);
+    ASSERT_NE(logIndex("状态:1"), -1);
+    EXPECT_NE(logIndex("状态:0", logIndex("状态:1")), -1);
+}
+
+TEST_F(LiveScreenConnection, otherStatesOnlyStoreAndLog)
+{
+    MainViewController& s = load();
+    announce("1");
+    announce("7");
+    EXPECT_EQ(s.bluestate(), 7);
+    EXPECT_TRUE(connectedLook(s));
+    EXPECT_NE(logIndex("状态:7"), -1);
+}
+
+TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
+{
+    const auto path = documents.folder() / "capture.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::uint16_t raw : {100, 200, 253}) {
+            const auto frame = insulationFrame(raw);
+            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
+        }
+    }
+    // Paced, so the tester is still there while the readings arrive.
+    std::string error;
+    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@20", error);
+    ASSERT_NE(backend, nullptr) << error;
+    EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+
+    MainViewController& s = load();
+    EXPECT_TRUE(connectedLook(s)) << "the start-up search found the tester before the screen observed";
+    s.blueConnect()->setDisconnectPause(std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitUntil([&] { return s.label(DisplayLabel::D1Value)->text() == "25.3"; }));
+    EXPECT_FALSE(s.label(DisplayLabel::D1Value)->isHidden());
+    EXPECT_TRUE(s.functionLabel(1)->autoFillBackground());
+    EXPECT_EQ(s.functionLabel(1)->palette().color(QPalette::Window), MainViewController::kHighlightColor);
+    // The end of the capture is the tester going away.
+    ASSERT_TRUE(waitUntil([&] { return disconnectedLook(s); }));
+    EXPECT_TRUE(s.label(DisplayLabel::D1Value)->isHidden());
+    EXPECT_EQ(s.label(DisplayLabel::D1Value)->text(), "25.3");
+    EXPECT_EQ(s.bluestate(), 0);
+}
+
+} // namespace
+} // namespace norvalis::test

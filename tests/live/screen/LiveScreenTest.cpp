@@ -1,0 +1,83 @@
+#include "tests/live/screen/LiveScreenTest.h"
+
+#include "link/EADSessionController.h"
+#include "live/SideBarDirection.h"
+#include "live/model/RcdSequence.h"
+#include "platform/UserDefaults.h"
+#include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+#include "storage/ServiceDao.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace norvalis::test {
+
+void LiveScreenTest::SetUp()
+{
+    UiTest::SetUp();
+    resetRcdSequence();
+    sideBarDirection = 0;
+    UserDefaults::resetStandardUserDefaults(documents.folder() / "defaults.conf");
+    EAAccessoryManager::sharedAccessoryManager().reset();
+}
+
+void LiveScreenTest::TearDown()
+{
+    UiTest::TearDown();
+    screen = nullptr;
+    EADSessionController::sharedController().reset();
+    EAAccessoryManager::sharedAccessoryManager().reset();
+    flushDeletes();
+}
+
+MainViewController& LiveScreenTest::load()
+{
+    screen = new MainViewController();
+    ui::Window::instance().setRootScreen(screen);
+    showWindow();
+    return *screen;
+}
+
+void LiveScreenTest::show(const std::vector<ReadingRecord>& readings)
+{
+    for (const ReadingRecord& reading : readings)
+        screen->didReceive7310Data(reading, true);
+}
+
+void LiveScreenTest::tapRecord()
+{
+    ui::Button& button = *screen->btnRecord();
+    ui::test::click(button, button.rect().center());
+}
+
+bool LiveScreenTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake; // wakes the loop to look at the condition again
+    wake.start(5);
+    while (!condition()) {
+        if (clock.elapsed() > deadline.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+std::vector<MeasureData> LiveScreenTest::storedUnsaved() const
+{
+    return ServiceDao(documents.database()).findMeasureForm(false);
+}
+
+int LiveScreenTest::logIndex(const std::string& text, int from) const
+{
+    for (int i = from; i < static_cast<int>(logLines.size()); ++i)
+        if (logLines[i].find(text) != std::string::npos)
+            return i;
+    return -1;
+}
+
+} // namespace norvalis::test

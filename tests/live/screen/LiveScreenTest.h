@@ -1,0 +1,38 @@
+#pragma once
+
+#include "live/MainViewController.h"
+#include "tests/storage/TempDocuments.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace norvalis::test {
+
+// A live screen as the application shows it: the window's root, loaded and shown, with its own
+// documents folder (database), user defaults and a fresh accessory manager.
+class LiveScreenTest : public ui::test::UiTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the screen, makes it the window's root and shows the window.
+    MainViewController& load();
+    // Presents readings as the link handler delivers them.
+    void show(const std::vector<ReadingRecord>& readings);
+    // Clicks the record button through the window, as a tap does.
+    void tapRecord();
+    // Runs the event loop until the condition holds; false when the deadline passed first.
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    std::vector<MeasureData> storedUnsaved() const;
+    // Index of the first log line containing `text` at or after `from`; -1 when none.
+    int logIndex(const std::string& text, int from = 0) const;
+
+    TempDocuments documents;
+    MainViewController* screen = nullptr;
+};
+
+} // namespace norvalis::test
