@@ -1,7 +1,5 @@
 #include "platform/ui/Alert.h"
 
-#include "platform/ui/AlertDelegate.h"
-#include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 
@@ -25,14 +23,8 @@ Label* textLabel(QWidget& box, const QString& text, const QFont& font)
 Alert::Alert(const QString& title, const QString& message, const QString& buttonTitle)
     : title_(textLabel(box(), title, Fonts::boldSystem(17))),
       message_(textLabel(box(), message, Fonts::system(13))),
-      button_(new QPushButton(buttonTitle, &box()))
+      button_(boxButton(buttonTitle, true))
 {
-    button_->setFlat(true);
-    button_->setFont(Fonts::boldSystem(17));
-    button_->setMinimumHeight(44);
-    QPalette blue = button_->palette();
-    blue.setColor(QPalette::ButtonText, Colors::rgb(0, 122, 255));
-    button_->setPalette(blue);
     connect(button_, &QPushButton::clicked, this, &Alert::tapButton);
 
     auto* layout = new QVBoxLayout(&box());
@@ -49,11 +41,7 @@ Alert* Alert::show(const QString& title, const QString& message, AlertDelegate* 
                    const QString& buttonTitle)
 {
     auto* alert = new Alert(title, message, buttonTitle);
-    alert->delegate_ = delegate;
-    if (auto* object = dynamic_cast<QObject*>(delegate)) {
-        alert->delegateObject_ = object;
-        alert->delegateIsObject_ = true;
-    }
+    alert->delegate_ = GuardedDelegate<AlertDelegate>(delegate);
     alert->appear();
     return alert;
 }
@@ -98,8 +86,8 @@ void Alert::tapButton()
         callback_(0);
         return;
     }
-    if (delegate_ && (!delegateIsObject_ || delegateObject_))
-        delegate_->alertView(*this, 0);
+    if (AlertDelegate* delegate = delegate_.get())
+        delegate->alertView(*this, 0);
 }
 
 } // namespace norvalis::ui

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ui/AlertDelegate.h"
+#include "platform/ui/GuardedDelegate.h"
 #include "platform/ui/Overlay.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -11,7 +12,6 @@ class QPushButton;
 
 namespace norvalis::ui {
 
-class AlertDelegate;
 class Label;
 
 // An alert box inside the window: a title, a message and one button ("OK"). After the tap the
@@ -42,9 +42,7 @@ private:
     Label* title_;
     Label* message_;
     QPushButton* button_;
-    AlertDelegate* delegate_ = nullptr;
-    QPointer<QObject> delegateObject_;
-    bool delegateIsObject_ = false;
+    GuardedDelegate<AlertDelegate> delegate_;
     Callback callback_;
 };
 

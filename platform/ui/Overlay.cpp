@@ -1,14 +1,18 @@
 #include "platform/ui/Overlay.h"
 
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Window.h"
 
 #include <QLayout>
+#include <QPushButton>
 
 namespace norvalis::ui {
 
 namespace {
 constexpr int boxWidth = 270;
 constexpr int sideMargin = 10;
+constexpr int buttonHeight = 44;
 } // namespace
 
 Overlay::Overlay() : QWidget(&Window::instance()), box_(new QFrame(this))
@@ -35,6 +39,19 @@ Overlay* Overlay::front(const QMetaObject& kind)
             return *it;
     }
     return nullptr;
+}
+
+QPushButton* Overlay::boxButton(const QString& title, bool bold)
+{
+    auto* button = new QPushButton(title, box_);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumHeight(buttonHeight);
+    button->setFont(bold ? Fonts::boldSystem(17) : Fonts::system(17));
+    QPalette blue = button->palette();
+    blue.setColor(QPalette::ButtonText, Colors::rgb(0, 122, 255));
+    button->setPalette(blue);
+    return button;
 }
 
 void Overlay::close()

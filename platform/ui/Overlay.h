@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QWidget>
 
+class QPushButton;
+
 namespace norvalis::ui {
 
 // A modal layer over the whole window (alerts, button menus): it dims what lies below, takes
@@ -19,6 +21,8 @@ protected:
     Overlay();
     // The box holding the overlay's content, laid out by the subclass.
     QFrame& box() { return *box_; }
+    // A flat button in the box: blue title, 44 points high, bold for the main choice.
+    QPushButton* boxButton(const QString& title, bool bold);
     // Places the box: centred (alerts) or at the bottom (menus).
     enum class Placement { Centre, Bottom };
     void setPlacement(Placement placement);

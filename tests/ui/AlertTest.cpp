@@ -2,9 +2,12 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/AlertDelegate.h"
+#include "platform/ui/ButtonMenu.h"
+#include "platform/ui/ButtonMenuDelegate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -76,6 +79,47 @@ TEST_F(AlertTest, ADelegateGoneBeforeTheTapIsNotCalled)
     flushDeletes();
     alert->tapButton(); // the deleted screen must not be touched (the sanitizer build checks)
     EXPECT_EQ(Alert::current(), nullptr);
+}
+
+class MenuScreen : public Screen, public ButtonMenuDelegate {
+public:
+    void clickedButtonAtIndex(ButtonMenu& menu, int index) override
+    {
+        tapped.push_back(index);
+        hiddenFirst = hiddenFirst && menu.isHidden();
+    }
+    std::vector<int> tapped;
+    bool hiddenFirst = true;
+};
+
+TEST_F(AlertTest, ButtonMenuReportsTheTappedIndexAndShowsAgain)
+{
+    auto& screen = showRoot<MenuScreen>();
+    auto* menu = new ButtonMenu({"Email", "Export to CSV", "Export to PDF", "Cancel"}, 3, &screen,
+                                &screen);
+    menu->showMenu();
+    ASSERT_EQ(menu->numberOfButtons(), 4);
+    EXPECT_EQ(menu->button(3)->text(), "Cancel");
+    // The cancel button is set apart below the others.
+    EXPECT_GT(menu->button(3)->y(), menu->button(2)->y() + menu->button(2)->height());
+
+    click(*menu->button(1), menu->button(1)->rect().center());
+    EXPECT_EQ(screen.tapped, std::vector<int>{1});
+    EXPECT_TRUE(screen.hiddenFirst);
+
+    menu->showMenu();
+    EXPECT_FALSE(menu->isHidden());
+    click(*menu->button(3), menu->button(3)->rect().center());
+    EXPECT_EQ(screen.tapped, (std::vector<int>{1, 3}));
+    menu->tapButton(0); // hidden: nothing
+    EXPECT_EQ(screen.tapped, (std::vector<int>{1, 3}));
+
+    // The menu goes with its owner.
+    QPointer<ButtonMenu> watch(menu);
+    Window::instance().setRootScreen(new Screen);
+    flushDeletes();
+    flushDeletes();
+    EXPECT_TRUE(watch.isNull());
 }
 
 } // namespace
