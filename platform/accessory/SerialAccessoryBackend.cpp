@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 #include "platform/accessory/AccessoryUri.h"
-#include "platform/accessory/FdChannel.h"
 
 #include <cerrno>
 #include <cstring>
@@ -80,53 +79,18 @@ std::string SerialAccessoryBackend::uri() const
     return "serial:" + path_ + "@" + std::to_string(baud_);
 }
 
-void SerialAccessoryBackend::start(Events events)
+void SerialAccessoryBackend::watch()
 {
-    events_ = std::move(events);
     check();
     pollTimer_.start();
 }
 
-bool SerialAccessoryBackend::open()
-{
-    if (!channel_)
-        return false;
-    channel_->setOpen(true);
-    return true;
-}
-
-void SerialAccessoryBackend::close()
-{
-    if (channel_)
-        channel_->setOpen(false);
-}
-
-bool SerialAccessoryBackend::hasBytesAvailable() const
-{
-    return channel_ && channel_->hasBytesAvailable();
-}
-
-long SerialAccessoryBackend::read(std::uint8_t* buffer, std::size_t maxLength)
-{
-    return channel_ ? channel_->read(buffer, maxLength) : -1;
-}
-
-bool SerialAccessoryBackend::hasSpaceAvailable() const
-{
-    return channel_ && channel_->hasSpaceAvailable();
-}
-
-long SerialAccessoryBackend::write(const std::uint8_t* bytes, std::size_t length)
-{
-    return channel_ ? channel_->write(bytes, length) : -1;
-}
-
 void SerialAccessoryBackend::check()
 {
-    if (!channel_)
+    if (!present())
         tryOpen();
     else if (nodeChanged())
-        vanish("device node gone");
+        detach("device node gone");
 }
 
 bool SerialAccessoryBackend::nodeChanged() const
@@ -159,12 +123,7 @@ void SerialAccessoryBackend::tryOpen()
     }
     node_ = {status.st_dev, status.st_ino, status.st_rdev};
     lastProblem_.clear();
-    FdChannel::Callbacks callbacks;
-    callbacks.readable = [this] { events_.readable(); };
-    callbacks.writable = [this] { events_.writable(); };
-    callbacks.ended = [this](const std::string& cause) { vanish(cause); };
-    channel_ = std::make_unique<FdChannel>(fd, &context_, std::move(callbacks));
-    events_.appeared();
+    attach(fd);
 }
 
 // Raw 8N1 at the chosen speed; bytes that arrived before that are dropped. A FIFO has no line
@@ -189,16 +148,6 @@ bool SerialAccessoryBackend::configure(int fd)
     }
     ::tcflush(fd, TCIFLUSH);
     return true;
-}
-
-void SerialAccessoryBackend::vanish(const std::string& cause)
-{
-    if (!channel_)
-        return;
-    Log::line(uri() + ": device went away (" + cause + ")");
-    channel_.reset();
-    lastProblem_.clear();
-    events_.vanished();
 }
 
 void SerialAccessoryBackend::noteProblem(const std::string& problem)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/ChannelBackend.h"
 
-#include <QObject>
 #include <QTimer>
 
 #include <chrono>
@@ -11,14 +10,12 @@
 
 namespace norvalis {
 
-class FdChannel;
-
 // serial:PATH[@BAUD]: a serial device (USB serial, Bluetooth SPP as /dev/rfcommN, a
 // pseudo-terminal) in raw mode, 8 data bits, no parity, at BAUD (9600 unless given). The device
 // is present while its node exists and opens; the node going away (or pointing elsewhere), a
 // hang-up or a read error is a disconnect, and its coming back is a connect. The node is
 // checked every pollInterval.
-class SerialAccessoryBackend : public AccessoryBackend {
+class SerialAccessoryBackend : public ChannelBackend {
 public:
     static constexpr unsigned kDefaultBaud = 9600;
     static constexpr std::chrono::milliseconds kDefaultPollInterval{500};
@@ -31,13 +28,6 @@ public:
     ~SerialAccessoryBackend() override;
 
     std::string uri() const override;
-    void start(Events events) override;
-    bool open() override;
-    void close() override;
-    bool hasBytesAvailable() const override;
-    long read(std::uint8_t* buffer, std::size_t maxLength) override;
-    bool hasSpaceAvailable() const override;
-    long write(const std::uint8_t* bytes, std::size_t length) override;
 
 private:
     struct NodeIdentity {
@@ -47,20 +37,17 @@ private:
         bool operator==(const NodeIdentity&) const = default;
     };
 
+    void watch() override;
     void check();
     bool nodeChanged() const;
     void tryOpen();
     bool configure(int fd);
-    void vanish(const std::string& cause);
     void noteProblem(const std::string& problem);
 
     std::string path_;
     unsigned baud_;
     speed_t speed_;
-    Events events_;
-    QObject context_;
     QTimer pollTimer_;
-    std::unique_ptr<FdChannel> channel_;
     NodeIdentity node_;
     std::string lastProblem_; // logged once until it changes
 };

@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 #include "platform/accessory/AccessoryUri.h"
-#include "platform/accessory/FdChannel.h"
 
 #include <QSocketNotifier>
 
@@ -51,46 +50,6 @@ std::string TcpAccessoryBackend::uri() const
 {
     const bool ipv6 = host_.find(':') != std::string::npos;
     return "tcp:" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + port_;
-}
-
-void TcpAccessoryBackend::start(Events events)
-{
-    events_ = std::move(events);
-    beginRound();
-}
-
-bool TcpAccessoryBackend::open()
-{
-    if (!channel_)
-        return false;
-    channel_->setOpen(true);
-    return true;
-}
-
-void TcpAccessoryBackend::close()
-{
-    if (channel_)
-        channel_->setOpen(false);
-}
-
-bool TcpAccessoryBackend::hasBytesAvailable() const
-{
-    return channel_ && channel_->hasBytesAvailable();
-}
-
-long TcpAccessoryBackend::read(std::uint8_t* buffer, std::size_t maxLength)
-{
-    return channel_ ? channel_->read(buffer, maxLength) : -1;
-}
-
-bool TcpAccessoryBackend::hasSpaceAvailable() const
-{
-    return channel_ && channel_->hasSpaceAvailable();
-}
-
-long TcpAccessoryBackend::write(const std::uint8_t* bytes, std::size_t length)
-{
-    return channel_ ? channel_->write(bytes, length) : -1;
 }
 
 // One round tries every address of the host in turn.
@@ -188,22 +147,7 @@ void TcpAccessoryBackend::connected(int fd)
 {
     backoff_ = kFirstRetry;
     lastProblem_.clear();
-    FdChannel::Callbacks callbacks;
-    callbacks.readable = [this] { events_.readable(); };
-    callbacks.writable = [this] { events_.writable(); };
-    callbacks.ended = [this](const std::string& cause) { vanish(cause); };
-    channel_ = std::make_unique<FdChannel>(fd, &context_, std::move(callbacks));
-    events_.appeared();
-}
-
-void TcpAccessoryBackend::vanish(const std::string& cause)
-{
-    if (!channel_)
-        return;
-    Log::line(uri() + ": connection closed (" + cause + ")");
-    channel_.reset();
-    events_.vanished();
-    scheduleRetry();
+    attach(fd);
 }
 
 void TcpAccessoryBackend::scheduleRetry()

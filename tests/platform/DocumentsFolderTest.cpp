@@ -1,4 +1,5 @@
 #include "platform/DocumentsFolder.h"
+#include "tests/platform/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,10 @@ private:
 
 class DocumentsFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norvalis-docs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override
-    {
-        DocumentsFolder::setOverride({});
-        std::filesystem::remove_all(root_);
-    }
-    std::filesystem::path root_;
+    void TearDown() override { DocumentsFolder::setOverride({}); }
+
+    test::TemporaryFolder temporary_;
+    const std::filesystem::path root_ = temporary_.path();
 };
 
 TEST_F(DocumentsFolderTest, OptionBeatsEnvironmentWhichBeatsHome)

@@ -3,7 +3,7 @@
 #include "platform/accessory/ReplayAccessoryBackend.h"
 #include "tests/platform/support/AccessoryFixture.h"
 #include "tests/platform/support/NotificationRecorder.h"
-#include "tests/platform/support/PseudoTerminal.h"
+#include "tests/platform/support/TemporaryFolder.h"
 #include "tests/platform/support/StreamCollector.h"
 
 #include <fstream>
@@ -18,7 +18,7 @@ class ReplayBackendTest : public test::AccessoryFixture {
 protected:
     std::filesystem::path write(const std::string& name, const std::string& content)
     {
-        const std::filesystem::path path = folder_.folder() / name;
+        const std::filesystem::path path = folder_.path() / name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
@@ -43,7 +43,7 @@ protected:
         return collector.bytes;
     }
 
-    test::DeviceLink folder_; // only its temporary folder is used
+    test::TemporaryFolder folder_;
     test::NotificationRecorder disconnects{EAAccessoryDidDisconnectNotification};
 };
 
@@ -85,7 +85,7 @@ TEST_F(ReplayBackendTest, ACaptureThatCannotBeReadNeverConnectsAndCountsAsEnded)
         EXPECT_FALSE(ReplayAccessoryBackend::loadCapture(write(bad.name, bad.content).string(), bytes, error));
         EXPECT_EQ(error, bad.cause) << bad.name;
     }
-    addReplay("replay:" + (folder_.folder() / "missing.bin").string());
+    addReplay("replay:" + (folder_.path() / "missing.bin").string());
     EXPECT_TRUE(manager().connectedAccessories().empty());
     EXPECT_TRUE(manager().allBackendsFinished());
     EXPECT_TRUE(logged("cannot read the capture (No such file or directory)"));

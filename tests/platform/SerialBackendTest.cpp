@@ -3,6 +3,7 @@
 #include "platform/accessory/SerialAccessoryBackend.h"
 #include "tests/platform/support/AccessoryFixture.h"
 #include "tests/platform/support/NotificationRecorder.h"
+#include "tests/platform/support/DeviceLink.h"
 #include "tests/platform/support/PseudoTerminal.h"
 #include "tests/platform/support/StreamCollector.h"
 

@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "tests/platform/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,17 @@ class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norvalis-defaults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(temporary_.path().empty());
+        folder_ = temporary_.path();
         file_ = folder_ / "norvalis" / "defaults.conf";
         previousSink_ = Log::setSink([this](std::string_view line) { logged_.emplace_back(line); });
     }
     void TearDown() override
     {
         Log::setSink(previousSink_);
-        std::filesystem::remove_all(folder_);
     }
 
+    test::TemporaryFolder temporary_;
     std::filesystem::path folder_;
     std::filesystem::path file_;
     std::vector<std::string> logged_;

@@ -10,6 +10,7 @@
 #include "platform/accessory/SerialAccessoryBackend.h"
 #include "tests/platform/support/AccessoryFixture.h"
 #include "tests/platform/support/NotificationRecorder.h"
+#include "tests/platform/support/DeviceLink.h"
 #include "tests/platform/support/PseudoTerminal.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/platform/support/TestLoop.h"
+#include "tests/platform/support/DescriptorIo.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -55,31 +55,8 @@ public:
         });
     }
 
-    bool write(const std::vector<std::uint8_t>& bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n > 0)
-                done += static_cast<std::size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return false;
-            else if (!waitWritable(client_))
-                return false;
-            processPending();
-        }
-        return true;
-    }
-
-    std::vector<std::uint8_t> readAvailable()
-    {
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t chunk[4096];
-        ssize_t n;
-        while ((n = ::recv(client_, chunk, sizeof chunk, 0)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        return bytes;
-    }
+    bool write(const std::vector<std::uint8_t>& bytes) { return writeAll(client_, bytes); }
+    std::vector<std::uint8_t> readAvailable() { return test::readAvailable(client_); }
 
     void closeClient()
     {
