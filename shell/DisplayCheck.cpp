@@ -22,17 +22,22 @@ bool startsWith(const std::string& text, const char* prefix)
 }
 
 QtMessageHandler previousHandler = nullptr;
+// The platform's first complaint, which says more than its final fatal message.
+QString platformComplaint;
 
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
-        const QString firstLine = message.section(QLatin1Char('\n'), 0, 0);
-        std::fprintf(stderr, "norvalis: cannot open the display: %s\n", qPrintable(firstLine));
+        const QString cause = platformComplaint.isEmpty() ? message : platformComplaint;
+        std::fprintf(stderr, "norvalis: no display: %s\n", qPrintable(cause.section(QLatin1Char('\n'), 0, 0)));
         std::_Exit(2);
     }
-    // The platform's own complaints before the fatal message would make it several lines.
-    if (context.category && startsWith(context.category, "qt.qpa") && type == QtWarningMsg)
+    // Held back, so that a failed start stays one line.
+    if (context.category && startsWith(context.category, "qt.qpa")) {
+        if (platformComplaint.isEmpty())
+            platformComplaint = message;
         return;
+    }
     if (previousHandler)
         previousHandler(type, context, message);
 }
@@ -67,6 +72,7 @@ DisplayCheck::Guard::~Guard()
 {
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
+    platformComplaint.clear();
 }
 
 } // namespace norvalis

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The norvalis program: its command line, no display, and a first launch under offscreen Qt."""
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+
+
+class NorvalisProgram(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.documents = os.path.join(self.folder.name, "documents")
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.folder.name, "config")
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def run_program(self, *args, env=None):
+        return subprocess.run([PROGRAM, *args], capture_output=True, env=env or self.env, timeout=60)
+
+    def test_without_a_display_says_so_in_one_line(self):
+        cases = [self.env, dict(self.env, QT_QPA_PLATFORM="xcb"), dict(self.env, QT_QPA_PLATFORM="wayland")]
+        for env in cases:
+            with self.subTest(platform=env.get("QT_QPA_PLATFORM")):
+                done = self.run_program("--accessory", "sim", env=env)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, b"")
+                lines = done.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("no display", lines[0])
+
+    def test_an_unreachable_display_is_one_line_too(self):
+        done = self.run_program(env=dict(self.env, DISPLAY=":97531"))
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(len(done.stderr.decode().splitlines()), 1, done.stderr)
+
+    def test_bad_options(self):
+        for args in (["--bogus"], ["--screen"], ["--screen", "wide"], ["--accessory", "nosuch:thing"]):
+            with self.subTest(args=args):
+                done = self.run_program(*args, env=dict(self.env, QT_QPA_PLATFORM="offscreen"))
+                self.assertEqual(done.returncode, 2)
+                self.assertNotEqual(done.stderr, b"")
+
+    def test_help(self):
+        done = self.run_program("--help")
+        self.assertEqual(done.returncode, 0)
+        self.assertIn(b"--accessory", done.stdout)
+
+    def test_first_launch_creates_the_database(self):
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", self.documents, "--screen", "375x667"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        database = os.path.join(self.documents, "norvalis.sqlite")
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        try:
+            deadline = time.monotonic() + 30
+            while not (os.path.exists(database) and os.path.exists(defaults)) and app.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "no database appeared")
+                time.sleep(0.05)
+            self.assertIsNone(app.poll(), "the program ended early")
+        finally:
+            app.terminate()
+            app.communicate(timeout=30)
+        with sqlite3.connect(database) as db:
+            tables = [row[0] for row in db.execute(
+                "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")]
+        self.assertEqual(tables, ["measurefrom", "recordfrom"])
+        with open(defaults, encoding="utf-8") as stored:
+            self.assertIn("firstiZan", stored.read())
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)
