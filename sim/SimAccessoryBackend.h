@@ -14,7 +14,8 @@ class SimulatedTester;
 
 // The "sim" accessory: the simulated tester, always present, sending a frame on every tick
 // while a session is open. URI: sim[:SCENARIO][@RATE][,seed=S], e.g. "sim", "sim:loop",
-// "sim:tour@20", "sim:rcdauto@8,seed=7" (defaults: tour, 4 frames per second, seed 1).
+// "sim:tour@20", "sim:rcdauto@8,seed=7" (defaults: tour, 4 frames per second, seed 1; the
+// timer ticks at most once a millisecond, so rates above 1000 give 1000).
 // The link is receive-only: writes are accepted and dropped.
 class SimAccessoryBackend : public AccessoryBackend {
 public:
