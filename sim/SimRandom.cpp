@@ -19,6 +19,8 @@ double SimRandom::uniform(double low, double high)
 
 int SimRandom::between(int low, int high)
 {
+    if (high <= low)
+        return low;
     const auto span = static_cast<std::uint32_t>(high - low + 1);
     return low + static_cast<int>(engine_() % span);
 }

@@ -13,7 +13,7 @@ public:
 
     // A number in [low, high).
     double uniform(double low, double high);
-    // An integer in [low, high].
+    // An integer in [low, high] (low when the range is empty).
     int between(int low, int high);
     // True with the given probability.
     bool chance(double probability);
