@@ -22,18 +22,10 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    void addReplay(const std::string& uri)
-    {
-        std::string error;
-        auto backend = AccessoryBackendRegistry::create(uri, error);
-        ASSERT_NE(backend, nullptr) << error;
-        manager().registerForLocalNotifications();
-        manager().addBackend(std::move(backend));
-    }
     // Plays the capture through a session to its end; the bytes it delivered.
     std::vector<std::uint8_t> play(const std::string& uri)
     {
-        addReplay(uri);
+        addUri(uri);
         EXPECT_EQ(manager().connectedAccessories().size(), 1u);
         if (manager().connectedAccessories().empty())
             return {};
@@ -85,7 +77,7 @@ TEST_F(ReplayBackendTest, ACaptureThatCannotBeReadNeverConnectsAndCountsAsEnded)
         EXPECT_FALSE(ReplayAccessoryBackend::loadCapture(write(bad.name, bad.content).string(), bytes, error));
         EXPECT_EQ(error, bad.cause) << bad.name;
     }
-    addReplay("replay:" + (folder_.path() / "missing.bin").string());
+    addUri("replay:" + (folder_.path() / "missing.bin").string());
     EXPECT_TRUE(manager().connectedAccessories().empty());
     EXPECT_TRUE(manager().allBackendsFinished());
     EXPECT_TRUE(logged("cannot read the capture (No such file or directory)"));

@@ -123,13 +123,7 @@ TEST_F(SerialBackendTest, ASessionCarriesEveryByteValueUnchangedBothWays)
     ASSERT_TRUE(waitUntil([&] { return collector.events[StreamEvent::HasSpaceAvailable] > 0; }));
     ASSERT_TRUE(collector.session().outputStream()->hasSpaceAvailable());
     EXPECT_EQ(collector.session().outputStream()->write(sent.data(), sent.size()), 256);
-    std::vector<std::uint8_t> echoed;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto more = terminal.readAvailable();
-        echoed.insert(echoed.end(), more.begin(), more.end());
-        return echoed.size() >= sent.size();
-    }));
-    EXPECT_EQ(echoed, sent);
+    EXPECT_EQ(terminal.receive(sent.size()), sent);
 }
 
 TEST_F(SerialBackendTest, ASessionNeedsAConnectedAccessoryWithTheProtocolAndNoOtherSession)

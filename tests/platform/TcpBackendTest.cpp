@@ -12,15 +12,6 @@ using test::waitUntil;
 
 class TcpBackendTest : public test::AccessoryFixture {
 protected:
-    void addTcp(const std::string& uri)
-    {
-        std::string error;
-        auto backend = AccessoryBackendRegistry::create(uri, error);
-        ASSERT_NE(backend, nullptr) << error;
-        manager().registerForLocalNotifications();
-        manager().addBackend(std::move(backend));
-    }
-
     test::NotificationRecorder connects{EAAccessoryDidConnectNotification};
     test::NotificationRecorder disconnects{EAAccessoryDidDisconnectNotification};
 };
@@ -29,7 +20,7 @@ TEST_F(TcpBackendTest, ConnectionAndCloseAreConnectAndDisconnectAndItReconnects)
 {
     test::LoopbackPeer peer;
     ASSERT_GT(peer.port(), 0);
-    addTcp(peer.uri());
+    addUri(peer.uri());
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 1; }));
     const auto accessory = accessoryOf(connects.received[0]);
@@ -58,7 +49,7 @@ TEST_F(TcpBackendTest, APeerThatIsNotListeningYetIsRetriedUntilItIs)
         const test::LoopbackPeer probe; // a free port, closed again
         port = probe.port();
     }
-    addTcp("tcp:127.0.0.1:" + std::to_string(port));
+    addUri("tcp:127.0.0.1:" + std::to_string(port));
     ASSERT_TRUE(waitUntil([&] { return logged("cannot connect"); }));
     EXPECT_TRUE(connects.received.empty());
 
@@ -71,20 +62,14 @@ TEST_F(TcpBackendTest, APeerThatIsNotListeningYetIsRetriedUntilItIs)
 TEST_F(TcpBackendTest, WritesReachThePeer)
 {
     test::LoopbackPeer peer;
-    addTcp(peer.uri());
+    addUri(peer.uri());
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(waitUntil([&] { return !manager().connectedAccessories().empty(); }));
     test::StreamCollector collector(EASession::initWithAccessory(manager().connectedAccessories()[0], kTesterProtocol));
     ASSERT_TRUE(waitUntil([&] { return collector.events[StreamEvent::HasSpaceAvailable] == 1; }));
     const std::uint8_t hello[] = {'h', 'i'};
     ASSERT_EQ(collector.session().outputStream()->write(hello, 2), 2);
-    std::vector<std::uint8_t> received;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto more = peer.readAvailable();
-        received.insert(received.end(), more.begin(), more.end());
-        return received.size() == 2;
-    }));
-    EXPECT_EQ(received, (std::vector<std::uint8_t>{'h', 'i'}));
+    EXPECT_EQ(peer.receive(2), (std::vector<std::uint8_t>{'h', 'i'}));
 }
 
 } // namespace

@@ -218,10 +218,7 @@ TEST_F(LinkHandlerTest, ADisconnectOfAnotherAccessoryAnnouncesZeroButKeepsTheSes
 TEST_F(LinkHandlerTest, ATcpTesterThatDropsMidFrameIsFollowedBackOnReconnect)
 {
     test::LoopbackPeer peer;
-    std::string error;
-    auto backend = AccessoryBackendRegistry::create(peer.uri(), error);
-    ASSERT_NE(backend, nullptr) << error;
-    manager().addBackend(std::move(backend));
+    addUri(peer.uri());
     startLink();
     EXPECT_EQ(states.texts(), std::vector<std::string>{"0"}); // connecting takes the event loop
 

@@ -24,8 +24,7 @@ protected:
         const auto path = devices.folder() / "capture.bin";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
-        std::string error;
-        manager().addBackend(AccessoryBackendRegistry::create("replay:" + path.string() + "@max", error));
+        addUri("replay:" + path.string() + "@max");
         controller().setupControllerForAccessory(manager().connectedAccessories().at(0), kTesterProtocol);
         return bytes;
     }
@@ -159,13 +158,7 @@ TEST_F(SessionControllerTest, WritesThatDoNotFitAtOnceAreSentAsSpaceComes)
     for (std::size_t i = 0; i < queued.size(); ++i)
         queued[i] = static_cast<std::uint8_t>(i % 253);
     controller().writeData(queued);
-    std::vector<std::uint8_t> received;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto more = tester.readAvailable();
-        received.insert(received.end(), more.begin(), more.end());
-        return received.size() >= queued.size();
-    }));
-    EXPECT_EQ(received, queued);
+    EXPECT_EQ(tester.receive(queued.size()), queued);
 }
 
 } // namespace

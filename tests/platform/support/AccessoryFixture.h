@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/accessory/AccessoryBackend.h"
 #include "platform/accessory/EAAccessory.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "tests/platform/support/TestLoop.h"
@@ -32,6 +33,16 @@ protected:
     }
 
     static EAAccessoryManager& manager() { return EAAccessoryManager::sharedAccessoryManager(); }
+
+    // Adds the backend of the URI to the manager, which then posts its notifications.
+    static void addUri(const std::string& uri)
+    {
+        std::string error;
+        auto backend = AccessoryBackendRegistry::create(uri, error);
+        ASSERT_NE(backend, nullptr) << error;
+        manager().registerForLocalNotifications();
+        manager().addBackend(std::move(backend));
+    }
 
     bool logged(const std::string& text) const
     {

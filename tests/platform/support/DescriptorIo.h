@@ -41,4 +41,16 @@ inline std::vector<std::uint8_t> readAvailable(int fd)
     return bytes;
 }
 
+// Runs the event loop until at least `count` bytes came from the descriptor; what came.
+inline std::vector<std::uint8_t> receiveAtLeast(int fd, std::size_t count)
+{
+    std::vector<std::uint8_t> received;
+    waitUntil([&] {
+        const auto more = readAvailable(fd);
+        received.insert(received.end(), more.begin(), more.end());
+        return received.size() >= count;
+    });
+    return received;
+}
+
 } // namespace norvalis::test

@@ -56,7 +56,7 @@ public:
     }
 
     bool write(const std::vector<std::uint8_t>& bytes) { return writeAll(client_, bytes); }
-    std::vector<std::uint8_t> readAvailable() { return test::readAvailable(client_); }
+    std::vector<std::uint8_t> receive(std::size_t count) { return receiveAtLeast(client_, count); }
 
     void closeClient()
     {

@@ -32,8 +32,8 @@ public:
     const std::string& slavePath() const { return slave_; }
 
     bool write(const std::vector<std::uint8_t>& bytes) { return writeAll(master_, bytes); }
-    // What the device side sent so far.
-    std::vector<std::uint8_t> readAvailable() { return test::readAvailable(master_); }
+    // Waits for at least count bytes from the other side; what came.
+    std::vector<std::uint8_t> receive(std::size_t count) { return receiveAtLeast(master_, count); }
 
     void close()
     {
