@@ -126,18 +126,25 @@ void Screen::dismissModal(bool animated)
     Log::line("dismiss: the screen neither presents a screen nor is presented");
 }
 
-// Drops the presented screen (and all above it); the screen then on top appears again.
+// Takes the presented screen (and all above it) off the window's stack at once, so a screen
+// presented during the closing slide stays; when the slide ends they go and the screen they
+// uncovered appears again, unless something was presented over it meanwhile.
 void Screen::closePresented(bool animated)
 {
     QPointer<Screen> closing(presented_);
     presented_ = nullptr;
     closing->presenting_ = nullptr;
-    auto finish = [closing, animated](bool) {
-        if (!closing || !Window::exists())
-            return;
-        Window& window = Window::instance();
-        window.removePresented(closing);
-        if (Screen* uncovered = window.topScreen())
+    Window& window = Window::instance();
+    const std::vector<QPointer<Screen>> leaving = window.takePresented(closing);
+    QPointer<Screen> uncovered(window.topScreen());
+    auto finish = [leaving, uncovered, animated](bool) {
+        for (const QPointer<Screen>& screen : leaving) {
+            if (screen) {
+                screen->hide();
+                screen->deleteLater();
+            }
+        }
+        if (uncovered && Window::exists() && Window::instance().topScreen() == uncovered)
             uncovered->notifyAppeared(animated);
     };
     if (!animated || !ViewAnimation::enabled()) {

@@ -108,16 +108,22 @@ void Window::pushPresented(Screen* screen)
     fill(*screen);
 }
 
-void Window::removePresented(Screen* screen)
+std::vector<QPointer<Screen>> Window::takePresented(Screen* screen)
 {
     compact();
     const auto found = std::find(stack_.begin() + std::min<std::size_t>(1, stack_.size()),
                                  stack_.end(), screen);
-    for (auto it = found; it != stack_.end(); ++it) {
-        (*it)->hide();
-        (*it)->deleteLater();
-    }
+    std::vector<QPointer<Screen>> taken(found, stack_.end());
     stack_.erase(found, stack_.end());
+    return taken;
+}
+
+void Window::removePresented(Screen* screen)
+{
+    for (const QPointer<Screen>& taken : takePresented(screen)) {
+        taken->hide();
+        taken->deleteLater();
+    }
 }
 
 void Window::raiseOverlays()

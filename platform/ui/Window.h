@@ -31,9 +31,10 @@ public:
     // Shows the window; the root screen then appears.
     void makeKeyAndVisible();
 
-    // Used by Screen: add a presented screen on top / drop it and all above it (hidden at
-    // once, deleted later).
+    // Used by Screen: add a presented screen on top; take it and all above it off the stack
+    // (they stay shown until hidden); drop it and all above it (hidden at once, deleted later).
     void pushPresented(Screen* screen);
+    std::vector<QPointer<Screen>> takePresented(Screen* screen);
     void removePresented(Screen* screen);
     // Keeps overlays (alerts, menus) in front after the screen stack changed.
     void raiseOverlays();

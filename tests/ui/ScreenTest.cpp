@@ -240,6 +240,22 @@ TEST_F(ScreenTest, AnimatedPresentationAppearsWhenTheSlideEnds)
     EXPECT_EQ(Window::instance().screens(), (std::vector<Screen*>{&root}));
 }
 
+TEST_F(ScreenTest, AScreenPresentedDuringTheClosingSlideStays)
+{
+    Recording& root = showRoot();
+    auto* closing = new Recording("closing", events);
+    root.presentModal(closing, false);
+    ViewAnimation::setEnabled(true);
+    QPointer<Screen> watch(closing);
+    closing->dismissModal(true);
+    auto* next = new Recording("next", events);
+    root.presentModal(next, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    EXPECT_EQ(Window::instance().screens(), (std::vector<Screen*>{&root, next}));
+    EXPECT_FALSE(next->isHidden());
+    EXPECT_EQ(events.back(), "next appear"); // the root stays covered: no appear for it
+}
+
 TEST_F(ScreenTest, ReplacingTheRootDeletesTheOldScreens)
 {
     Recording& root = showRoot();

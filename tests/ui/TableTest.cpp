@@ -10,7 +10,9 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <numeric>
@@ -205,6 +207,13 @@ TEST_F(TableTest, TapSelectsAndDragScrolls)
     drag(table, {160, 180}, {160, 40});
     EXPECT_EQ(table.contentOffset(), 140.0);
     EXPECT_EQ(rows.selected, std::vector<int>{2});
+
+    // The wheel scrolls too, though no scroll bar shows.
+    QWheelEvent wheel(QPointF(160, 100), table.viewport()->mapToGlobal(QPointF(160, 100)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(table.viewport(), &wheel);
+    EXPECT_GT(table.contentOffset(), 140.0);
 }
 
 TEST_F(TableTest, SwipeToDeleteOnlyWhenTheDeleteCommitIsAnswered)
