@@ -10,6 +10,7 @@ namespace norvalis {
 
 namespace {
 constexpr const char* kComments = " ";
+const std::string kNamePrefix = "S_";
 } // namespace
 
 std::string MeasurementCapture::dateTimeText(const QDateTime& time)
@@ -24,14 +25,14 @@ std::string MeasurementCapture::getTimeNow()
 
 CaptureRow MeasurementCapture::buildRow(int number, const DisplayModel& model, const std::string& dateTime)
 {
-    CaptureRow row;
-    row.dataName = "S_" + std::to_string(number);
-    row.function = model.strfunction().value_or(std::string());
-    row.parameters = model.parameters().value_or(std::string());
-    row.result = model.results().value_or(std::string());
-    row.dateTime = dateTime;
-    row.comments = kComments;
-    return row;
+    return CaptureRow{
+        .dataName = kNamePrefix + std::to_string(number),
+        .function = model.strfunction().value_or(std::string()),
+        .parameters = model.parameters().value_or(std::string()),
+        .result = model.results().value_or(std::string()),
+        .dateTime = dateTime,
+        .comments = kComments,
+    };
 }
 
 MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& model)

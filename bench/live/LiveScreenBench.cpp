@@ -1,0 +1,235 @@
+// The live screen under the real link, off-screen:
+// - Reading latency: a loopback TCP peer sends one frame; timed from the send until the screen's
+//   labels hold the new reading (TCP backend, accessory session, link handler, decoder, display
+//   model, labels), one frame at a time, 10,000 frames.
+// - Capture: a tap on the record button until the row is in the table and the measurement in
+//   the SQLite file of a temporary documents folder.
+//   norvalis_live_bench --benchmark_counters_tabular=true
+#include "link/BluetoothConnect.h"
+#include "link/EADSessionController.h"
+#include "link/FrameBuilder.h"
+#include "live/MainViewController.h"
+#include "platform/DocumentsFolder.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "resources/Resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace norvalis {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFrames = 10000;
+constexpr int kCaptures = 1000;
+constexpr int kRowsPerSession = 100; // the table is emptied (as after saving) every so many captures
+
+// The screen, telling when a reading has reached its labels.
+class TimedScreen : public MainViewController {
+public:
+    void didReceive7310Data(ReadingRecord record, bool success) override
+    {
+        MainViewController::didReceive7310Data(record, success);
+        shownAt = Clock::now();
+        ++shown;
+    }
+    Clock::time_point shownAt;
+    long shown = 0;
+};
+
+// A fresh documents folder and user defaults, and the window with a timed live screen.
+class Rig {
+public:
+    Rig()
+    {
+        char pattern[] = "/tmp/norvalis-live-bench-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        DocumentsFolder::setOverride(folder_);
+        UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
+        Log::setSink([](std::string_view) {});
+        screen = new TimedScreen();
+        ui::Window::instance().setRootScreen(screen);
+        ui::Window::instance().makeKeyAndVisible();
+        screen->blueConnect()->setDisconnectPause(std::chrono::milliseconds(0));
+    }
+    ~Rig()
+    {
+        ui::Window::shutdown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EADSessionController::sharedController().reset();
+        EAAccessoryManager::sharedAccessoryManager().reset();
+        Log::setSink({});
+        DocumentsFolder::setOverride({});
+        std::filesystem::remove_all(folder_);
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    TimedScreen* screen;
+
+private:
+    std::filesystem::path folder_;
+};
+
+bool runUntil(const std::function<bool()>& condition, int seconds = 10)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > seconds * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+std::array<std::uint8_t, 36> insulationFrame(int i)
+{
+    FrameSpec spec;
+    spec.function = '2';
+    spec.settings = {2, 0, 1, 2, 0};
+    spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
+    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(spec);
+}
+
+// The peer of the TCP backend on the loopback interface.
+class LoopbackPeer {
+public:
+    LoopbackPeer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPeer()
+    {
+        if (peer_ >= 0)
+            ::close(peer_);
+        ::close(listener_);
+    }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    std::string uri() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
+    bool accept()
+    {
+        return runUntil([this] { return (peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; });
+    }
+    bool send(const std::uint8_t* bytes, std::size_t count) { return ::send(peer_, bytes, count, MSG_NOSIGNAL) == long(count); }
+
+private:
+    int listener_ = -1;
+    int peer_ = -1;
+    int port_ = 0;
+};
+
+void report(benchmark::State& state, std::vector<double>& micros)
+{
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["max_us"] = micros.back();
+    state.counters["samples"] = static_cast<double>(micros.size());
+}
+
+void BM_ReadingLatency(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Rig rig;
+        LoopbackPeer peer;
+        std::string error;
+        EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
+        if (!peer.accept() || !runUntil([&] { return rig.screen->bluestate() == 1; })) {
+            state.SkipWithError("the TCP backend did not connect");
+            return;
+        }
+        std::vector<double> micros;
+        micros.reserve(kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+            const auto frame = insulationFrame(i);
+            const long before = rig.screen->shown;
+            const Clock::time_point sent = Clock::now();
+            if (!peer.send(frame.data(), frame.size()) || !runUntil([&] { return rig.screen->shown > before; })) {
+                state.SkipWithError("a frame did not arrive");
+                return;
+            }
+            micros.push_back(std::chrono::duration<double, std::micro>(rig.screen->shownAt - sent).count());
+        }
+        const QString expected = QString::number((1 + (kFrames - 1) % 60000) / 10.0, 'f', 1);
+        if (rig.screen->label(DisplayLabel::D1Value)->text() != expected) {
+            state.SkipWithError("the labels do not hold the last reading");
+            return;
+        }
+        report(state, micros);
+    }
+}
+BENCHMARK(BM_ReadingLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CaptureTapToStoredRow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Rig rig;
+        ReadingRecord reading;
+        reading.iFunction = '2';
+        reading.strfunction = "INSULATION";
+        reading.strF1Name = "Terminal voltage";
+        reading.strF1Value = "500";
+        reading.strValue1 = "25.3";
+        reading.strUnit1 = "MΩ";
+        rig.screen->didReceive7310Data(reading, true);
+        std::vector<double> micros;
+        micros.reserve(kCaptures);
+        for (int i = 0; i < kCaptures; ++i) {
+            if (i % kRowsPerSession == 0)
+                rig.screen->pressClearTable();
+            const Clock::time_point tapped = Clock::now();
+            rig.screen->btnRecord()->click();
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - tapped).count());
+        }
+        if (rig.screen->array().size() != std::size_t(kRowsPerSession)) {
+            state.SkipWithError("captures were not taken");
+            return;
+        }
+        report(state, micros);
+    }
+}
+BENCHMARK(BM_CaptureTapToStoredRow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace norvalis
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    norvalis::norvalisInitResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
