@@ -120,6 +120,8 @@ void ReplayAccessoryBackend::start(Events events)
         return;
     }
     present_ = true;
+    clock_.start();
+    tickTimer_.start();
     events_.appeared();
 }
 
@@ -128,17 +130,12 @@ bool ReplayAccessoryBackend::open()
     if (!present_)
         return false;
     open_ = true;
-    clock_.start();
-    tickTimer_.start();
     return true;
 }
 
 void ReplayAccessoryBackend::close()
 {
-    if (open_)
-        release(); // the bytes due so far count as sent
     open_ = false;
-    tickTimer_.stop();
 }
 
 bool ReplayAccessoryBackend::hasBytesAvailable() const
@@ -162,9 +159,12 @@ long ReplayAccessoryBackend::write(const std::uint8_t*, std::size_t)
 }
 
 // Lets out the bytes that are due, tells the reader, and ends the device once all were read.
+// Like a real device it sends whether or not a session listens: what nobody reads is lost.
 void ReplayAccessoryBackend::tick()
 {
     release();
+    if (!open_)
+        consumed_ = static_cast<std::size_t>(released_);
     if (consumed_ < bytes_.size()) {
         if (hasBytesAvailable())
             events_.readable();

@@ -12,8 +12,9 @@ namespace norvalis {
 
 // replay:FILE[@FRAMES_PER_SECOND]: a recorded capture played as a device, raw bytes or, for a
 // file ending in .hex, hexadecimal text (white space ignored). The device is present from the
-// start; the bytes flow at FRAMES_PER_SECOND frames of 36 bytes per second (4 unless given; 0 or
-// "max": as fast as they are read) while a session has it open, and once the last byte was read
+// start and sends from then on, at FRAMES_PER_SECOND frames of 36 bytes per second (4 unless
+// given; 0 or "max": as fast as they are read); bytes sent while no session has it open are
+// lost, as with a real device. Once the last byte went out (and was read, if a session is open)
 // the device goes away for good. A file that cannot be read never appears.
 class ReplayAccessoryBackend : public AccessoryBackend {
 public:

@@ -83,6 +83,16 @@ TEST_F(ReplayBackendTest, ACaptureThatCannotBeReadNeverConnectsAndCountsAsEnded)
     EXPECT_TRUE(logged("cannot read the capture (No such file or directory)"));
 }
 
+TEST_F(ReplayBackendTest, ACaptureNobodyListensToIsLostAndEndsAllTheSame)
+{
+    const auto path = write("unheard.bin", std::string(360, 'x'));
+    addUri("replay:" + path.string() + "@max");
+    const auto accessory = manager().connectedAccessories().at(0);
+    ASSERT_TRUE(waitUntil([&] { return disconnects.received.size() == 1; }));
+    EXPECT_TRUE(manager().allBackendsFinished());
+    EXPECT_EQ(EASession::initWithAccessory(accessory, kTesterProtocol), nullptr);
+}
+
 TEST_F(ReplayBackendTest, NoBackendsIsNotTheEndOfAllOfThem)
 {
     EXPECT_FALSE(manager().allBackendsFinished());
