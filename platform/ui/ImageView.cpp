@@ -28,14 +28,14 @@ void ImageView::setAnimationImages(const QStringList& names)
 {
     frames_ = names;
     if (isAnimating())
-        startAnimating();
+        restart();
 }
 
 void ImageView::setAnimationDuration(double seconds)
 {
     duration_ = std::max(0.0, seconds);
     if (isAnimating())
-        startAnimating();
+        restart();
 }
 
 void ImageView::setAnimationRepeatCount(int count)
@@ -45,8 +45,17 @@ void ImageView::setAnimationRepeatCount(int count)
 
 void ImageView::startAnimating()
 {
-    if (frames_.isEmpty())
+    if (!isAnimating())
+        restart();
+}
+
+// Plays the sequence from its first frame (an empty sequence stops).
+void ImageView::restart()
+{
+    if (frames_.isEmpty()) {
+        stopAnimating();
         return;
+    }
     const double cycle = duration_ > 0.0 ? duration_ : frames_.size() / 30.0;
     const int interval = std::max(1, static_cast<int>(std::lround(cycle * 1000.0 / frames_.size())));
     frame_ = 0;
@@ -76,6 +85,7 @@ void ImageView::showImage(const QString& name)
         clear();
     else
         setPixmap(image);
+    emit imageShown(name);
 }
 
 // Next frame; after the last frame of the last repeat the still image returns.

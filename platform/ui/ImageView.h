@@ -28,6 +28,7 @@ public:
     void setAnimationRepeatCount(int count);
     int animationRepeatCount() const { return repeatCount_; }
 
+    // Starts from the first frame; while the sequence runs, starting again changes nothing.
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return timer_.isActive(); }
@@ -35,7 +36,12 @@ public:
     // The name of the image on show now: the current frame while animating, else the still image.
     QString currentImageName() const;
 
+signals:
+    // Each time another image (frame or still image) is put on show.
+    void imageShown(const QString& name);
+
 private:
+    void restart();
     void showImage(const QString& name);
     void step();
 

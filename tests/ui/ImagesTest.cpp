@@ -91,20 +91,13 @@ TEST_F(ImagesTest, SequenceCyclesThroughItsFramesAndStopsAfterTheRepeats)
     EXPECT_FALSE(view.isAnimating());
 
     QStringList seen;
+    QObject::connect(&view, &ImageView::imageShown, [&](const QString& name) { seen << name; });
     view.startAnimating();
     EXPECT_TRUE(view.isAnimating());
-    seen << view.currentImageName();
-    const bool stopped = QTest::qWaitFor(
-        [&] {
-            if (view.isAnimating() && view.currentImageName() != seen.back())
-                seen << view.currentImageName();
-            return !view.isAnimating();
-        },
-        5000);
-    ASSERT_TRUE(stopped);
-    // Frames in order (polling may miss one, never reorder them), then the still image.
-    ASSERT_GE(seen.size(), 3);
-    EXPECT_EQ(seen.mid(0, 3), (QStringList{"probe_wide.png", "probe_plain.9.png", "probe_box.png"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isAnimating(); }, 5000));
+    // Two cycles of the three frames, then the still image.
+    const QStringList cycle{"probe_wide.png", "probe_plain.9.png", "probe_box.png"};
+    EXPECT_EQ(seen, cycle + cycle + QStringList{"probe_box.png"});
     EXPECT_EQ(view.currentImageName(), "probe_box.png");
 }
 
@@ -117,6 +110,12 @@ TEST_F(ImagesTest, EndlessSequenceRunsUntilStopped)
     view.startAnimating();
     int changes = 0;
     QString last = view.currentImageName();
+    // Starting again while it runs does not restart the cycle.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.currentImageName() == "probe_plain.9.png"; }, 5000));
+    view.startAnimating();
+    EXPECT_EQ(view.currentImageName(), "probe_plain.9.png");
+    last = view.currentImageName();
     // Ten frame changes are five whole cycles: a repeat count of 0 does not stop it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
