@@ -123,13 +123,18 @@ bool FdChannel::atEnd() const
     return empty && (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
 
+// At most kDrainPerEvent bytes at a time, so a fast sender cannot hold the event loop; the
+// notifier fires again for the rest.
 void FdChannel::drain()
 {
+    constexpr std::size_t kDrainPerEvent = 64 * 1024;
     std::uint8_t scratch[4096];
-    for (;;) {
+    for (std::size_t dropped = 0; dropped < kDrainPerEvent;) {
         const ssize_t n = ::read(fd_, scratch, sizeof scratch);
-        if (n > 0)
+        if (n > 0) {
+            dropped += static_cast<std::size_t>(n);
             continue;
+        }
         if (n == 0)
             end("end of stream");
         else if (!transient(errno))
