@@ -178,10 +178,20 @@ private:
     Log::Sink previous_;
 };
 
+// The link handler stores its state in the user defaults: a file of the run's own, removed at exit.
 void prepareDefaults()
 {
-    static const auto file = std::filesystem::temp_directory_path() / ("norvalis-bench-" + std::to_string(::getpid()) + ".conf");
-    UserDefaults::resetStandardUserDefaults(file);
+    struct RunFile {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("norvalis-bench-" + std::to_string(::getpid()) + ".conf");
+        ~RunFile()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    static const RunFile file;
+    UserDefaults::resetStandardUserDefaults(file.path);
 }
 
 void LinkOverLoopbackTcp(benchmark::State& state)
