@@ -1,6 +1,7 @@
 // norvalis-cli texts: what the live screen shows for each reading of a stream, as JSON Lines.
 #include "cli/CliCommand.h"
 #include "cli/FrameInput.h"
+#include "cli/InputOptions.h"
 #include "cli/Json.h"
 #include "cli/LinkInput.h"
 #include "link/BluetoothConnect.h"
@@ -9,10 +10,8 @@
 #include "live/model/RcdSequence.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,62 +51,10 @@ a file that cannot be read, or under --hex a character that is neither hexadecim
 space; 1 when standard output fails.
 )";
 
-struct Options {
-    FrameInput::Mode mode = FrameInput::Mode::Bytes;
-    std::optional<std::string> file;
-    std::vector<std::string> accessories;
-    long count = -1; // no limit
-    bool help = false;
-};
-
 int usageError(const std::string& message)
 {
     std::fprintf(stderr, "norvalis-cli texts: %s (norvalis-cli texts --help)\n", message.c_str());
     return kExitUsage;
-}
-
-std::optional<long> parseCount(const std::string& text)
-{
-    long value = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& options)
-{
-    bool hex = false, frame = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--hex" || arg == "--frame") {
-            (arg == "--hex" ? hex : frame) = true;
-        } else if (arg == "--accessory") {
-            if (!hasValue)
-                return "--accessory needs a URI";
-            options.accessories.push_back(args[++i]);
-        } else if (arg == "--count") {
-            const std::optional<long> count = hasValue ? parseCount(args[++i]) : std::nullopt;
-            if (!count)
-                return "--count needs a whole number of at least 0";
-            options.count = *count;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else if (options.file) {
-            return "more than one FILE";
-        } else {
-            options.file = arg;
-        }
-    }
-    if (hex && frame)
-        return "--hex and --frame exclude each other";
-    if (!options.accessories.empty() && (hex || frame || options.file))
-        return "--accessory takes no FILE, --hex or --frame";
-    options.mode = hex ? FrameInput::Mode::Hex : frame ? FrameInput::Mode::Frame : FrameInput::Mode::Bytes;
-    return std::nullopt;
 }
 
 std::string displayJson(const DisplayModel& model)
@@ -155,7 +102,7 @@ private:
     long printed_ = 0;
 };
 
-int presentInput(const Options& options, TextsPrinter& printer)
+int presentInput(const InputOptions& options, TextsPrinter& printer)
 {
     BluetoothConnect link;
     link.setDelegate(&printer);
@@ -177,8 +124,8 @@ int presentInput(const Options& options, TextsPrinter& printer)
 
 int runTexts(const std::vector<std::string>& args)
 {
-    Options options;
-    if (const auto problem = parseOptions(args, options))
+    InputOptions options;
+    if (const auto problem = InputOptions::parse(args, options))
         return usageError(*problem);
     if (options.help) {
         std::fputs(kHelp, stdout);

@@ -35,7 +35,6 @@ constexpr double kBelowToolbar = 44;
 constexpr double kStripY = 175;
 constexpr double kStripHeight = 31;
 constexpr double kBottomBarHeight = 56;
-const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
 const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
 
 struct Frame {
@@ -67,6 +66,7 @@ int stateOf(const std::string& text)
 } // namespace
 
 const QColor MainViewController::kHighlightColor = ui::Colors::rgb(39, 121, 205);
+const QColor MainViewController::kRuleGrey = ui::Colors::rgb(108, 108, 108);
 
 MainViewController::MainViewController(QWidget* parent) : ui::Screen(parent) {}
 

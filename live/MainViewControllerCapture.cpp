@@ -29,8 +29,6 @@ constexpr int kBottomRuleTag = 22;
 // From this many rows on, a capture scrolls its row into view.
 constexpr int kRowsBeforeScrolling = 3;
 
-const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
-
 } // namespace
 
 void MainViewController::initTableView()
