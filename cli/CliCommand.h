@@ -19,6 +19,7 @@ struct CliCommand {
 
 // Exit codes shared by every command.
 inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1; // a system failure, such as unwritable output
 inline constexpr int kExitUsage = 2;
 
 } // namespace norvalis::cli

@@ -1,15 +1,13 @@
 // norvalis-cli decode: frames from raw bytes, hexadecimal text or frame texts, as JSON Lines.
 #include "cli/CliCommand.h"
+#include "cli/FrameCommand.h"
 #include "cli/FrameInput.h"
-#include "cli/InputOptions.h"
 #include "cli/LinkInput.h"
 #include "cli/RecordJson.h"
 #include "link/FrameExtractor.h"
 #include "link/QV7310protocal.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +16,6 @@
 namespace norvalis::cli {
 
 namespace {
-constexpr int kExitOutputFailed = 1;
-
 constexpr const char* kHelp = R"(usage: norvalis-cli decode [--hex | --frame] [--count N] [FILE]
        norvalis-cli decode --accessory URI [--accessory URI ...] [--count N]
 
@@ -52,18 +48,6 @@ Exit status: 0 when the input was read to its end or N records were printed; 2 f
 a file that cannot be read, or under --hex a character that is neither hexadecimal nor white
 space (the message gives its offset, and nothing is printed); 1 when standard output fails.
 )";
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "norvalis-cli decode: %s (norvalis-cli decode --help)\n", message.c_str());
-    return kExitUsage;
-}
-
-int inputError(const std::string& message)
-{
-    std::fprintf(stderr, "norvalis-cli decode: %s\n", message.c_str());
-    return kExitUsage;
-}
 
 // Prints records as JSON lines, up to the count.
 class Printer {
@@ -109,33 +93,20 @@ int decodeInput(const InputOptions& options, Printer& printer)
         std::fflush(stdout);
         return !printer.done();
     });
-    return read ? kExitOk : inputError(input.error());
+    return read ? kExitOk : FrameCommand::inputError("decode", input.error());
 }
 
 int runDecode(const std::vector<std::string>& args)
 {
-    InputOptions options;
-    if (const auto problem = InputOptions::parse(args, options))
-        return usageError(*problem);
-    if (options.help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    Printer printer(options.count);
-    int status = kExitOk;
-    if (!options.accessories.empty()) {
-        status = runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
+    return FrameCommand::run("decode", kHelp, args, [](const InputOptions& options) {
+        Printer printer(options.count);
+        if (options.accessories.empty())
+            return decodeInput(options, printer);
+        return runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
             printer.print(record);
             std::fflush(stdout);
         });
-    } else {
-        status = decodeInput(options, printer);
-    }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "norvalis-cli decode: cannot write standard output: %s\n", std::strerror(errno));
-        return kExitOutputFailed;
-    }
-    return status;
+    });
 }
 
 const bool registered = CliCommand::add({"decode", "decode frames from bytes, hex text or frame texts", &runDecode});

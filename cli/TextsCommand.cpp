@@ -1,7 +1,7 @@
 // norvalis-cli texts: what the live screen shows for each reading of a stream, as JSON Lines.
 #include "cli/CliCommand.h"
 #include "cli/FrameInput.h"
-#include "cli/InputOptions.h"
+#include "cli/FrameCommand.h"
 #include "cli/Json.h"
 #include "cli/LinkInput.h"
 #include "link/BluetoothConnect.h"
@@ -9,17 +9,13 @@
 #include "live/model/DisplayModel.h"
 #include "live/model/RcdSequence.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace norvalis::cli {
 
 namespace {
-constexpr int kExitOutputFailed = 1;
-
 constexpr const char* kHelp = R"(usage: norvalis-cli texts [--hex | --frame] [--count N] [FILE]
        norvalis-cli texts --accessory URI [--accessory URI ...] [--count N]
 
@@ -50,12 +46,6 @@ Exit status: 0 when the input was read to its end or N readings were printed; 2 
 a file that cannot be read, or under --hex a character that is neither hexadecimal nor white
 space; 1 when standard output fails.
 )";
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "norvalis-cli texts: %s (norvalis-cli texts --help)\n", message.c_str());
-    return kExitUsage;
-}
 
 std::string displayJson(const DisplayModel& model)
 {
@@ -116,33 +106,18 @@ int presentInput(const InputOptions& options, TextsPrinter& printer)
         return !printer.done();
     });
     link.setDelegate(nullptr);
-    if (read)
-        return kExitOk;
-    std::fprintf(stderr, "norvalis-cli texts: %s\n", input.error().c_str());
-    return kExitUsage;
+    return read ? kExitOk : FrameCommand::inputError("texts", input.error());
 }
 
 int runTexts(const std::vector<std::string>& args)
 {
-    InputOptions options;
-    if (const auto problem = InputOptions::parse(args, options))
-        return usageError(*problem);
-    if (options.help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    TextsPrinter printer(options.count);
-    int status = kExitOk;
-    if (!options.accessories.empty())
-        status = runAccessoryLink(options.accessories, options.count,
-                                  [&](const ReadingRecord& record) { printer.didReceive7310Data(record, true); });
-    else if (options.count != 0)
-        status = presentInput(options, printer);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "norvalis-cli texts: cannot write standard output: %s\n", std::strerror(errno));
-        return kExitOutputFailed;
-    }
-    return status;
+    return FrameCommand::run("texts", kHelp, args, [](const InputOptions& options) {
+        TextsPrinter printer(options.count);
+        if (!options.accessories.empty())
+            return runAccessoryLink(options.accessories, options.count,
+                                    [&](const ReadingRecord& record) { printer.didReceive7310Data(record, true); });
+        return options.count != 0 ? presentInput(options, printer) : kExitOk;
+    });
 }
 
 const bool registered = CliCommand::add({"texts", "show what the live screen shows for each reading", &runTexts});

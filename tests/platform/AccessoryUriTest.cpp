@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cctype>
 
 namespace norvalis {
@@ -13,6 +14,12 @@ struct UriCase {
     std::string expected; // the backend's own URI, or a piece of the error
     bool valid;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const UriCase& c, std::ostream* out)
+{
+    *out << c.uri;
+}
 
 class AccessoryUriTest : public ::testing::TestWithParam<UriCase> {};
 

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -115,6 +116,13 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string message;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const UsageCase& c, std::ostream* out)
+{
+    for (const std::string& arg : c.args)
+        *out << arg << ' ';
+}
 
 class SimulateUsageTest : public ::testing::TestWithParam<UsageCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <array>
 #include <functional>
 #include <set>
@@ -41,6 +42,12 @@ struct ScenarioCase {
     std::string name;
     std::set<char> functions;  // the function codes its readings decode to, every one of them seen
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScenarioCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ScenarioTest : public ::testing::TestWithParam<ScenarioCase> {};
 

@@ -1,5 +1,7 @@
 #include "sim/SimulatorOptions.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace norvalis {
@@ -13,6 +15,12 @@ struct UriCase {
     std::uint32_t seed;
     std::string errorPart;  // for an invalid argument
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const UriCase& c, std::ostream* out)
+{
+    *out << (c.argument.empty() ? std::string("(empty)") : c.argument);
+}
 
 class SimUriTest : public ::testing::TestWithParam<UriCase> {};
 

@@ -52,28 +52,33 @@ class NorvalisProgram(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
         self.assertIn(b"--accessory", done.stdout)
 
+    def tables(self, database):
+        if not os.path.exists(database):
+            return []
+        with sqlite3.connect(database, timeout=5) as db:
+            return [row[0] for row in db.execute(
+                "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")]
+
     def test_first_launch_creates_the_database(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")
         app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", self.documents, "--screen", "375x667"],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         database = os.path.join(self.documents, "norvalis.sqlite")
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        expected = ["measurefrom", "recordfrom"]
         try:
+            # The file appears on open, before the tables are made: wait for the tables themselves.
             deadline = time.monotonic() + 30
-            while not (os.path.exists(database) and os.path.exists(defaults)) and app.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "no database appeared")
+            while self.tables(database) != expected and app.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "the tables did not appear")
                 time.sleep(0.05)
             self.assertIsNone(app.poll(), "the program ended early")
         finally:
             app.terminate()
             app.communicate(timeout=30)
-        with sqlite3.connect(database) as db:
-            tables = [row[0] for row in db.execute(
-                "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")]
-        self.assertEqual(tables, ["measurefrom", "recordfrom"])
+        self.assertEqual(self.tables(database), expected)
         with open(defaults, encoding="utf-8") as stored:
             self.assertIn("firstiZan", stored.read())
-
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
