@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,8 +63,9 @@ std::string usage()
         "                   tcp-listen:PORT  a TCP listener on 127.0.0.1; each client gets the stream\n"
         "                                    from the moment it connects; PORT 0 picks a free port;\n"
         "                                    prints \"listening: 127.0.0.1:PORT\" on standard error\n"
-        "A pseudo-terminal or client that does not keep up, or a pseudo-terminal nobody has open,\n"
-        "misses whole frames (never part of one); the pace never waits for a reader.\n";
+        "The pseudo-terminal holds the readings while nobody has it open or its reader falls\n"
+        "behind, and keeps the last ones until they were read; a TCP client that does not keep up\n"
+        "misses whole frames (never part of one).\n";
     return text;
 }
 
@@ -190,6 +192,8 @@ public:
         return writeSome(rest_) ? Result::Sent : Result::Gone;
     }
     void discardRest() { rest_.clear(); }
+    // Sends what is left of a started frame; false when the receiver is gone.
+    bool flushRest() { return writeSome(rest_); }
 
     // Reads and drops what the peer sent (the tester link is receive-only); false once it closed.
     bool drainInput()
@@ -229,6 +233,8 @@ public:
     virtual ~FrameOutput() = default;
     // False when the run must end; exitCode() then says how.
     virtual bool deliver(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Called once after the last frame of a run that ended by its count.
+    virtual void finish() {}
     virtual int exitCode() const { return kExitOk; }
 };
 
@@ -268,9 +274,11 @@ private:
     bool failed_ = false;
 };
 
-// A new pseudo-terminal in raw mode. Once its slave side has been opened and closed (done here
-// to set raw mode), the master reports a hang-up whenever nobody has it open: frames are then
-// dropped, so a reader that opens it later gets the stream from then on, not a stale backlog.
+// A new pseudo-terminal in raw mode, to be opened by the application as a serial device. The
+// simulated tester holds its readings while nobody has the terminal open (the master reports a
+// hang-up then, once the slave side has been opened and closed to set raw mode), so a reader gets
+// every reading from its first one on. A reader that closes loses what it left unread, as with a
+// real device that goes away.
 class PtyOutput : public FrameOutput {
 public:
     static std::unique_ptr<PtyOutput> open(std::string& error)
@@ -285,29 +293,69 @@ public:
         }
         if (!makeRaw(path, error))
             return nullptr;
+        output->path_ = path;
         std::fprintf(stderr, "pty: %s\n", path);
         return output;
     }
 
     bool deliver(const std::uint8_t* bytes, std::size_t count) override
     {
-        pollfd state = {master_.fd(), POLLOUT, 0};
-        const bool readerPresent = ::poll(&state, 1, 0) >= 0 && !(state.revents & POLLHUP);
-        if (!readerPresent) {
-            if (readerWasPresent_)
-                ::tcflush(master_.fd(), TCOFLUSH);  // what the last reader left unread
-            master_.discardRest();
-        } else {
-            master_.drainInput();
-            if (master_.send(bytes, count) == FrameReceiver::Result::Gone)
-                master_.discardRest();  // the reader closed in between
+        if (!awaitReader())
+            return false;
+        master_.drainInput();
+        FrameReceiver::Result result = master_.send(bytes, count);
+        while (result == FrameReceiver::Result::Dropped && !stopRequested) {
+            // The reader is slow: wait for room rather than lose the reading.
+            pollfd room = {master_.fd(), POLLOUT, 0};
+            ::poll(&room, 1, 50);
+            if (room.revents & POLLHUP)
+                break;
+            result = master_.send(bytes, count);
         }
-        readerWasPresent_ = readerPresent;
-        return true;
+        if (result != FrameReceiver::Result::Sent)
+            readerLeft();
+        return !stopRequested;
+    }
+
+    // Keeps the terminal until the reader has taken the last frames (closing the master would
+    // discard them), or until it goes away; at most a few seconds.
+    void finish() override
+    {
+        const Descriptor slave(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        for (int round = 0; round < 100 && slave.get() >= 0 && !stopRequested; ++round) {
+            // Written bytes reach the reader's queue a moment later, so look only after a pause.
+            ::usleep(50 * 1000);
+            int waiting = 0;
+            if (!master_.flushRest() || ::ioctl(slave.get(), FIONREAD, &waiting) != 0 || waiting == 0)
+                return;
+        }
     }
 
 private:
     explicit PtyOutput(int master) : master_(master) {}
+
+    bool readerPresent() const
+    {
+        pollfd state = {master_.fd(), POLLOUT, 0};
+        return ::poll(&state, 1, 0) >= 0 && !(state.revents & POLLHUP);
+    }
+
+    // Waits while nobody has the terminal open; false when asked to stop.
+    bool awaitReader()
+    {
+        while (!readerPresent()) {
+            if (stopRequested)
+                return false;
+            ::usleep(20 * 1000);
+        }
+        return true;
+    }
+
+    void readerLeft()
+    {
+        ::tcflush(master_.fd(), TCOFLUSH);  // what the reader left unread
+        master_.discardRest();
+    }
 
     // Raw mode on the slave side, so that no byte of a frame is translated or echoed.
     static bool makeRaw(const char* path, std::string& error)
@@ -327,7 +375,7 @@ private:
     }
 
     FrameReceiver master_;
-    bool readerWasPresent_ = false;
+    std::string path_;
 };
 
 // A TCP listener on 127.0.0.1. Clients are taken in before each frame, so each one's stream
@@ -432,6 +480,13 @@ bool sleepUntil(const timespec& start, double offset)
     return !stopRequested;
 }
 
+double secondsSince(const timespec& start)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
 int stream(SimulatedTester& tester, FrameOutput& output, const Arguments& arguments)
 {
     timespec start{};
@@ -444,7 +499,13 @@ int stream(SimulatedTester& tester, FrameOutput& output, const Arguments& argume
         const SimulatedTester::Frame frame = tester.nextFrame();
         if (!output.deliver(frame.bytes.data(), frame.bytes.size()))
             return output.exitCode();
+        if (secondsSince(start) > offset + period) {
+            // The output held the stream (no reader yet): go on at the pace from now, no burst.
+            ::clock_gettime(CLOCK_MONOTONIC, &start);
+            offset = -period;
+        }
     }
+    output.finish();
     return kExitOk;
 }
 

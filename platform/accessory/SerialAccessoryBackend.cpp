@@ -146,7 +146,6 @@ bool SerialAccessoryBackend::configure(int fd)
         noteProblem(std::string("cannot set raw mode: ") + std::strerror(errno));
         return false;
     }
-    ::tcflush(fd, TCIFLUSH);
     return true;
 }
 

@@ -190,20 +190,21 @@ TEST(SimulateCommand, TcpClientsGetWholeFramesFromWhenTheyConnect)
     EXPECT_EQ(simulator.stop(), 0);
 }
 
-TEST(SimulateCommand, PtyCarriesTheFramesUntranslated)
+TEST(SimulateCommand, PtyHoldsTheReadingsForItsReaderAndKeepsTheLastUntilRead)
 {
-    Simulator simulator({"--scenario", "loop", "--seed", "4", "--rate", "400", "--output", "pty"});
+    Simulator simulator({"--scenario", "loop", "--seed", "4", "--rate", "400", "--count", "80", "--output", "pty"});
     std::smatch match;
     const std::string line = simulator.firstErrorLine();
     ASSERT_TRUE(std::regex_match(line, match, std::regex("pty: (/dev/pts/[0-9]+)"))) << line;
 
-    // Frames sent while nobody had it open are gone: the stream starts with a whole frame.
+    // An unheld stream would be 40 frames on by now; the reader must still get the first one.
+    ::usleep(100 * 1000);
     const int fd = ::open(match[1].str().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const auto bytes = readAtLeast(fd, 40 * 36);
+    const auto bytes = readAtLeast(fd, 80 * 36);
     ::close(fd);
-    ASSERT_GE(bytes.size(), 40u * 36);
-    EXPECT_GE(test::matchRun(bytes, test::simulatedBytes("loop", 4, 40000)), 0);
+    ASSERT_EQ(bytes.size(), 80u * 36);
+    EXPECT_EQ(bytes, test::simulatedBytes("loop", 4, 80));  // untranslated, none lost, none extra
     EXPECT_EQ(simulator.stop(), 0);
 }
 
