@@ -53,20 +53,6 @@ void LiveScreenTest::tapRecord()
     ui::test::click(button, button.rect().center());
 }
 
-bool LiveScreenTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake; // wakes the loop to look at the condition again
-    wake.start(5);
-    while (!condition()) {
-        if (clock.elapsed() > deadline.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 std::vector<MeasureData> LiveScreenTest::storedUnsaved() const
 {
     return ServiceDao(documents.database()).findMeasureForm(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live/MainViewController.h"
+#include "tests/platform/support/TestLoop.h"
 #include "tests/storage/TempDocuments.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -24,9 +25,7 @@ protected:
     void show(const std::vector<ReadingRecord>& readings);
     // Clicks the record button through the window, as a tap does.
     void tapRecord();
-    // Runs the event loop until the condition holds; false when the deadline passed first.
-    static bool waitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // The unsaved measurements in the database, read through a connection of its own.
     std::vector<MeasureData> storedUnsaved() const;
     // Index of the first log line containing `text` at or after `from`; -1 when none.
     int logIndex(const std::string& text, int from = 0) const;

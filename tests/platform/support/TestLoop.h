@@ -11,9 +11,12 @@
 
 namespace norvalis::test {
 
-// The application object every test that runs the event loop needs; made on first use.
+// The application object every test that runs the event loop needs; made on first use unless
+// the test made its own (a QApplication for screens).
 inline QCoreApplication& testApplication()
 {
+    if (QCoreApplication* existing = QCoreApplication::instance())
+        return *existing;
     static int argc = 1;
     static char name[] = "norvalis-tests";
     static char* argv[] = {name, nullptr};
