@@ -18,6 +18,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
+#include "tests/platform/support/LoopbackPeer.h"
+#include "tests/platform/support/TestLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +27,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace norvalis {
@@ -88,18 +87,6 @@ private:
     std::filesystem::path folder_;
 };
 
-bool runUntil(const std::function<bool()>& condition, int seconds = 10)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > seconds * 1000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 std::array<std::uint8_t, 36> insulationFrame(int i)
 {
     FrameSpec spec;
@@ -109,43 +96,6 @@ std::array<std::uint8_t, 36> insulationFrame(int i)
     spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
     return FrameBuilder::build(spec);
 }
-
-// The peer of the TCP backend on the loopback interface.
-class LoopbackPeer {
-public:
-    LoopbackPeer()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(listener_, 1);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~LoopbackPeer()
-    {
-        if (peer_ >= 0)
-            ::close(peer_);
-        ::close(listener_);
-    }
-    LoopbackPeer(const LoopbackPeer&) = delete;
-    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
-
-    std::string uri() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
-    bool accept()
-    {
-        return runUntil([this] { return (peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; });
-    }
-    bool send(const std::uint8_t* bytes, std::size_t count) { return ::send(peer_, bytes, count, MSG_NOSIGNAL) == long(count); }
-
-private:
-    int listener_ = -1;
-    int peer_ = -1;
-    int port_ = 0;
-};
 
 void report(benchmark::State& state, std::vector<double>& micros)
 {
@@ -160,10 +110,10 @@ void BM_ReadingLatency(benchmark::State& state)
 {
     for (auto _ : state) {
         Rig rig;
-        LoopbackPeer peer;
+        test::LoopbackPeer peer;
         std::string error;
         EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
-        if (!peer.accept() || !runUntil([&] { return rig.screen->bluestate() == 1; })) {
+        if (!peer.accept() || !test::waitUntil([&] { return rig.screen->bluestate() == 1; })) {
             state.SkipWithError("the TCP backend did not connect");
             return;
         }
@@ -173,7 +123,7 @@ void BM_ReadingLatency(benchmark::State& state)
             const auto frame = insulationFrame(i);
             const long before = rig.screen->shown;
             const Clock::time_point sent = Clock::now();
-            if (!peer.send(frame.data(), frame.size()) || !runUntil([&] { return rig.screen->shown > before; })) {
+            if (!peer.write({frame.begin(), frame.end()}) || !test::waitUntil([&] { return rig.screen->shown > before; })) {
                 state.SkipWithError("a frame did not arrive");
                 return;
             }
