@@ -41,6 +41,8 @@ constexpr const char* kSelectMeasuresByName = "SELECT * FROM measurefrom WHERE r
 constexpr const char* kSelectMeasuresByRecord = "SELECT * FROM measurefrom WHERE recordId = ? ORDER BY dataId";
 constexpr const char* kSelectMeasureById = "SELECT * FROM measurefrom WHERE dataId = ? ORDER BY dataId";
 
+constexpr const char* kTransactionLost = "the transaction was rolled back by an earlier failure";
+
 // An unsaved measurement is one whose recordName is the empty text.
 const std::string kUnsavedRecordName;
 
@@ -225,11 +227,22 @@ void ServiceDao::setBusyTimeout(int milliseconds)
 
 bool ServiceDao::fail(const char* operation, int code)
 {
-    lastError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-    Log::line("数据操作失败: " + lastError_ + " (" + operation + ")");
+    refuse(operation, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
     if (needsReopen(code))
         close();
     return false;
+}
+
+bool ServiceDao::refuse(const char* operation, const std::string& reason)
+{
+    lastError_ = reason;
+    Log::line("数据操作失败: " + lastError_ + " (" + operation + ")");
+    return false;
+}
+
+bool ServiceDao::transactionLost() const
+{
+    return inTransaction_ && (!db_ || sqlite3_get_autocommit(db_));
 }
 
 bool ServiceDao::run(const char* operation, const char* sql)
@@ -259,6 +272,8 @@ template <typename... Values>
 bool ServiceDao::write(const char* operation, const char* sql, const Values&... values)
 {
     lastError_.clear();
+    if (transactionLost())
+        return refuse(operation, kTransactionLost);
     sqlite3* db = connection(true);
     if (!db)
         return false;
@@ -358,19 +373,33 @@ std::vector<RecordData> ServiceDao::findRecordofId(int recordId)
 bool ServiceDao::beginTransaction()
 {
     lastError_.clear();
-    return connection(true) && run("beginTransaction", "BEGIN IMMEDIATE");
+    if (!connection(true) || !run("beginTransaction", "BEGIN IMMEDIATE"))
+        return false;
+    inTransaction_ = true;
+    return true;
 }
 
 bool ServiceDao::commit()
 {
     lastError_.clear();
-    return connection(true) && run("commit", "COMMIT");
+    if (transactionLost())
+        return refuse("commit", kTransactionLost);
+    if (!connection(true) || !run("commit", "COMMIT"))
+        return false;
+    inTransaction_ = false;
+    return true;
 }
 
 bool ServiceDao::rollback()
 {
     lastError_.clear();
-    return connection(true) && run("rollback", "ROLLBACK");
+    if (transactionLost()) {
+        inTransaction_ = false; // already undone: nothing of it is in the file
+        return true;
+    }
+    const bool rolledBack = connection(true) && run("rollback", "ROLLBACK");
+    inTransaction_ = inTransaction_ && !rolledBack;
+    return rolledBack;
 }
 
 } // namespace norvalis

@@ -61,7 +61,9 @@ public:
 
     // Statements that belong together (a record with its measurements) go between these.
     // BEGIN IMMEDIATE takes the write lock at once, so the unit cannot fail half-way on a lock.
-    // After a failed commit the transaction is still open: roll it back.
+    // After a failed commit the transaction is still open: roll it back. When SQLite rolls the
+    // transaction back on its own (disk full, I/O error) or its connection is lost, every later
+    // write and the commit fail until rollback(), so nothing after the loss commits on its own.
     bool beginTransaction();
     bool commit();
     bool rollback();
@@ -81,6 +83,8 @@ private:
     bool createTables();
     bool run(const char* operation, const char* sql);
     bool fail(const char* operation, int code);
+    bool refuse(const char* operation, const std::string& reason);
+    bool transactionLost() const;
     template <typename... Values>
     bool write(const char* operation, const char* sql, const Values&... values);
     template <typename Row, typename... Values>
@@ -91,6 +95,8 @@ private:
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    // Set by beginTransaction until commit or rollback ends the transaction.
+    bool inTransaction_ = false;
     // Identity of the file the connection opened, to notice it being deleted or replaced.
     unsigned long long device_ = 0;
     unsigned long long inode_ = 0;

@@ -272,5 +272,34 @@ TEST_F(ServiceDaoFaultTest, DiskFull)
     expectCommittedKept();
 }
 
+// SQLite may roll a whole transaction back when the disk fills. The save form's later statements
+// must not then commit one by one, attaching measurements to a record that was never stored.
+TEST_F(ServiceDaoFaultTest, DiskFullInsideATransactionLeavesNoHalfSavedRecord)
+{
+    ServiceDao dao;
+    storeCommitted(dao);
+    ASSERT_TRUE(dao.execSql("PRAGMA max_page_count = 8"));
+
+    ASSERT_TRUE(dao.beginTransaction());
+    const int recordId = dao.addRecordForm(SampleData::record("p", 3));
+    ASSERT_GT(recordId, 0);
+    EXPECT_EQ(dao.addMeasureForm(capture(9, 200000)), 0);
+    EXPECT_TRUE(log.has({"数据操作失败", "database or disk is full"}));
+    // A caller that goes on after the failure and checks only the commit.
+    for (const int id : committed)
+        dao.updateMeasureForm("p", recordId, id);
+    if (!dao.commit()) {
+        EXPECT_TRUE(dao.rollback()) << dao.lastError();
+    }
+
+    const bool saved = dao.findRecordFormCount() == 1;
+    for (const MeasureData& measure : dao.findMeasureForm(true))
+        EXPECT_EQ(measure.recordId(), saved ? recordId : 0) << "measurement " << measure.dataId();
+    EXPECT_EQ(dao.findMeasureForm(false).size(), saved ? 0u : committed.size());
+
+    ASSERT_TRUE(dao.execSql("PRAGMA max_page_count = 1073741823"));
+    EXPECT_GT(dao.addMeasureForm(capture(10)), 0);
+}
+
 } // namespace
 } // namespace norvalis::test
