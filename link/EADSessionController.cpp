@@ -81,6 +81,8 @@ std::optional<std::vector<std::uint8_t>> EADSessionController::readData(std::siz
 {
     if (readBytesAvailable() < n)
         return std::nullopt;
+    if (!readData_)
+        return std::vector<std::uint8_t>{}; // nothing buffered yet, and none asked for
     std::vector<std::uint8_t> taken(readData_->begin(), readData_->begin() + static_cast<std::ptrdiff_t>(n));
     readData_->erase(readData_->begin(), readData_->begin() + static_cast<std::ptrdiff_t>(n));
     return taken;

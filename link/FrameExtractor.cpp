@@ -9,7 +9,7 @@ namespace norvalis {
 namespace {
 // The buffer is scanned only once it holds this many characters.
 constexpr std::size_t kScanThreshold = 7;
-// Without a marker, only a tail that may still become one stays: the marker's length less one.
+// Where no marker was found, one may still begin in this many last characters.
 constexpr std::size_t kKeptTail = frame::kMarkerText.size() - 1;
 // Input is taken in slices of this size, so one huge append cannot grow the buffer without bound.
 constexpr std::size_t kSliceChars = 8192;
@@ -52,32 +52,36 @@ const std::string& FrameExtractor::buffer() const
     return buffer_;
 }
 
-// Delivers every complete frame of the buffer, then drops what can no longer matter: everything
-// before the first marker left, or, without a marker, all but the last few characters. Frames
-// found are the same as if nothing had been dropped, since text before a marker only ever goes
-// away with the frame after it.
+// Delivers every complete frame of the buffer and drops each with everything before it. Text
+// before the first place a marker may still begin is searched only once, and dropped only
+// past the bound: the frames found are the same as if it were kept.
 void FrameExtractor::scan()
 {
     if (buffer_.size() < kScanThreshold)
         return;
     const std::string_view text(buffer_);
-    std::size_t start = 0;
+    std::size_t consumed = 0;
+    std::size_t from = searchFrom_;
     for (;;) {
-        const std::size_t marker = text.find(frame::kMarkerText, start);
+        const std::size_t marker = text.find(frame::kMarkerText, from);
         if (marker == std::string_view::npos) {
-            start = std::max(start, text.size() > kKeptTail ? text.size() - kKeptTail : 0);
+            from = std::max(from, text.size() > kKeptTail ? text.size() - kKeptTail : 0);
             break;
         }
         if (text.size() - marker < frame::kFrameTextSize) {
-            start = marker; // an incomplete frame waits for more data
+            from = marker; // an incomplete frame waits for more data
             break;
         }
-        start = marker + frame::kFrameTextSize;
+        consumed = from = marker + frame::kFrameTextSize;
         if (onFrame_)
             onFrame_(text.substr(marker, frame::kFrameTextSize));
     }
-    // What stays is shorter than one frame, so this costs a constant per scan.
-    buffer_.erase(0, start);
+    buffer_.erase(0, consumed);
+    searchFrom_ = from - consumed;
+    if (buffer_.size() > kBufferBound) {
+        buffer_.erase(0, searchFrom_);
+        searchFrom_ = 0;
+    }
 }
 
 } // namespace norvalis

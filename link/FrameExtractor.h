@@ -16,6 +16,9 @@ namespace norvalis {
 class FrameExtractor {
 public:
     using FrameHandler = std::function<void(std::string_view frameText)>;
+    // Once the buffer grows beyond this many characters, text before the first place a marker
+    // may still begin is dropped, so data without a marker cannot grow it without bound.
+    static constexpr std::size_t kBufferBound = 4096;
 
     explicit FrameExtractor(FrameHandler onFrame);
 
@@ -23,8 +26,8 @@ public:
     void append(std::string_view hexText);
     // Hex-encodes the bytes ("%02x" each) and appends them.
     void appendBytes(const std::uint8_t* bytes, std::size_t count);
-    // What waits in the buffer: less than one frame; once scanned without a marker, only the
-    // last 5 characters, which may still begin one.
+    // What waits in the buffer: everything after the last frame delivered (cut down once it
+    // passes kBufferBound).
     const std::string& buffer() const;
 
 private:
@@ -32,6 +35,7 @@ private:
 
     FrameHandler onFrame_;
     std::string buffer_;
+    std::size_t searchFrom_ = 0; // no marker begins before this position of the buffer
 };
 
 } // namespace norvalis

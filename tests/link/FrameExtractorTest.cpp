@@ -77,7 +77,10 @@ TEST(FrameExtractor, BytesBeforeAFrameGoWithIt)
     const std::uint8_t garbage[] = {0x00, 0xFF};
     const auto frame = FrameBuilder::build(FrameSpec{});
     c.extractor.appendBytes(garbage, 2);
-    c.extractor.appendBytes(frame.data(), frame.size());
+    c.extractor.appendBytes(frame.data(), 15);
+    // Until the frame is complete, what came before its marker stays too.
+    EXPECT_EQ(c.extractor.buffer(), "00ff" + FrameBuilder::toHex(frame.data(), 15));
+    c.extractor.appendBytes(frame.data() + 15, frame.size() - 15);
     EXPECT_EQ(c.frames, (std::vector<std::string>{FrameBuilder::toHex(frame.data(), frame.size())}));
     EXPECT_EQ(c.extractor.buffer(), "");
 }
@@ -109,11 +112,13 @@ TEST(FrameExtractor, MarkerSplitAcrossChunks)
 {
     Collected c;
     const std::string frame = frameText(4);
-    c.extractor.append("abcdef0123" + frame.substr(0, 4));
-    EXPECT_EQ(c.extractor.buffer().size(), 5u) << "only a tail that may become a marker stays";
-    EXPECT_EQ(c.extractor.buffer(), "3" + frame.substr(0, 4));
+    c.extractor.append("abcdef0123");
+    EXPECT_EQ(c.extractor.buffer(), "abcdef0123") << "a short run without a marker stays whole";
+    c.extractor.append(frame.substr(0, 4));
+    EXPECT_EQ(c.extractor.buffer(), "abcdef0123" + frame.substr(0, 4));
     c.extractor.append(frame.substr(4));
     EXPECT_EQ(c.frames, std::vector<std::string>{frame});
+    EXPECT_EQ(c.extractor.buffer(), "");
 }
 
 TEST(FrameExtractor, WithoutAHandlerFramesAreStillConsumed)
@@ -133,6 +138,13 @@ TEST(FrameExtractor, MemoryStaysFlatWithoutMarkers)
     EXPECT_EQ(c.extractor.buffer(), "0e0e0");
     EXPECT_LT(c.extractor.buffer().capacity(), 64u * 1024) << "the buffer never held the whole input";
     EXPECT_TRUE(c.frames.empty());
+
+    // Past the bound, a frame begun after a long run without a marker still waits and completes.
+    const std::string frame = frameText(5);
+    c.extractor.append(std::string(FrameExtractor::kBufferBound, 'e') + frame.substr(0, 30));
+    EXPECT_EQ(c.extractor.buffer(), frame.substr(0, 30));
+    c.extractor.append(frame.substr(30));
+    EXPECT_EQ(c.frames, std::vector<std::string>{frame});
 }
 
 // Streams of frames, garbage, partial and odd-position markers, frames cut short by the next
@@ -175,12 +187,9 @@ TEST(FrameExtractor, DeliversExactlyTheFramesOfTheUnboundedAlgorithm)
             reference.append(piece);
             bounded.extractor.append(piece);
             ASSERT_EQ(bounded.frames, reference.frames) << "round " << round << " at " << at;
-            // What the reference keeps ends with what the bounded buffer keeps.
-            const std::string& kept = bounded.extractor.buffer();
-            ASSERT_LE(kept.size(), reference.buffer.size()) << "round " << round;
-            ASSERT_EQ(reference.buffer.compare(reference.buffer.size() - kept.size(), kept.size(), kept), 0)
-                << "round " << round;
-            ASSERT_LT(kept.size(), 72u) << "round " << round;
+            // These streams stay below the bound, so the buffers are the same too.
+            ASSERT_LE(stream.size(), FrameExtractor::kBufferBound);
+            ASSERT_EQ(bounded.extractor.buffer(), reference.buffer) << "round " << round << " at " << at;
         }
     }
 }

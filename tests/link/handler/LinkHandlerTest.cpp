@@ -74,8 +74,9 @@ TEST_F(LinkHandlerTest, GarbageOddMarkersAndInvalidFramesAreHandledAsTheBufferRu
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(collector.records[i], expected[i]) << "record " << i;
     EXPECT_EQ(collector.successes, std::vector<bool>(5, true));
-    // Without a marker only a tail that could still start one is kept.
-    EXPECT_LT(link.receiveDataString().size(), 6u);
+    // What follows the last frame, holding no marker, stays in the buffer.
+    EXPECT_TRUE(waitUntil([&] { return link.receiveDataString() == FrameBuilder::toHex(garbage.data(), garbage.size()); }))
+        << link.receiveDataString();
 }
 
 TEST_F(LinkHandlerTest, WithoutADelegateFramesAreStillConsumed)

@@ -73,6 +73,8 @@ TEST_F(SessionControllerTest, OneReadStepTakesEverythingWaitingAndIsAnnouncedOnc
 
 TEST_F(SessionControllerTest, ReadDataGivesAllOrNothingAndClosingDropsTheBuffer)
 {
+    EXPECT_EQ(controller().readBytesAvailable(), 0u); // before the first read
+    EXPECT_EQ(controller().readData(0), std::vector<std::uint8_t>{});
     const auto bytes = replay(9);
     ASSERT_TRUE(controller().openSession());
     ASSERT_TRUE(waitUntil([&] { return controller().readBytesAvailable() == 9; }));
@@ -86,6 +88,7 @@ TEST_F(SessionControllerTest, ReadDataGivesAllOrNothingAndClosingDropsTheBuffer)
     EXPECT_EQ(controller().session(), nullptr);
     controller().closeSession(); // nothing open: harmless
     EXPECT_EQ(controller().readBytesAvailable(), 0u);
+    EXPECT_EQ(controller().readData(0), std::vector<std::uint8_t>{});
     EXPECT_NE(controller().accessory(), nullptr); // the setup stays
     EXPECT_EQ(controller().protocolString(), kTesterProtocol);
 }
