@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 
+#include <QString>
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -89,9 +91,12 @@ int list(const char* command, const std::filesystem::path& file,
     return kExitOk;
 }
 
+// Texts another program stored may hold invalid UTF-8; each bad sequence becomes U+FFFD so the
+// line stays valid JSON.
 std::string field(const char* name, const std::string& text)
 {
-    return std::string("\"") + name + "\":" + Json::string(text);
+    const std::string valid = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+    return std::string("\"") + name + "\":" + Json::string(valid);
 }
 
 std::string field(const char* name, int value)

@@ -105,6 +105,25 @@ TEST_F(RecordsCommandTest, ListsRecordsAndMeasurementsAsJsonLines)
     EXPECT_EQ(unknown.err, "");
 }
 
+// Bytes written by another program: NUL is escaped, invalid UTF-8 becomes U+FFFD, so each line
+// stays valid JSON.
+TEST_F(RecordsCommandTest, ForeignBytesStayValidJson)
+{
+    {
+        ServiceDao dao;
+        RecordData record;
+        record.setProjectName(std::string("a\0b", 3));
+        record.setCompany("bad \xff\xfe end \xc3");
+        record.setOperators("Ω ok");
+        ASSERT_GT(dao.addRecordForm(record), 0);
+    }
+    const CliRun run = cli("records" + folder, scratch.folder());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\"projectName\":\"a\\u0000b\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"company\":\"bad \uFFFD\uFFFD end \uFFFD\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"operators\":\"Ω ok\""), std::string::npos) << run.out;
+}
+
 TEST_F(RecordsCommandTest, MissingDatabaseIsOneErrorLineAndIsNotCreated)
 {
     const std::filesystem::path absent = documents.folder() / "absent";

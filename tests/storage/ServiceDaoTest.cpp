@@ -98,6 +98,7 @@ TEST_F(ServiceDaoTest, TextsAreStoredExactly)
         std::string(45, 'c'),
         std::string(10000, 'q') + "end",
         std::string("nul\0inside", 10),
+        "bad \xff\xfe utf-8 \xc3",
         "",
     };
     for (const std::string& text : texts) {
