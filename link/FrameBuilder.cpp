@@ -4,9 +4,9 @@
 
 namespace norvalis {
 
-std::array<std::uint8_t, 36> FrameBuilder::build(const FrameSpec& spec)
+std::array<std::uint8_t, frame::kFrameSize> FrameBuilder::build(const FrameSpec& spec)
 {
-    std::array<std::uint8_t, 36> bytes{};
+    std::array<std::uint8_t, frame::kFrameSize> bytes{};
     bytes[frame::kMarker0] = frame::kMarkerBytes[0];
     bytes[frame::kMarker1] = frame::kMarkerBytes[1];
     bytes[frame::kMarker2] = frame::kMarkerBytes[2];
