@@ -126,8 +126,8 @@ void SerialAccessoryBackend::tryOpen()
     attach(fd);
 }
 
-// Raw 8N1 at the chosen speed; bytes that arrived before that are dropped. A FIFO has no line
-// settings and is used as it is.
+// Raw 8N1 at the chosen speed; bytes already waiting are not discarded here. A FIFO has no
+// line settings and is used as it is.
 bool SerialAccessoryBackend::configure(int fd)
 {
     if (!::isatty(fd))
