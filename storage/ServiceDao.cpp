@@ -170,7 +170,9 @@ bool ServiceDao::createDatadase()
 
 bool ServiceDao::open()
 {
-    const int flags = access_ == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // ReadOnly still opens for writing (without creating): a writer that died inside a transaction
+    // leaves a journal that only a writable connection can roll back before the rows are read.
+    const int flags = access_ == Access::ReadOnly ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(file_.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {
@@ -207,6 +209,10 @@ bool ServiceDao::fileReplaced() const
 
 sqlite3* ServiceDao::connection(bool forWrite)
 {
+    if (forWrite && access_ == Access::ReadOnly) {
+        refuse("write", "attempt to write a readonly database (opened for listing)");
+        return nullptr;
+    }
     // SQLite opens a file it may not write read-only; once the cause is gone, only a new
     // connection can write. Writes to a file deleted or replaced since opening would vanish
     // with the old file. Never reopen inside a transaction, which would be lost.

@@ -28,7 +28,8 @@ public:
 
     // init: opens the database of the documents folder, creating it and its tables when missing.
     ServiceDao();
-    // Opens `file`. ReadOnly never creates or modifies the file (listing tools use it).
+    // Opens `file`. ReadOnly never creates the file and refuses every write (listing tools use
+    // it); it only rolls back what a writer that died inside a transaction left unfinished.
     explicit ServiceDao(std::filesystem::path file, Access access = Access::ReadWrite);
     ~ServiceDao();
     ServiceDao(const ServiceDao&) = delete;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +125,40 @@ TEST_F(RecordsCommandTest, ForeignBytesStayValidJson)
     EXPECT_NE(run.out.find("\"projectName\":\"a\\u0000b\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"company\":\"bad \uFFFD\uFFFD end \uFFFD\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"operators\":\"Ω ok\""), std::string::npos) << run.out;
+}
+
+// A writer killed inside a transaction leaves a hot journal behind; listing rolls it back and
+// shows the committed rows instead of failing until the application runs again.
+TEST_F(RecordsCommandTest, ListsTheCommittedRowsAfterAWriterDiedMidTransaction)
+{
+    {
+        ServiceDao dao;
+        RecordData kept;
+        kept.setProjectName("kept");
+        ASSERT_GT(dao.addRecordForm(kept), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ServiceDao dao;
+        // A one-page cache spills the transaction's pages into the file before any commit.
+        dao.execSql("PRAGMA cache_size = 1");
+        dao.beginTransaction();
+        RecordData lost;
+        lost.setProjectName(std::string(8000, 'x'));
+        for (int i = 0; i < 200; ++i)
+            dao.addRecordForm(lost);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(documents.database().string() + "-journal"));
+
+    const CliRun run = cli("records" + folder, scratch.folder());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_NE(run.out.find("\"projectName\":\"kept\""), std::string::npos) << run.out;
 }
 
 TEST_F(RecordsCommandTest, MissingDatabaseIsOneErrorLineAndIsNotCreated)
