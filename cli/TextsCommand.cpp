@@ -8,8 +8,10 @@
 #include "link/BusinessCommunicationDelegate.h"
 #include "live/model/DisplayModel.h"
 #include "live/model/RcdSequence.h"
+#include "platform/NotificationCenter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,9 @@ public:
         ++printed_;
     }
 
+    // The link state as the screen follows it: a lost tester hides the readings.
+    void viewStatus(int state) { model_.viewStatus(state); }
+
 private:
     DisplayModel model_;
     long limit_;
@@ -113,9 +118,16 @@ int runTexts(const std::vector<std::string>& args)
 {
     return FrameCommand::run("texts", kHelp, args, [](const InputOptions& options) {
         TextsPrinter printer(options.count);
-        if (!options.accessories.empty())
-            return runAccessoryLink(options.accessories, options.count,
-                                    [&](const ReadingRecord& record) { printer.didReceive7310Data(record, true); });
+        if (!options.accessories.empty()) {
+            NotificationCenter& center = NotificationCenter::defaultCenter();
+            center.addObserver(&printer, kBlueViewNotification,
+                               [&](const Notification& state) { printer.viewStatus(std::atoi(state.text.c_str())); });
+            const int status = runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
+                printer.didReceive7310Data(record, true);
+            });
+            center.removeObserver(&printer);
+            return status;
+        }
         return options.count != 0 ? presentInput(options, printer) : kExitOk;
     });
 }

@@ -12,12 +12,17 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 void NotificationCenter::addObserver(const void* observer, const std::string& name, Handler handler)
 {
-    registrations_.push_back({observer, name, std::move(handler)});
+    registrations_.push_back({observer, name, std::make_shared<Entry>(Entry{std::move(handler)})});
 }
 
 void NotificationCenter::removeObserver(const void* observer)
 {
-    std::erase_if(registrations_, [observer](const Registration& r) { return r.observer == observer; });
+    std::erase_if(registrations_, [observer](Registration& r) {
+        if (r.observer != observer)
+            return false;
+        r.entry->active = false; // a post already under way must not call it any more
+        return true;
+    });
 }
 
 void NotificationCenter::postNotificationName(const std::string& name, const std::string& text,
@@ -32,13 +37,15 @@ void NotificationCenter::postNotificationName(const std::string& name, const std
 
 void NotificationCenter::post(const Notification& notification)
 {
-    // Handlers may register or remove observers while they run, so collect first.
-    std::vector<Handler> handlers;
+    // Handlers may register or remove observers while they run, so collect first; one removed
+    // meanwhile is skipped (its owner may be gone).
+    std::vector<std::shared_ptr<Entry>> entries;
     for (const Registration& r : registrations_)
         if (r.name == notification.name)
-            handlers.push_back(r.handler);
-    for (const Handler& handler : handlers)
-        handler(notification);
+            entries.push_back(r.entry);
+    for (const auto& entry : entries)
+        if (entry->active)
+            entry->handler(notification);
 }
 
 } // namespace norvalis

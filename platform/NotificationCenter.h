@@ -1,21 +1,13 @@
 #pragma once
 
-#include <any>
+#include "platform/Notification.h"
+
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace norvalis {
-
-// One posted notification: a name, an object that is at most a short text or the poster,
-// and user info by key (the accessory under "EAAccessoryKey").
-struct Notification {
-    std::string name;
-    std::string text;                               // short text object ("0", "1"), or empty
-    const void* sender = nullptr;                   // posting object, or none
-    std::unordered_map<std::string, std::any> userInfo;
-};
 
 // The application's notification centre: delivery is synchronous on the posting thread, a post
 // inside a handler runs its handlers at once, and observers stay registered for the run.
@@ -36,10 +28,14 @@ public:
     void post(const Notification& notification);
 
 private:
+    struct Entry {
+        Handler handler;
+        bool active = true; // cleared when removed, so a post under way skips it
+    };
     struct Registration {
         const void* observer;
         std::string name;
-        Handler handler;
+        std::shared_ptr<Entry> entry;
     };
     std::vector<Registration> registrations_;
 };

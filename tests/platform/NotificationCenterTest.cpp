@@ -64,5 +64,26 @@ TEST(NotificationCenter, CarriesTextSenderAndUserInfoAndForgetsRemovedObservers)
     EXPECT_EQ(std::any_cast<int>(seen[0].userInfo.at("EAAccessoryKey")), 42);
 }
 
+// An observer removed by an earlier handler of the same post (its owner going away) is not
+// called any more; one that removes itself while it runs finishes its call safely.
+TEST(NotificationCenter, ObserverRemovedDuringAPostIsNotCalled)
+{
+    NotificationCenter center;
+    const int first = 0;
+    const int second = 0;
+    std::vector<std::string> calls;
+    center.addObserver(&first, "NSHomeBackBg", [&](const Notification&) {
+        calls.push_back("first");
+        center.removeObserver(&second);
+        center.removeObserver(&first);
+        calls.push_back("first still running");
+    });
+    center.addObserver(&second, "NSHomeBackBg", [&](const Notification&) { calls.push_back("second"); });
+
+    center.postNotificationName("NSHomeBackBg");
+    center.postNotificationName("NSHomeBackBg");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first still running"}));
+}
+
 } // namespace
 } // namespace norvalis
