@@ -6,6 +6,7 @@
 #include "link/EADSessionController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessoryManager.h"
 
 #if __has_include("sim/SimAccessoryBackend.h")

@@ -1,6 +1,7 @@
 // norvalis: the desktop application.
 #include "platform/DocumentsFolder.h"
 #include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"

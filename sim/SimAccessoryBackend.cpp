@@ -1,4 +1,5 @@
 #include "sim/SimAccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 
 #include "sim/SimulatorOptions.h"
 #include "sim/SimulatedTester.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 
 #include <QObject>
 #include <QTimer>

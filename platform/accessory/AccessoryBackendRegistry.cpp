@@ -1,4 +1,4 @@
-#include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 
 #include "platform/accessory/ReplayAccessoryBackend.h"
 #include "platform/accessory/SerialAccessoryBackend.h"

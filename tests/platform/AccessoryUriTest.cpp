@@ -1,4 +1,5 @@
 #include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "tests/platform/support/TestLoop.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/accessory/AccessoryBackend.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessory.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "tests/platform/support/TestLoop.h"
