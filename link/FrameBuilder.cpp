@@ -1,6 +1,7 @@
 #include "link/FrameBuilder.h"
 
 #include "link/FrameLayout.h"
+#include "link/HexText.h"
 
 namespace norvalis {
 
@@ -44,12 +45,8 @@ std::uint8_t FrameBuilder::status(bool negative, unsigned unitCode, unsigned dec
 
 std::string FrameBuilder::toHex(const std::uint8_t* bytes, std::size_t count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(2 * count, '0');
-    for (std::size_t i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0xF];
-    }
+    std::string text;
+    HexText::append(text, bytes, count);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "link/FrameExtractor.h"
 
 #include "link/FrameLayout.h"
+#include "link/HexText.h"
 
 #include <algorithm>
 
@@ -32,15 +33,9 @@ void FrameExtractor::append(std::string_view hexText)
 
 void FrameExtractor::appendBytes(const std::uint8_t* bytes, std::size_t count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    char text[kSliceChars];
     while (count > 0) {
         const std::size_t take = std::min(count, kSliceChars / 2);
-        for (std::size_t i = 0; i < take; ++i) {
-            text[2 * i] = kDigits[bytes[i] >> 4];
-            text[2 * i + 1] = kDigits[bytes[i] & 0xF];
-        }
-        buffer_.append(text, 2 * take);
+        HexText::append(buffer_, bytes, take);
         bytes += take;
         count -= take;
         scan();

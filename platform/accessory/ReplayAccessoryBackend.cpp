@@ -148,7 +148,8 @@ long ReplayAccessoryBackend::read(std::uint8_t* buffer, std::size_t maxLength)
     if (!open_)
         return -1;
     const std::size_t count = std::min(maxLength, static_cast<std::size_t>(released_) - consumed_);
-    std::memcpy(buffer, bytes_.data() + consumed_, count);
+    if (count > 0)
+        std::memcpy(buffer, bytes_.data() + consumed_, count);
     consumed_ += count;
     return static_cast<long>(count);
 }
