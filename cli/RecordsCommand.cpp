@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,22 +105,35 @@ std::string field(const char* name, int value)
     return std::string("\"") + name + "\":" + std::to_string(value);
 }
 
+// A JSON object of the fields, in the order given.
+std::string object(std::initializer_list<std::string> fields)
+{
+    std::string out = "{";
+    for (const std::string& member : fields) {
+        if (out.size() > 1)
+            out += ',';
+        out += member;
+    }
+    out += '}';
+    return out;
+}
+
 std::string recordLine(const RecordData& record)
 {
-    return "{" + field("recordId", record.recordId()) + "," + field("projectName", record.projectName()) + ","
-        + field("company", record.company()) + "," + field("operators", record.operators()) + ","
-        + field("addres", record.addres()) + "," + field("startTime", record.startTime()) + ","
-        + field("endTime", record.endTime()) + "," + field("dates", record.dates()) + ","
-        + field("samples", record.samples()) + "," + field("serial", record.serial()) + "}";
+    return object({field("recordId", record.recordId()), field("projectName", record.projectName()),
+                   field("company", record.company()), field("operators", record.operators()),
+                   field("addres", record.addres()), field("startTime", record.startTime()),
+                   field("endTime", record.endTime()), field("dates", record.dates()),
+                   field("samples", record.samples()), field("serial", record.serial())});
 }
 
 std::string measureLine(const MeasureData& measure)
 {
-    return "{" + field("dataId", measure.dataId()) + "," + field("recordId", measure.recordId()) + ","
-        + field("dataName", measure.dataName()) + "," + field("function", measure.function()) + ","
-        + field("parameters", measure.parameters()) + "," + field("result", measure.result()) + ","
-        + field("dateTime", measure.dateTime()) + "," + field("comments", measure.comments()) + ","
-        + field("recordName", measure.recordName()) + "}";
+    return object({field("dataId", measure.dataId()), field("recordId", measure.recordId()),
+                   field("dataName", measure.dataName()), field("function", measure.function()),
+                   field("parameters", measure.parameters()), field("result", measure.result()),
+                   field("dateTime", measure.dateTime()), field("comments", measure.comments()),
+                   field("recordName", measure.recordName())});
 }
 
 int runRecords(const std::vector<std::string>& args)

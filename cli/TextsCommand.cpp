@@ -58,7 +58,9 @@ std::string displayJson(const DisplayModel& model)
     out += ",\"labels\":{";
     for (int i = 0; i < kDisplayLabelCount; ++i) {
         const DisplayModel::Label& label = model.label(DisplayLabel(i));
-        out += (i ? "," : "") + Json::string(displayLabelName(DisplayLabel(i)));
+        if (i > 0)
+            out += ',';
+        out += Json::string(displayLabelName(DisplayLabel(i)));
         out += ":{\"text\":" + Json::string(label.text) + ",\"hidden\":" + Json::boolean(label.hidden) + "}";
     }
     out += "},\"highlight\":";

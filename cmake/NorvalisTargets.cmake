@@ -3,6 +3,11 @@
 function(norvalis_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports string concatenation in optimised builds as overlapping memcpy (a known
+    # false positive of its -Wrestrict), which -Werror would turn into a failed Release build.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(NORVALIS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
