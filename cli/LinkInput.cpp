@@ -5,14 +5,8 @@
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
 #include "platform/NotificationCenter.h"
-#include "platform/accessory/AccessoryBackend.h"
-#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessoryManager.h"
-
-#if __has_include("sim/SimAccessoryBackend.h")
-#include "sim/SimAccessoryBackend.h"
-#define NORVALIS_HAS_SIM 1
-#endif
+#include "sim/AccessoryBackends.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -104,27 +98,6 @@ private:
     struct sigaction previousTerm_ {};
 };
 
-void registerSchemes()
-{
-#ifdef NORVALIS_HAS_SIM
-    SimAccessoryBackend::registerScheme();
-#endif
-}
-
-bool createBackends(const std::vector<std::string>& uris, std::vector<std::unique_ptr<AccessoryBackend>>& backends)
-{
-    for (const std::string& uri : uris) {
-        std::string error;
-        std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(uri, error);
-        if (!backend) {
-            std::fprintf(stderr, "norvalis-cli: --accessory %s: %s\n", uri.c_str(), error.c_str());
-            return false;
-        }
-        backends.push_back(std::move(backend));
-    }
-    return true;
-}
-
 void printLinkState(const Notification& notification)
 {
     const bool present = notification.text == "1";
@@ -144,11 +117,12 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
-    registerSchemes();
+    std::string error = "--accessory needs a URI";
     std::vector<std::unique_ptr<AccessoryBackend>> backends;
-    if (uris.empty() || !createBackends(uris, backends)) {
-        if (uris.empty())
-            std::fprintf(stderr, "norvalis-cli: --accessory needs a URI\n");
+    if (!uris.empty())
+        backends = AccessoryBackends::fromUris(uris, error);
+    if (backends.empty()) {
+        std::fprintf(stderr, "norvalis-cli: %s\n", error.c_str());
         return kExitUsage;
     }
     if (count == 0)

@@ -1,7 +1,5 @@
 // norvalis: the desktop application.
 #include "platform/DocumentsFolder.h"
-#include "platform/accessory/AccessoryBackend.h"
-#include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
@@ -9,7 +7,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
 #include "shell/LaunchOptions.h"
-#include "sim/SimAccessoryBackend.h"
+#include "sim/AccessoryBackends.h"
 
 #include <QApplication>
 
@@ -22,16 +20,14 @@ constexpr int kExitUsage = 2;
 
 bool addAccessories(const std::vector<std::string>& uris)
 {
-    norvalis::SimAccessoryBackend::registerScheme();
-    for (const std::string& uri : uris) {
-        std::string error;
-        std::unique_ptr<norvalis::AccessoryBackend> backend = norvalis::AccessoryBackendRegistry::create(uri, error);
-        if (!backend) {
-            std::fprintf(stderr, "norvalis: --accessory %s: %s\n", uri.c_str(), error.c_str());
-            return false;
-        }
-        norvalis::EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    std::string error;
+    auto backends = norvalis::AccessoryBackends::fromUris(uris, error);
+    if (backends.empty() && !uris.empty()) {
+        std::fprintf(stderr, "norvalis: %s\n", error.c_str());
+        return false;
     }
+    for (auto& backend : backends)
+        norvalis::EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
     return true;
 }
 

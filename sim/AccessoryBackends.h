@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/accessory/AccessoryBackend.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvalis {
+
+// The accessories a program was asked for with --accessory URI: every scheme, the simulated
+// tester's included, is known here.
+class AccessoryBackends {
+public:
+    // One backend per URI, in order; empty, with `error` naming the URI and the cause, when one
+    // of them cannot be made.
+    static std::vector<std::unique_ptr<AccessoryBackend>> fromUris(const std::vector<std::string>& uris,
+                                                                   std::string& error);
+};
+
+} // namespace norvalis
