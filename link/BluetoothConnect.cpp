@@ -153,6 +153,7 @@ void BluetoothConnect::openTesterSession()
 void BluetoothConnect::deliverFrame(std::string_view frameText)
 {
     const ReadingRecord record = parse7310Data(frameText);
+    lastFrameText_.assign(frameText);
     if (delegate_)
         delegate_->didReceive7310Data(record, true);
 }

@@ -50,6 +50,8 @@ public:
     const std::shared_ptr<EAAccessory>& measuredevice() const { return measuredevice_; }
     const std::string& strprotocol() const { return strprotocol_; }
     const std::string& receiveDataString() const { return extractor_.buffer(); }
+    // The text of the frame whose record the delegate received last; kept with a capture.
+    const std::string& lastFrameText() const { return lastFrameText_; }
     bool connectHandled() const { return connectHandled_; }
     bool disconnectHandled() const { return disconnectHandled_; }
     // The blocking wait before closing the session on the tester's disconnect (tests use 0).
@@ -62,6 +64,7 @@ private:
     std::optional<std::vector<std::shared_ptr<EAAccessory>>> devlist_;
     std::shared_ptr<EAAccessory> measuredevice_;
     std::string strprotocol_;
+    std::string lastFrameText_;
     FrameExtractor extractor_{[this](std::string_view frameText) { deliverFrame(frameText); }};
     bool connectHandled_ = false;
     bool disconnectHandled_ = false;

@@ -298,6 +298,8 @@ void MainViewController::alarmChanged(bool shown)
 
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
+    if (blueConnect_)
+        capture_->frameReceived(blueConnect_->lastFrameText());
     model_.didReceive7310Data(record, success);
 }
 

@@ -22,6 +22,10 @@ constexpr const char* kCreateRecordTable =
     "CREATE TABLE IF NOT EXISTS recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,company varchar(30), "
     "operators varchar(30), addres varchar(30), startTime varchar(30), endTime varchar(20), "
     "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30))";
+// Added beside the two tables above, which stay as they are.
+constexpr const char* kCreateFrameTable =
+    "CREATE TABLE IF NOT EXISTS captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
+    "frame TEXT NOT NULL, receivedAt TEXT NOT NULL)";
 
 constexpr const char* kInsertMeasure =
     "INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, comments, recordName) "
@@ -31,6 +35,13 @@ constexpr const char* kInsertRecord =
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kUpdateMeasure = "UPDATE measurefrom SET recordName = ?, recordId = ? WHERE dataId = ?";
 constexpr const char* kDeleteMeasure = "DELETE FROM measurefrom WHERE dataId = ?";
+// A frame left behind by a reader that deleted only the measurement never meets a new capture:
+// AUTOINCREMENT does not reuse ids, and the insert replaces.
+constexpr const char* kInsertFrame = "INSERT OR REPLACE INTO captureframe (dataId, frame, receivedAt) VALUES (?, ?, ?)";
+constexpr const char* kDeleteFrame = "DELETE FROM captureframe WHERE dataId = ?";
+constexpr const char* kSelectFrame = "SELECT dataId, frame, receivedAt FROM captureframe WHERE dataId = ?";
+constexpr const char* kFrameTableExists =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'captureframe'";
 constexpr const char* kDeleteRecord = "DELETE FROM recordfrom WHERE dataId = ?";
 
 constexpr const char* kSelectRecords = "SELECT * FROM recordfrom ORDER BY dataId";
@@ -112,6 +123,12 @@ RecordData readRow<RecordData>(const Statement& row)
     record.setSerial(row.text(8));
     record.setProjectName(row.text(9));
     return record;
+}
+
+template <>
+CaptureFrame readRow<CaptureFrame>(const Statement& row)
+{
+    return CaptureFrame{row.integer(0), row.text(1), row.text(2)};
 }
 
 template <>
@@ -259,7 +276,8 @@ bool ServiceDao::run(const char* operation, const char* sql)
 
 bool ServiceDao::createTables()
 {
-    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable);
+    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable)
+           && run("createTable", kCreateFrameTable);
 }
 
 bool ServiceDao::createTable()
@@ -333,9 +351,37 @@ bool ServiceDao::updateMeasureForm(const std::string& recordName, int recordId, 
     return write("updateMeasureForm", kUpdateMeasure, recordName, recordId, dataId);
 }
 
+int ServiceDao::addMeasureForm(const MeasureData& measure, const CaptureFrame& frame)
+{
+    int dataId = 0;
+    const bool stored = atomically("addMeasureForm", [&] {
+        dataId = addMeasureForm(measure);
+        return dataId != 0 && write("addMeasureForm", kInsertFrame, dataId, frame.frame, frame.receivedAt);
+    });
+    return stored ? dataId : 0;
+}
+
 bool ServiceDao::DeleteMeasureFormData(int dataId)
 {
-    return write("DeleteMeasureFormData", kDeleteMeasure, dataId);
+    return atomically("DeleteMeasureFormData", [&] {
+        return write("DeleteMeasureFormData", kDeleteFrame, dataId)
+               && write("DeleteMeasureFormData", kDeleteMeasure, dataId);
+    });
+}
+
+template <typename Body>
+bool ServiceDao::atomically(const char* operation, Body body)
+{
+    if (inTransaction_)
+        return body();
+    if (!beginTransaction())
+        return false;
+    if (body() && commit())
+        return true;
+    const std::string cause = lastError_;
+    rollback();
+    lastError_ = cause.empty() ? std::string(operation) + " failed" : cause;
+    return false;
 }
 
 bool ServiceDao::DeleteRecordFormData(int recordId)
@@ -374,6 +420,23 @@ std::vector<MeasureData> ServiceDao::findMeasureofDataId(int dataId)
 std::vector<RecordData> ServiceDao::findRecordofId(int recordId)
 {
     return query<RecordData>("findRecordofId", kSelectRecordById, recordId);
+}
+
+bool ServiceDao::hasFrameTable()
+{
+    const std::vector<int> count = query<int>("findCaptureFrame", kFrameTableExists);
+    return !count.empty() && count.front() == 1;
+}
+
+std::optional<CaptureFrame> ServiceDao::findCaptureFrame(int dataId)
+{
+    // A database opened for listing may predate the table: it simply has no frames.
+    if (!hasFrameTable())
+        return std::nullopt;
+    std::vector<CaptureFrame> frames = query<CaptureFrame>("findCaptureFrame", kSelectFrame, dataId);
+    if (frames.empty())
+        return std::nullopt;
+    return std::move(frames.front());
 }
 
 bool ServiceDao::beginTransaction()

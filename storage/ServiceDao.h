@@ -1,9 +1,11 @@
 #pragma once
 
+#include "storage/CaptureFrame.h"
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,13 @@ public:
     bool execSql(const std::string& sql);
 
     int addMeasureForm(const MeasureData& measure);
+    // A captured measurement with the frame it came from, both or neither (one transaction,
+    // or the caller's when one is open); the new dataId, 0 on failure.
+    int addMeasureForm(const MeasureData& measure, const CaptureFrame& frame);
     int addRecordForm(const RecordData& record);
     bool updateMeasureForm(const std::string& recordName, int recordId, int dataId);
-    // Deleting an id that does not exist succeeds and changes nothing.
+    // Deleting an id that does not exist succeeds and changes nothing. The measurement's frame
+    // goes with it.
     bool DeleteMeasureFormData(int dataId);
     bool DeleteRecordFormData(int recordId);
 
@@ -59,6 +65,9 @@ public:
     std::vector<MeasureData> findMeasureofId(int recordId);
     std::vector<MeasureData> findMeasureofDataId(int dataId);
     std::vector<RecordData> findRecordofId(int recordId);
+    // The frame kept with a measurement; nothing for a capture made without one, or a database
+    // from before frames were kept.
+    std::optional<CaptureFrame> findCaptureFrame(int dataId);
 
     // Statements that belong together (a record with its measurements) go between these.
     // BEGIN IMMEDIATE takes the write lock at once, so the unit cannot fail half-way on a lock.
@@ -86,6 +95,10 @@ private:
     bool fail(const char* operation, int code);
     bool refuse(const char* operation, const std::string& reason);
     bool transactionLost() const;
+    // Runs body inside a transaction of its own unless the caller has one open.
+    template <typename Body>
+    bool atomically(const char* operation, Body body);
+    bool hasFrameTable();
     template <typename... Values>
     bool write(const char* operation, const char* sql, const Values&... values);
     template <typename Row, typename... Values>

@@ -18,6 +18,19 @@ std::string MeasurementCapture::dateTimeText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
+std::string MeasurementCapture::receivedAtText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
+}
+
+void MeasurementCapture::frameReceived(const std::string& frameText)
+{
+    if (frameText.empty())
+        frame_.reset();
+    else
+        frame_ = CaptureFrame{0, frameText, receivedAtText(QDateTime::currentDateTimeUtc())};
+}
+
 std::string MeasurementCapture::getTimeNow()
 {
     return dateTimeText(QDateTime::currentDateTime());
@@ -50,7 +63,7 @@ MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& mode
     measure.setDateTime(row.dateTime);
     measure.setComments(row.comments);
     measure.setRecordName(std::string());
-    const int dataId = dao_.addMeasureForm(measure);
+    const int dataId = frame_ ? dao_.addMeasureForm(measure, *frame_) : dao_.addMeasureForm(measure);
     // A row that is not in the database would be lost on saving: only a stored reading counts.
     if (dataId == 0)
         return Outcome::NotStored;

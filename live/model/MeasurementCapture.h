@@ -1,8 +1,10 @@
 #pragma once
 
 #include "live/model/CaptureRow.h"
+#include "storage/CaptureFrame.h"
 #include "storage/MeasureData.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,10 @@ public:
 
     explicit MeasurementCapture(ServiceDao& dao) : dao_(dao) {}
 
-    // Captures the display's current capture texts.
+    // Captures the display's current capture texts, with the frame they came from when known.
     Outcome capture(const DisplayModel& model);
+    // The frame text of the reading the display shows now, received at this moment.
+    void frameReceived(const std::string& frameText);
     // Empties the session list; the stored measurements stay. The next capture is S_1.
     void clear() { array_.clear(); }
 
@@ -37,6 +41,8 @@ public:
     // Local time as "yyyy-MM-dd HH:mm:ss".
     static std::string getTimeNow();
     static std::string dateTimeText(const QDateTime& time);
+    // UTC with milliseconds, "yyyy-MM-ddTHH:mm:ss.zzzZ".
+    static std::string receivedAtText(const QDateTime& time);
     // The session row of capture `number` (1-based) of the display's current texts.
     static CaptureRow buildRow(int number, const DisplayModel& model, const std::string& dateTime);
 
@@ -44,6 +50,7 @@ private:
     ServiceDao& dao_;
     std::vector<CaptureRow> array_;
     MeasureData med_;
+    std::optional<CaptureFrame> frame_;
 };
 
 } // namespace norvalis

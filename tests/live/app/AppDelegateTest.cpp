@@ -58,7 +58,7 @@ TEST_F(Launch, firstLaunchCreatesTheTablesAndShowsTheLiveScreen)
     AppDelegate delegate;
     EXPECT_TRUE(delegate.application());
     EXPECT_NE(delegate.dataDB(), nullptr);
-    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"measurefrom", "recordfrom"}));
+    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "measurefrom", "recordfrom"}));
     EXPECT_TRUE(UserDefaults(defaultsFile()).boolForKey(AppDelegate::kFirstLaunchKey)) << "stored through";
     ASSERT_NE(delegate.viewController(), nullptr);
     EXPECT_EQ(ui::Window::instance().rootScreen(), delegate.viewController());

@@ -65,7 +65,7 @@ class NorvalisProgram(unittest.TestCase):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         database = os.path.join(self.documents, "norvalis.sqlite")
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
-        expected = ["measurefrom", "recordfrom"]
+        expected = ["captureframe", "measurefrom", "recordfrom"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
             deadline = time.monotonic() + 30

@@ -1,4 +1,6 @@
 // Taps on the record button: the session table and the stored measurements.
+#include "link/BluetoothConnect.h"
+#include "link/FrameBuilder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -10,6 +12,8 @@
 #include "tests/live/screen/LiveScreenTest.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace norvalis::test {
 namespace {
@@ -68,6 +72,30 @@ TEST_F(LiveScreenCapture, eachTapAddsARowAndAStoredMeasurement)
     EXPECT_EQ(stored[0].comments(), " ");
     EXPECT_EQ(stored[0].recordId(), 0);
     EXPECT_EQ(stored[1].result(), "230V,50.0HZ,L-PE=231V,N-PE=2V,L-N=229V");
+}
+
+TEST_F(LiveScreenCapture, aCaptureKeepsTheFrameItCameFrom)
+{
+    MainViewController& s = load();
+    FrameSpec insulation;
+    insulation.function = '2';
+    insulation.settings = {2, 0, 1, 3, 0};
+    insulation.values[0] = {253, FrameBuilder::status(false, 0, 1)};
+    FrameSpec earth = insulation;
+    earth.function = '1';
+    const std::string first = FrameBuilder::buildText(insulation);
+    const std::string second = FrameBuilder::buildText(earth);
+    s.blueConnect()->analyticalData("00ff" + first + second); // the second frame is the one shown
+    tapRecord();
+
+    const std::vector<MeasureData> stored = storedUnsaved();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].function(), "EARTH");
+    const std::optional<CaptureFrame> frame = ServiceDao(documents.database()).findCaptureFrame(stored[0].dataId());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->frame, second);
+    static const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+    EXPECT_TRUE(utc.match(QString::fromStdString(frame->receivedAt)).hasMatch()) << frame->receivedAt;
 }
 
 TEST_F(LiveScreenCapture, rowHeightsFollowTheLongerText)

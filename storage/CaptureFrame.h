@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace norvalis {
+
+// The frame a captured measurement came from: a row of the table captureframe, kept beside
+// measurefrom so that readers of the two original tables see nothing new.
+struct CaptureFrame {
+    int dataId = 0;
+    // The 72-character lower-case hexadecimal frame text.
+    std::string frame;
+    // When the frame arrived, UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ".
+    std::string receivedAt;
+
+    bool operator==(const CaptureFrame&) const = default;
+};
+
+} // namespace norvalis
