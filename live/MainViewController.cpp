@@ -114,6 +114,7 @@ void MainViewController::viewDidLoad()
     bindAll();
     model_.setObserver(this);
     initTableView();
+    addVerdictBadge();
     initBluetooth();
     observeNotifications();
 }
@@ -301,6 +302,8 @@ void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
     if (blueConnect_)
         capture_->frameReceived(blueConnect_->lastFrameText());
     model_.didReceive7310Data(record, success);
+    verdict_.present(record, model_);
+    showVerdict();
 }
 
 // Link state ----------------------------------------------------------------------------------
@@ -340,6 +343,8 @@ void MainViewController::viewStatus(int state)
         leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));
         rightAnimaImg_->setImage(QStringLiteral("izan_home_lightning_r4.png"));
         model_.viewStatus(state);
+        verdict_.clear();
+        showVerdict();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "link/BusinessCommunicationDelegate.h"
 #include "live/model/DisplayModel.h"
 #include "live/model/DisplayObserver.h"
+#include "live/model/LiveVerdict.h"
 #include "live/model/MeasurementCapture.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
@@ -21,6 +22,7 @@ namespace norvalis {
 
 class BluetoothConnect;
 class ServiceDao;
+class VerdictBadge;
 struct Notification;
 
 namespace ui {
@@ -92,6 +94,8 @@ public:
     ui::ImageView* leftAnimaImg() const { return leftAnimaImg_; }
     ui::ImageView* rightAnimaImg() const { return rightAnimaImg_; }
     ui::Table* tableView() const { return tableView_; }
+    VerdictBadge* verdictBadge() const { return verdictBadge_; }
+    const LiveVerdict& liveVerdict() const { return verdict_; }
     ui::Button* leftButton() const;
     ui::Button* rightButton() const;
 
@@ -116,6 +120,8 @@ private:
     void initTableView();
     void bindAll();
     void observeNotifications();
+    void addVerdictBadge();
+    void showVerdict();
 
     std::unique_ptr<Ui::MainViewController> ui_;
     DisplayModel model_;
@@ -133,6 +139,8 @@ private:
     ui::ImageView* leftAnimaImg_ = nullptr;
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
+    LiveVerdict verdict_;
+    VerdictBadge* verdictBadge_ = nullptr;
 };
 
 } // namespace norvalis

@@ -251,6 +251,13 @@ bool ReadingJudge::testRunning(const ReadingRecord& record)
     return record.bTest || (record.bTestFlag && !record.bTestRet);
 }
 
+std::size_t ReadingJudge::autoStepsOf(const ReadingRecord& record)
+{
+    // From 300 mA on the tester runs no ×5 steps (the live table hides those rows).
+    constexpr std::uint8_t kFirstRatingWithoutX5 = 2;
+    return record.iSubFuncF2 >= kFirstRatingWithoutX5 ? 4 : kAutoSteps;
+}
+
 ReadingJudge::AutoSlots ReadingJudge::slotsOf(const ReadingRecord& record)
 {
     return {record.x120, record.x12180, record.x10, record.x1180, record.x50, record.x5180};
@@ -258,7 +265,8 @@ ReadingJudge::AutoSlots ReadingJudge::slotsOf(const ReadingRecord& record)
 
 Verdict ReadingJudge::judge(const ReadingRecord& record) const
 {
-    if (testRunning(record))
+    // The tester flags a whole Auto sequence as under way; its steps are judged as they come.
+    if (record.iFunction != '7' && testRunning(record))
         return {};
     switch (record.iFunction) {
     case '1':
@@ -294,20 +302,21 @@ Verdict ReadingJudge::judgeAutoStep(const ReadingRecord& record, std::size_t ste
 Verdict ReadingJudge::judgeSequence(const ReadingRecord& record, const AutoSlots& slots) const
 {
     Verdict sequence;
+    const std::size_t expected = autoStepsOf(record);
     std::size_t passed = 0;
     bool anyFailed = false;
     for (std::size_t step = 0; step < kAutoSteps; ++step) {
-        sequence.checks.push_back(judgeAutoStep(record, step, slots[step]));
+        sequence.checks.push_back(step < expected ? judgeAutoStep(record, step, slots[step]) : Verdict{});
         passed += sequence.checks.back().result == Result::Pass;
         anyFailed = anyFailed || sequence.checks.back().result == Result::Fail;
     }
-    if (!anyFailed && passed < kAutoSteps)
+    if (!anyFailed && passed < expected)
         return sequence;
     sequence.result = anyFailed ? Result::Fail : Result::Pass;
     sequence.value = static_cast<double>(passed);
     sequence.unit = "steps";
-    sequence.limit = "6 steps";
-    sequence.rule = "RCD Auto: all six steps pass";
+    sequence.limit = std::to_string(expected) + " steps";
+    sequence.rule = expected == kAutoSteps ? "RCD Auto: all six steps pass" : "RCD Auto: all four steps pass";
     return sequence;
 }
 

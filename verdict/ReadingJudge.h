@@ -21,12 +21,14 @@ public:
     // No limit for a reading without data, in overload, or whose test is still running.
     Verdict judge(const ReadingRecord& record) const;
     // An RCD Auto sequence: a check per step slot (no limit for a slot not yet filled), and a
-    // pass for the whole only when all six pass. `record` gives the RCD type.
+    // pass for the whole only when all its steps pass. `record` gives the RCD type and rating.
     Verdict judgeSequence(const ReadingRecord& record, const AutoSlots& slots) const;
     // One step slot of an RCD Auto record.
     Verdict judgeAutoStep(const ReadingRecord& record, std::size_t step, const ValueField& slot) const;
 
     static AutoSlots slotsOf(const ReadingRecord& record);
+    // How many steps an Auto sequence at the record's rated current has: six, or four without ×5.
+    static std::size_t autoStepsOf(const ReadingRecord& record);
     // The tester is still testing: a started test without its result, or an RCD trip under way.
     static bool testRunning(const ReadingRecord& record);
 

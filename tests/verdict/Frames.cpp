@@ -45,10 +45,13 @@ FrameSpec Frames::rcd(std::uint8_t mode, std::uint8_t type, std::uint16_t raw, b
     return spec;
 }
 
-FrameSpec Frames::rcdAuto(std::uint8_t type, unsigned step, std::uint16_t raw, bool bound)
+FrameSpec Frames::rcdAuto(std::uint8_t type, unsigned step, std::uint16_t raw, bool bound, std::uint8_t rated)
 {
     FrameSpec spec = finished('6', 0);
+    spec.settings[1] = rated;
     spec.settings[2] = type;
+    spec.settings[4] = 1;
+    spec.testState = 0x02;
     spec.values[0] = {raw, rcdStatus(0, false, bound, step)};
     return spec;
 }

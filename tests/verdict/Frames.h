@@ -15,8 +15,9 @@ public:
     // index; one decimal when tenths; ">" when bound; unit 0 ms, 1 mA.
     static FrameSpec rcd(std::uint8_t mode, std::uint8_t type, std::uint16_t raw, bool tenths = false,
                          bool bound = false, std::uint8_t rated = 0);
-    // One step (0..7) of an RCD Auto sequence.
-    static FrameSpec rcdAuto(std::uint8_t type, unsigned step, std::uint16_t raw, bool bound = false);
+    // One step (0..7) of an RCD Auto sequence, flagged as the tester flags the whole sequence.
+    static FrameSpec rcdAuto(std::uint8_t type, unsigned step, std::uint16_t raw, bool bound = false,
+                             std::uint8_t rated = 0);
     static FrameSpec earth(std::uint16_t raw, unsigned decimals);
     static FrameSpec lowOhm(std::uint16_t raw, unsigned decimals);
     // Voltage at mode 0..3 (L-PE, N-PE, L-N, Phase); unit code 1 "V", 0 "V" as "<".

@@ -237,6 +237,7 @@ struct Sequence {
     std::uint8_t type;
     std::array<std::uint16_t, 6> times; // ms; 0 for a ×½ step that did not trip
     int steps = 6;
+    std::uint8_t rated = 0;
 };
 
 Verdict judgeSequence(const Sequence& sequence)
@@ -248,7 +249,7 @@ Verdict judgeSequence(const Sequence& sequence)
         const bool half = i < 2;
         const bool tripped = sequence.times[i] != 0;
         last = Decode::frame(Frames::rcdAuto(sequence.type, kStepCodes[i], half && !tripped ? 300 : sequence.times[i],
-                                             half && !tripped));
+                                             half && !tripped, sequence.rated));
         slots[i] = ReadingJudge::slotsOf(last)[i];
     }
     return ReadingJudge().judgeSequence(last, slots);
@@ -269,6 +270,7 @@ TEST(ReadingJudge, RcdAutoJudgesEachStepAndTheSequence)
         {"general, ×5 too slow", {0, {0, 0, 28, 31, 41, 14}}, kFail, {kPass, kPass, kPass, kPass, kFail, kPass}},
         {"delayed, ×1 too fast", {1, {0, 0, 129, 200, 60, 70}}, kFail, {kPass, kPass, kFail, kPass, kPass, kPass}},
         {"five of six so far", {0, {0, 0, 28, 31, 12, 14}, 5}, kNone, {kPass, kPass, kPass, kPass, kPass, kNone}},
+        {"300 mA runs no ×5 steps", {0, {0, 0, 28, 31, 0, 0}, 4, 2}, kPass, {kPass, kPass, kPass, kPass, kNone, kNone}},
     };
     for (const SequenceCase& c : cases) {
         const Verdict verdict = judgeSequence(c.sequence);

@@ -1,0 +1,43 @@
+#include "live/VerdictBadge.h"
+
+#include "live/model/LiveVerdict.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/View.h"
+
+namespace norvalis {
+
+namespace {
+const QColor kPassGreen = ui::Colors::rgb(30, 150, 60);
+const QColor kFailRed = ui::Colors::rgb(205, 35, 35);
+} // namespace
+
+VerdictBadge::VerdictBadge(QWidget* parent) : ui::Label(parent)
+{
+    ui::View::setFrame(*this, kX, kY, kWidth, kHeight);
+    QFont font = ui::Fonts::named(QStringLiteral("helvetica"), 11);
+    font.setBold(true);
+    setFont(font);
+    setAlignment(Qt::AlignCenter);
+    setTextColor(Qt::white);
+    setAccessibleName(QStringLiteral("Verdict"));
+    hide();
+}
+
+void VerdictBadge::showVerdict(const Verdict& verdict)
+{
+    const QString rule = QString::fromStdString(LiveVerdict::describe(verdict));
+    setToolTip(rule);
+    setAccessibleDescription(rule);
+    if (!verdict.judged()) {
+        hide();
+        return;
+    }
+    const bool pass = verdict.result == Verdict::Result::Pass;
+    setText(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
+    ui::View::setBackground(*this, pass ? kPassGreen : kFailRed);
+    show();
+    raise();
+}
+
+} // namespace norvalis

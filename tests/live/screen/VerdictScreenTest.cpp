@@ -1,0 +1,111 @@
+// The verdict badge of the live reading and the marks of failed RCD Auto rows, from frames
+// that arrive through the link.
+#include "link/BluetoothConnect.h"
+#include "link/FrameBuilder.h"
+#include "live/VerdictBadge.h"
+#include "platform/ui/Label.h"
+#include "tests/live/screen/LiveScreenTest.h"
+
+#include <gtest/gtest.h>
+
+namespace norvalis::test {
+namespace {
+
+FrameSpec voltage(std::uint8_t mode, std::uint16_t tenths)
+{
+    FrameSpec spec;
+    spec.function = '4';
+    spec.settings[0] = mode;
+    spec.values[0] = {tenths, FrameBuilder::status(false, 1, 1)};
+    spec.values[1] = {500, FrameBuilder::status(false, 0, 1)};
+    return spec;
+}
+
+// An RCD Auto reading at 30 mA, AC G, flagged as the tester flags the running sequence.
+FrameSpec autoStep(unsigned step, std::uint16_t ms, bool bound = false)
+{
+    FrameSpec spec;
+    spec.function = '6';
+    spec.settings[4] = 1;
+    spec.testState = 0x02;
+    spec.values[0] = {ms, static_cast<std::uint8_t>((bound ? 0x80 : 0) | step)};
+    return spec;
+}
+
+FrameSpec autoWaiting(unsigned step)
+{
+    FrameSpec spec = autoStep(step, 0);
+    spec.values[0].status |= 2 << 5; // no reading yet
+    return spec;
+}
+
+using LiveScreenVerdict = LiveScreenTest;
+
+TEST_F(LiveScreenVerdict, badgeShowsPassOrFailWithTheRuleAndNothingWithoutALimit)
+{
+    MainViewController& s = load();
+    VerdictBadge& badge = *s.verdictBadge();
+    EXPECT_TRUE(badge.isHidden()) << "no reading yet";
+
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(0, 2161)));
+    EXPECT_FALSE(badge.isHidden());
+    EXPECT_EQ(badge.utf8Text(), "FAIL");
+    EXPECT_EQ(badge.toolTip().toStdString(), "U L-PE 230 V +10 % / −6 %: 216.1 V (limit 216.2–253.0 V)");
+    EXPECT_EQ(badge.accessibleDescription(), badge.toolTip());
+
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(2, 2300)));
+    EXPECT_EQ(badge.utf8Text(), "PASS");
+    EXPECT_FALSE(badge.isHidden());
+
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(1, 2300)));
+    EXPECT_TRUE(badge.isHidden()) << "N-PE has no limit";
+    EXPECT_TRUE(badge.toolTip().isEmpty());
+
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(0, 2300)));
+    EXPECT_FALSE(badge.isHidden());
+    s.viewStatus(0);
+    EXPECT_TRUE(badge.isHidden()) << "the tester went away";
+}
+
+TEST_F(LiveScreenVerdict, badgeCoversNothingOfTheLayout)
+{
+    MainViewController& s = load();
+    const QRect badge = s.verdictBadge()->geometry();
+    for (QWidget* child : s.findChildren<QWidget*>()) {
+        if (child == s.verdictBadge() || child->parentWidget() != &s || !child->isVisible())
+            continue;
+        const bool background = child->geometry().contains(badge);
+        EXPECT_TRUE(background || !child->geometry().intersects(badge))
+            << child->metaObject()->className() << " " << child->objectName().toStdString() << " at "
+            << child->geometry().x() << "," << child->geometry().y();
+    }
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_FALSE(s.label(rcdValueLabel(row))->geometry().intersects(badge)) << "RCD row " << row;
+}
+
+TEST_F(LiveScreenVerdict, rcdAutoRowsThatFailedAreMarked)
+{
+    MainViewController& s = load();
+    // Steps ×½ 0°, ×½ 180°, ×1 0°, ×1 180°, ×5 0°, ×5 180°; the ×5 0° step takes 41 ms.
+    const unsigned codes[6] = {0, 1, 2, 3, 6, 7};
+    const std::uint16_t times[6] = {300, 300, 28, 31, 41, 14};
+    std::string stream = FrameBuilder::buildText(autoWaiting(0)); // the sequence starts: table cleared
+    for (int i = 0; i < 6; ++i) {
+        stream += FrameBuilder::buildText(autoWaiting(codes[i]));
+        stream += FrameBuilder::buildText(autoStep(codes[i], times[i], i < 2));
+    }
+    s.blueConnect()->analyticalData(stream);
+
+    EXPECT_EQ(s.label(rcdValueLabel(5))->utf8Text(), "41");
+    EXPECT_EQ(s.verdictBadge()->utf8Text(), "FAIL");
+    EXPECT_FALSE(s.verdictBadge()->isHidden());
+    for (int row = 1; row <= 6; ++row) {
+        ui::Label& tripTime = *s.label(rcdValueLabel(row));
+        EXPECT_EQ(tripTime.textColor() != QColor(Qt::white), row == 5) << "row " << row;
+        EXPECT_EQ(tripTime.toolTip().isEmpty(), row != 5) << "row " << row;
+    }
+    EXPECT_EQ(s.label(rcdValueLabel(5))->toolTip().toStdString(), "RCD ×5 ≤ 40 ms: 41 ms (limit ≤ 40 ms); 0°");
+}
+
+} // namespace
+} // namespace norvalis::test
