@@ -90,7 +90,7 @@ private:
 
 std::array<std::uint8_t, 36> insulationFrame(int i)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '2';
     spec.settings = {2, 0, 1, 2, 0};
     spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
