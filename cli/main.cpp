@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "sim/AccessoryBackends.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,7 @@ const std::vector<CliCommand>& CliCommand::all()
 int main(int argc, char** argv)
 {
     using namespace norvalis::cli;
+    norvalis::AccessoryBackends::registerSchemes();
     if (argc < 2) {
         printUsage(stderr);
         return kExitUsage;

@@ -103,6 +103,7 @@ TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
     }
     // Paced, so the tester is still there while the readings arrive.
     std::string error;
+    AccessoryBackendRegistry::registerPlatformSchemes();
     auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@20", error);
     ASSERT_NE(backend, nullptr) << error;
     EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
