@@ -4,6 +4,7 @@
 #include "link/QV7310protocal.h"
 #include "live/model/DisplayModel.h"
 #include "live/model/RcdSequence.h"
+#include "platform/SharedState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ FrameParts rcdAutoSpec(std::uint16_t tripTime, std::uint8_t step)
 
 class FrameDisplay : public ::testing::Test {
 protected:
-    void SetUp() override { resetRcdSequence(); }
+    void SetUp() override { SharedState::resetAll(); }
     void show(const FrameParts& spec) { model.didReceive7310Data(decode(spec), true); }
     DisplayModel model;
 };
