@@ -153,6 +153,7 @@ double runLink(const std::vector<std::uint8_t>& stream, BluetoothConnect& link, 
     EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
     StreamingPeer peer(stream);
     std::string error;
+    AccessoryBackendRegistry::registerPlatformSchemes();
     manager.addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
     link.setDisconnectPause(std::chrono::milliseconds(0));
     link.initBlue();

@@ -113,6 +113,7 @@ void BM_ReadingLatency(benchmark::State& state)
         Rig rig;
         test::LoopbackPeer peer;
         std::string error;
+        AccessoryBackendRegistry::registerPlatformSchemes();
         EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
         if (!peer.accept() || !test::waitUntil([&] { return rig.screen->bluestate() == 1; })) {
             state.SkipWithError("the TCP backend did not connect");
