@@ -1,6 +1,7 @@
 #include "live/MainViewController.h"
 
 #include "link/BluetoothConnect.h"
+#include "live/LiveNavigation.h"
 #include "live/ScreenSize.h"
 #include "live/SideBarDirection.h"
 #include "live/model/SessionTableLayout.h"
@@ -29,6 +30,10 @@ namespace {
 
 constexpr const char* kClearTableNotification = "NSClearTable";
 constexpr const char* kHomeBackNotification = "NSHomeBackBg";
+constexpr const char* kRecordDataNotification = "NSRecordData";
+// The side bars of the container, by direction.
+constexpr int kLeftMenu = 1;
+constexpr int kRecordList = 2;
 
 // Elements built in code start below the toolbar.
 constexpr double kBelowToolbar = 44;
@@ -135,6 +140,8 @@ void MainViewController::setUILabelView(ui::Label& label, int style, const Text&
     label.setOptionalText(text);
     label.setAlignment(Qt::AlignCenter);
     label.setTextColor(Qt::white);
+    // Display only: a tap goes through to what lies below (the reading labels cover "Help").
+    View::setUserInteractionEnabled(label, false);
     View::addSubview(*this, label);
 }
 
@@ -150,6 +157,7 @@ ui::ImageView* MainViewController::addImage(const QRectF& frame, const QString& 
 {
     auto* image = new ui::ImageView(imageName, this);
     View::setFrame(*image, frame);
+    View::setUserInteractionEnabled(*image, false);
     View::addSubview(*this, *image);
     return image;
 }
@@ -352,24 +360,36 @@ void MainViewController::observeNotifications()
 
 void MainViewController::showLeftSideBar()
 {
-    // The side-bar container that slides the left menu in is not part of the application yet.
+    if (LiveNavigation* navigation = LiveNavigation::installed())
+        navigation->showSideBarControllerWithDirection(kLeftMenu);
 }
 
 void MainViewController::showRightSideBar()
 {
-    // Without the side-bar container only the save form can open from here.
-    if (!capture_->rows().empty())
+    // Captured rows go to the save form first; only an empty session opens the record list.
+    if (!capture_->rows().empty()) {
         pressSaveData();
+        return;
+    }
+    LiveNavigation* navigation = LiveNavigation::installed();
+    if (navigation && navigation->showSideBarControllerWithDirection(kRecordList))
+        NotificationCenter::defaultCenter().postNotificationName(kRecordDataNotification);
 }
 
 void MainViewController::pressSaveData()
 {
-    Log::line("save form: not available in this build");
+    if (LiveNavigation* navigation = LiveNavigation::installed())
+        navigation->presentSaveForm(*this);
+    else
+        Log::line("save form: not available in this build");
 }
 
 void MainViewController::pressBCH()
 {
-    Log::line("Bluetooth connection help: not available in this build");
+    if (LiveNavigation* navigation = LiveNavigation::installed())
+        navigation->presentConnectionHelp(*this);
+    else
+        Log::line("Bluetooth connection help: not available in this build");
 }
 
 void MainViewController::setHomeBackbg()
