@@ -130,7 +130,9 @@ void DisplayModel::setTitleColor(int code)
 {
     // The strip runs insulation, earth, low-ohm, ..., while the codes number earth first.
     int highlight = 0;
-    switch (static_cast<FunctionCode>(code)) {
+    // Only a byte can be a code; a larger number must not wrap onto one.
+    const auto function = code >= 0 && code <= 0xFF ? static_cast<FunctionCode>(code) : FunctionCode{};
+    switch (function) {
     case FunctionCode::Earth: highlight = 2; break;
     case FunctionCode::Insulation: highlight = 1; break;
     case FunctionCode::LowOhm: highlight = 3; break;

@@ -312,7 +312,8 @@ TEST(DisplayModel, groupsOutsideOneToFiveDoNothing)
 TEST(DisplayModel, titleColorByFunctionCode)
 {
     const std::pair<int, int> codes[] = {{'1', 2}, {'2', 1}, {'3', 3}, {'4', 4}, {'5', 5},
-                                         {'6', 6}, {'7', 6}, {0, 0}, {'0', 0}, {'8', 0}, {1, 0}};
+                                         {'6', 6}, {'7', 6}, {0, 0}, {'0', 0}, {'8', 0}, {1, 0},
+                                         {0x100 + '1', 0}, {-0x100 + '6', 0}};
     DisplayModel model;
     for (const auto& [code, label] : codes) {
         model.setTitleColor(code);
