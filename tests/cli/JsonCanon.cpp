@@ -1,11 +1,7 @@
 #include "tests/cli/JsonCanon.h"
 
-<<<<<<< HEAD:tests/link/JsonCanon.cpp
 #include "link/RecordMembers.h"
-#include "tests/link/CommandRun.h"
-=======
 #include "tests/cli/CommandRun.h"
->>>>>>> main:tests/cli/JsonCanon.cpp
 
 #include <gtest/gtest.h>
 
