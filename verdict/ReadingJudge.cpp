@@ -1,5 +1,7 @@
 #include "verdict/ReadingJudge.h"
 
+#include "link/FunctionCode.h"
+#include "link/RcdMode.h"
 #include "verdict/LimitTable.h"
 #include "verdict/ProtectiveDevice.h"
 
@@ -141,9 +143,6 @@ bool textIs(const Text& text, const char* expected)
     return text && *text == expected;
 }
 
-// RCD test kinds by the tester's mode index (0 is Auto).
-enum RcdMode : std::uint8_t { kAuto = 0, kHalf = 1, kX1 = 2, kX2 = 3, kX5 = 4, kRamp = 5 };
-
 bool delayedType(std::uint8_t type)
 {
     return type == 1 || type == 3; // "AC S", "DC S"
@@ -172,9 +171,9 @@ Verdict tripWithin(const ValueField& field, RcdMode mode, std::uint8_t type)
     if (field.NoData)
         return {};
     const bool delayed = delayedType(type);
-    const LimitRow::Id id = mode == kX1   ? (delayed ? LimitRow::kRcdX1Delayed : LimitRow::kRcdX1General)
-                            : mode == kX2 ? (delayed ? LimitRow::kRcdX2Delayed : LimitRow::kRcdX2General)
-                                          : (delayed ? LimitRow::kRcdX5Delayed : LimitRow::kRcdX5General);
+    const LimitRow::Id id = mode == RcdMode::X1   ? (delayed ? LimitRow::kRcdX1Delayed : LimitRow::kRcdX1General)
+                            : mode == RcdMode::X2 ? (delayed ? LimitRow::kRcdX2Delayed : LimitRow::kRcdX2General)
+                                                  : (delayed ? LimitRow::kRcdX5Delayed : LimitRow::kRcdX5General);
     const LimitRow& row = LimitTable::row(id);
     if (field.OlData || field.bLess)
         return failed(field, id, row.unit, limitText(row.low, row.high, row.unit, row.decimals), "");
@@ -206,15 +205,15 @@ Verdict rcdTest(const ValueField& field, RcdMode mode, std::uint8_t type, const 
     if (type > 3)
         return {};
     switch (mode) {
-    case kHalf:
+    case RcdMode::Half:
         return noTrip(field);
-    case kX1:
-    case kX2:
-    case kX5:
+    case RcdMode::X1:
+    case RcdMode::X2:
+    case RcdMode::X5:
         return tripWithin(field, mode, type);
-    case kRamp:
+    case RcdMode::Ramp:
         return rampTrip(field, ratedText);
-    case kAuto:
+    case RcdMode::Auto:
         break;
     }
     return {};
@@ -266,33 +265,33 @@ ReadingJudge::AutoSlots ReadingJudge::slotsOf(const ReadingRecord& record)
 Verdict ReadingJudge::judge(const ReadingRecord& record) const
 {
     // The tester flags a whole Auto sequence as under way; its steps are judged as they come.
-    if (record.iFunction != '7' && testRunning(record))
+    if (!isFunction(record.iFunction, FunctionCode::RcdAuto) && testRunning(record))
         return {};
-    switch (record.iFunction) {
-    case '1':
+    switch (static_cast<FunctionCode>(record.iFunction)) {
+    case FunctionCode::Earth:
         return earth(record);
-    case '2':
+    case FunctionCode::Insulation:
         return insulation(record);
-    case '3':
+    case FunctionCode::LowOhm:
         return continuity(record);
-    case '4':
+    case FunctionCode::VoltagePhase:
         return voltage(record);
-    case '5':
+    case FunctionCode::Loop:
         return loop(record);
-    case '6':
+    case FunctionCode::Rcd:
         return rcdSingle(record);
-    case '7':
+    case FunctionCode::RcdAuto:
         return judgeSequence(record, slotsOf(record));
-    default:
-        return {};
     }
+    return {};
 }
 
 Verdict ReadingJudge::judgeAutoStep(const ReadingRecord& record, std::size_t step, const ValueField& slot) const
 {
     if (!slot.strValD1 || step >= kAutoSteps)
         return {}; // not filled yet
-    static constexpr RcdMode kStepModes[kAutoSteps] = {kHalf, kHalf, kX1, kX1, kX5, kX5};
+    static constexpr RcdMode kStepModes[kAutoSteps] = {RcdMode::Half, RcdMode::Half, RcdMode::X1,
+                                                       RcdMode::X1,   RcdMode::X5,   RcdMode::X5};
     Verdict verdict = rcdTest(slot, kStepModes[step], record.iSubFuncF3, record.strF2Value);
     if (verdict.judged())
         verdict.note = step % 2 == 0 ? "0°" : "180°";
@@ -339,7 +338,7 @@ Verdict ReadingJudge::insulation(const ReadingRecord& record) const
 
 Verdict ReadingJudge::rcdSingle(const ReadingRecord& record) const
 {
-    if (record.iSubFunc == kAuto || record.iSubFunc > kRamp)
+    if (isRcdMode(record.iSubFunc, RcdMode::Auto) || record.iSubFunc > static_cast<std::uint8_t>(RcdMode::Ramp))
         return {};
     return rcdTest(record.ValData1, static_cast<RcdMode>(record.iSubFunc), record.iSubFuncF3, record.strF2Value);
 }

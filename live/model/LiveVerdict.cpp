@@ -1,5 +1,6 @@
 #include "live/model/LiveVerdict.h"
 
+#include "link/FunctionCode.h"
 #include "live/model/DisplayModel.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ std::string shortNumber(double value)
 
 void LiveVerdict::present(const ReadingRecord& record, const DisplayModel& model)
 {
-    if (record.iFunction != '7') {
+    if (!isFunction(record.iFunction, FunctionCode::RcdAuto)) {
         slots_ = {};
         verdict_ = judge_.judge(record);
         return;

@@ -48,13 +48,13 @@ VerdictSettings continuityMax(double ohms)
 
 struct Case {
     const char* name;
-    FrameSpec frame;
+    FrameParts frame;
     Result expected;
     const char* rule = nullptr; // checked when given
     VerdictSettings settings = {};
 };
 
-FrameSpec with(FrameSpec spec, const std::function<void(FrameSpec&)>& change)
+FrameParts with(FrameParts spec, const std::function<void(FrameParts&)>& change)
 {
     change(spec);
     return spec;
@@ -86,9 +86,9 @@ TEST(ReadingJudge, InsulationByTestVoltage)
         {"0.999 GΩ at 1000 V is 999 MΩ", Frames::insulation(3, 999, 3, 3), kPass, "IR ≥ 1.0 MΩ at 1000 V"},
         {"0.9 MΩ at 1000 V", Frames::insulation(3, 9, 1), kFail},
         {"125 V has no rule", Frames::insulation(0, 1, 2), kNone},
-        {"overload", with(Frames::insulation(2, 999, 0), [](FrameSpec& s) { Frames::overload(s, 1); }), kNone},
-        {"no data", with(Frames::insulation(2, 999, 0), [](FrameSpec& s) { Frames::noData(s, 1); }), kNone},
-        {"still testing", with(Frames::insulation(2, 1, 2), [](FrameSpec& s) {
+        {"overload", with(Frames::insulation(2, 999, 0), [](FrameParts& s) { Frames::overload(s, 1); }), kNone},
+        {"no data", with(Frames::insulation(2, 999, 0), [](FrameParts& s) { Frames::noData(s, 1); }), kNone},
+        {"still testing", with(Frames::insulation(2, 1, 2), [](FrameParts& s) {
              s.settings[4] = 1;
              s.testState = 0;
          }), kNone},
@@ -113,7 +113,7 @@ TEST(ReadingJudge, RcdTripTimes)
         {"×1 DC delayed 500 ms", Frames::rcd(kX1, kDcDelayed, 500), kPass, "RCD ×1 130–500 ms (S)"},
         {"×1 delayed 501 ms", Frames::rcd(kX1, kDelayed, 501), kFail},
         {"×1 did not trip within the test", Frames::rcd(kX1, kGeneral, 300, false, true), kFail},
-        {"×1 over range", with(Frames::rcd(kX1, kGeneral, 0), [](FrameSpec& s) { Frames::overload(s, 1); }),
+        {"×1 over range", with(Frames::rcd(kX1, kGeneral, 0), [](FrameParts& s) { Frames::overload(s, 1); }),
          kFail},
         {"×2 general 150 ms", Frames::rcd(kX2, kGeneral, 150), kPass, "RCD ×2 ≤ 150 ms"},
         {"×2 general 151 ms", Frames::rcd(kX2, kGeneral, 151), kFail},
@@ -124,11 +124,11 @@ TEST(ReadingJudge, RcdTripTimes)
         {"×5 delayed 150 ms", Frames::rcd(kX5, kDelayed, 150), kPass},
         {"×½ tripped", Frames::rcd(kHalf, kGeneral, 18), kFail, "RCD ×½ no trip"},
         {"×½ not tripped within the test", Frames::rcd(kHalf, kGeneral, 300, false, true), kPass},
-        {"×½ over range", with(Frames::rcd(kHalf, kGeneral, 0), [](FrameSpec& s) { Frames::overload(s, 1); }),
+        {"×½ over range", with(Frames::rcd(kHalf, kGeneral, 0), [](FrameParts& s) { Frames::overload(s, 1); }),
          kPass},
-        {"no reading yet", with(Frames::rcd(kX1, kGeneral, 0), [](FrameSpec& s) { Frames::noData(s, 1); }),
+        {"no reading yet", with(Frames::rcd(kX1, kGeneral, 0), [](FrameParts& s) { Frames::noData(s, 1); }),
          kNone},
-        {"trip under way", with(Frames::rcd(kX1, kGeneral, 20), [](FrameSpec& s) { s.testState = 0x02; }),
+        {"trip under way", with(Frames::rcd(kX1, kGeneral, 20), [](FrameParts& s) { s.testState = 0x02; }),
          kNone},
         {"unknown type", Frames::rcd(kX1, 4, 20), kNone},
     });
@@ -155,7 +155,7 @@ TEST(ReadingJudge, EarthElectrodeAgainstTheRcdsRatedCurrent)
         {"1667 Ω at 30 mA", Frames::earth(1667, 0), kFail},
         {"500 Ω at 100 mA", Frames::earth(500, 0), kPass, "RA × IΔn ≤ 50 V at 100 mA", hundred},
         {"501 Ω at 100 mA", Frames::earth(501, 0), kFail, nullptr, hundred},
-        {"over range", with(Frames::earth(0, 0), [](FrameSpec& s) { Frames::overload(s, 1); }), kNone},
+        {"over range", with(Frames::earth(0, 0), [](FrameParts& s) { Frames::overload(s, 1); }), kNone},
     });
     const ReadingJudge judge;
     EXPECT_EQ(judge.judge(Decode::frame(Frames::earth(2000, 1))).note, "");
@@ -175,7 +175,7 @@ TEST(ReadingJudge, LoopImpedanceAgainstTheProtectiveDevice)
         {"no device set", Frames::loop(0, 500, 2), kNone},
         {"a device the judge cannot read", Frames::loop(0, 500, 2), kNone, nullptr, device("B99")},
         {"L-N loop has no Zs rule", Frames::loop(1, 500, 2), kNone, nullptr, b32},
-        {"above the range", with(Frames::loop(0, 199, 2), [](FrameSpec& s) { s.values[0].status |= 0x80; }),
+        {"above the range", with(Frames::loop(0, 199, 2), [](FrameParts& s) { s.values[0].status |= 0x80; }),
          kFail, nullptr, b32},
     });
 }
@@ -221,7 +221,7 @@ TEST(ReadingJudge, ContinuityOnlyWithALimitSet)
         {"no limit set", Frames::lowOhm(5, 2), kNone},
         {"0.50 Ω at 0.5", Frames::lowOhm(50, 2), kPass, "R ≤ 0.50 Ω", continuityMax(0.5)},
         {"0.51 Ω at 0.5", Frames::lowOhm(51, 2), kFail, nullptr, continuityMax(0.5)},
-        {"open leads", with(Frames::lowOhm(0, 2), [](FrameSpec& s) { Frames::overload(s, 1); }), kNone, nullptr,
+        {"open leads", with(Frames::lowOhm(0, 2), [](FrameParts& s) { Frames::overload(s, 1); }), kNone, nullptr,
          continuityMax(0.5)},
     });
 }

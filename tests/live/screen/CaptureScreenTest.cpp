@@ -77,11 +77,11 @@ TEST_F(LiveScreenCapture, eachTapAddsARowAndAStoredMeasurement)
 TEST_F(LiveScreenCapture, aCaptureKeepsTheFrameItCameFrom)
 {
     MainViewController& s = load();
-    FrameSpec insulation;
+    FrameParts insulation;
     insulation.function = '2';
     insulation.settings = {2, 0, 1, 3, 0};
     insulation.values[0] = {253, FrameBuilder::status(false, 0, 1)};
-    FrameSpec earth = insulation;
+    FrameParts earth = insulation;
     earth.function = '1';
     const std::string first = FrameBuilder::buildText(insulation);
     const std::string second = FrameBuilder::buildText(earth);

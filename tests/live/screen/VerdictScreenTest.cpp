@@ -11,9 +11,9 @@
 namespace norvalis::test {
 namespace {
 
-FrameSpec voltage(std::uint8_t mode, std::uint16_t tenths)
+FrameParts voltage(std::uint8_t mode, std::uint16_t tenths)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '4';
     spec.settings[0] = mode;
     spec.values[0] = {tenths, FrameBuilder::status(false, 1, 1)};
@@ -22,9 +22,9 @@ FrameSpec voltage(std::uint8_t mode, std::uint16_t tenths)
 }
 
 // An RCD Auto reading at 30 mA, AC G, flagged as the tester flags the running sequence.
-FrameSpec autoStep(unsigned step, std::uint16_t ms, bool bound = false)
+FrameParts autoStep(unsigned step, std::uint16_t ms, bool bound = false)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '6';
     spec.settings[4] = 1;
     spec.testState = 0x02;
@@ -32,9 +32,9 @@ FrameSpec autoStep(unsigned step, std::uint16_t ms, bool bound = false)
     return spec;
 }
 
-FrameSpec autoWaiting(unsigned step)
+FrameParts autoWaiting(unsigned step)
 {
-    FrameSpec spec = autoStep(step, 0);
+    FrameParts spec = autoStep(step, 0);
     spec.values[0].status |= 2 << 5; // no reading yet
     return spec;
 }
