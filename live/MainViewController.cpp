@@ -300,7 +300,6 @@ void MainViewController::alarmChanged(bool shown)
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
     session_.didReceive7310Data(record, success);
-    verdict_.present(record, session_.model());
     showVerdict();
 }
 
@@ -342,7 +341,6 @@ void MainViewController::viewStatus(int state)
         leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));
         rightAnimaImg_->setImage(QStringLiteral("izan_home_lightning_r4.png"));
         session_.viewStatus(state);
-        verdict_.clear();
         showVerdict();
     }
 }

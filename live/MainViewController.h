@@ -4,7 +4,6 @@
 #include "live/model/DisplayObserver.h"
 #include "live/model/LiveSession.h"
 #include "live/model/LiveSessionListener.h"
-#include "live/model/LiveVerdict.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
@@ -100,7 +99,7 @@ public:
     ui::ImageView* rightAnimaImg() const { return rightAnimaImg_; }
     ui::Table* tableView() const { return tableView_; }
     VerdictBadge* verdictBadge() const { return verdictBadge_; }
-    const LiveVerdict& liveVerdict() const { return verdict_; }
+    const LiveVerdict& liveVerdict() const { return session_.verdict(); }
     ui::Button* leftButton() const;
     ui::Button* rightButton() const;
 
@@ -146,7 +145,6 @@ private:
     ui::ImageView* leftAnimaImg_ = nullptr;
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
-    LiveVerdict verdict_;
     VerdictBadge* verdictBadge_ = nullptr;
 };
 

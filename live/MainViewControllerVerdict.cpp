@@ -25,13 +25,13 @@ void MainViewController::showVerdict()
 {
     if (!verdictBadge_)
         return;
-    verdictBadge_->showVerdict(verdict_.verdict());
+    verdictBadge_->showVerdict(session_.verdict().verdict());
     // A failed Auto step shows its trip time in red, with the rule it broke.
     for (int row = 1; row <= LiveVerdict::kRows; ++row) {
         ui::Label* tripTime = label(rcdValueLabel(row));
-        const bool failed = verdict_.rowFailed(row);
+        const bool failed = session_.verdict().rowFailed(row);
         tripTime->setTextColor(failed ? kFailedRowRed : QColor(Qt::white));
-        const QString rule = failed ? QString::fromStdString(LiveVerdict::describe(verdict_.row(row))) : QString();
+        const QString rule = failed ? QString::fromStdString(LiveVerdict::describe(session_.verdict().row(row))) : QString();
         tripTime->setToolTip(rule);
         tripTime->setAccessibleDescription(rule);
     }

@@ -41,8 +41,16 @@ void LiveSession::didReceive7310Data(ReadingRecord record, bool success)
     if (capture_ && link_)
         capture_->frameReceived(link_->lastFrameText());
     model_.didReceive7310Data(record, success);
+    verdict_.present(record, model_);
     if (listener_)
         listener_->readingPresented();
+}
+
+void LiveSession::viewStatus(int state)
+{
+    model_.viewStatus(state);
+    if (state == 0)
+        verdict_.clear();
 }
 
 void LiveSession::getblueView(const Notification& notification)

@@ -2,6 +2,7 @@
 
 #include "link/BusinessCommunicationDelegate.h"
 #include "live/model/DisplayModel.h"
+#include "live/model/LiveVerdict.h"
 #include "live/model/MeasurementCapture.h"
 
 #include <memory>
@@ -35,15 +36,17 @@ public:
     // Follows the link-state notification from now on.
     void observeLinkState();
 
-    // A reading: presented by the display model, then the listener hears of it.
+    // A reading: presented by the display model and judged, then the listener hears of it.
     void didReceive7310Data(ReadingRecord record, bool success) override;
     // A link-state notification: bluestate takes its state, then the listener shows it.
     void getblueView(const Notification& notification);
-    // What a link state does to the display.
-    void viewStatus(int state) { model_.viewStatus(state); }
+    // What a link state does to the display (and to the verdict, which goes with the readings).
+    void viewStatus(int state);
 
     DisplayModel& model() { return model_; }
     const DisplayModel& model() const { return model_; }
+    LiveVerdict& verdict() { return verdict_; }
+    const LiveVerdict& verdict() const { return verdict_; }
     MeasurementCapture* capture() const { return capture_.get(); }
     BluetoothConnect* link() const { return link_; }
     int bluestate() const { return bluestate_; }
@@ -53,6 +56,7 @@ public:
 
 private:
     DisplayModel model_;
+    LiveVerdict verdict_;
     std::unique_ptr<MeasurementCapture> capture_;
     BluetoothConnect* link_ = nullptr;
     LiveSessionListener* listener_ = nullptr;
