@@ -80,6 +80,7 @@ public:
     // What the screen holds, for the application and its tests.
     const DisplayModel& model() const { return model_; }
     const std::vector<CaptureRow>& array() const { return capture_->rows(); }
+    MeasurementCapture& capture() const { return *capture_; }
     int bluestate() const { return bluestate_; }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
     ui::Label* label(DisplayLabel which) const { return labels_[static_cast<int>(which)]; }
@@ -114,6 +115,8 @@ private:
     void addFunctionStrip();
     void addSessionHeader();
     void initTableView();
+    void captureEnded(MeasurementCapture::Outcome outcome);
+    void retryWaitingCaptures();
     void bindAll();
     void observeNotifications();
 
