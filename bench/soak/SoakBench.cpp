@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "sim/AccessoryBackends.h"
+#include "storage/ServiceDao.h"
 #include "tests/platform/support/TestLoop.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,7 @@ double openDescriptors()
 // Counts the readings that reach the screen.
 class CountingScreen : public MainViewController {
 public:
+    CountingScreen() : MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>()) {}
     void didReceive7310Data(ReadingRecord record, bool success) override
     {
         MainViewController::didReceive7310Data(record, success);
@@ -181,6 +183,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     norvalis::norvalisInitResources();
+    norvalis::AccessoryBackends::registerSchemes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
