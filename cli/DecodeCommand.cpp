@@ -4,8 +4,11 @@
 #include "cli/FrameInput.h"
 #include "cli/LinkInput.h"
 #include "cli/RecordJson.h"
+#include "cli/VerdictJson.h"
 #include "link/FrameExtractor.h"
 #include "link/QV7310protocal.h"
+#include "verdict/ReadingJudge.h"
+#include "verdict/VerdictDefaults.h"
 
 #include <cstdio>
 #include <optional>
@@ -16,8 +19,8 @@
 namespace norvalis::cli {
 
 namespace {
-constexpr const char* kHelp = R"(usage: norvalis-cli decode [--hex | --frame] [--count N] [FILE]
-       norvalis-cli decode --accessory URI [--accessory URI ...] [--count N]
+constexpr const char* kHelp = R"(usage: norvalis-cli decode [--hex | --frame] [--count N] [--verdict] [FILE]
+       norvalis-cli decode --accessory URI [--accessory URI ...] [--count N] [--verdict]
 
 Decodes the tester's frames and prints one JSON object per record, one per line (JSON Lines).
 
@@ -35,6 +38,10 @@ the frame, and an incomplete frame at the end of the input is not decoded.
   --accessory URI  decode a live link instead, repeatable: sim[:SCENARIO], serial:PATH[@BAUD],
                    tcp:HOST:PORT, replay:FILE[@RATE]
   --count N        stop after N records
+  --verdict        add to each record its verdict against the wiring rules' limits, judged
+                   with the verdict settings (see the README): {"result": "pass", "fail" or
+                   null, "value", "unit", "limit", "rule", "note"}, and "checks" for the
+                   steps of an RCD Auto reading and the fault current
   --help           this text
 
 Output: every member of the Reading record under its name, in declaration order. Flags and
@@ -52,8 +59,8 @@ space (the message gives its offset, and nothing is printed); 1 when standard ou
 // Prints records as JSON lines, up to the count.
 class Printer {
 public:
-    explicit Printer(long limit)
-        : limit_(limit)
+    Printer(long limit, std::optional<ReadingJudge> judge)
+        : limit_(limit), judge_(std::move(judge))
     {
     }
     bool done() const { return limit_ >= 0 && printed_ >= limit_; }
@@ -62,6 +69,8 @@ public:
         if (done())
             return;
         std::string line = RecordJson::line(record);
+        if (judge_)
+            line = VerdictJson::withVerdict(std::move(line), judge_->judge(record));
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
         ++printed_;
@@ -69,6 +78,7 @@ public:
 
 private:
     long limit_;
+    std::optional<ReadingJudge> judge_;
     long printed_ = 0;
 };
 
@@ -99,7 +109,8 @@ int decodeInput(const InputOptions& options, Printer& printer)
 int runDecode(const std::vector<std::string>& args)
 {
     return FrameCommand::run("decode", kHelp, args, [](const InputOptions& options) {
-        Printer printer(options.count);
+        Printer printer(options.count,
+                        options.verdict ? std::optional<ReadingJudge>(VerdictDefaults::judge()) : std::nullopt);
         if (options.accessories.empty())
             return decodeInput(options, printer);
         return runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {

@@ -23,6 +23,8 @@ std::optional<std::string> InputOptions::parse(const std::vector<std::string>& a
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--verdict") {
+            options.verdict = true;
         } else if (arg == "--hex" || arg == "--frame") {
             (arg == "--hex" ? hex : frame) = true;
         } else if (arg == "--accessory") {

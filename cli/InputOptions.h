@@ -16,6 +16,7 @@ struct InputOptions {
     std::vector<std::string> accessories;
     long count = -1; // no limit
     bool help = false;
+    bool verdict = false; // --verdict: each line gains the reading's verdict
 
     // Fills options from the command's arguments; returns the usage problem, if any.
     static std::optional<std::string> parse(const std::vector<std::string>& args, InputOptions& options);

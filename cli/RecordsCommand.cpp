@@ -1,10 +1,13 @@
 // norvalis-cli records / measurements: the saved records, and one record's measurements, as
 // JSON Lines. The database is opened read-only, so listing never creates or changes a file.
 #include "cli/CliCommand.h"
+#include "cli/CapturedReading.h"
 #include "cli/Json.h"
+#include "cli/VerdictJson.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
+#include "verdict/VerdictDefaults.h"
 
 #include <QString>
 
@@ -26,13 +29,16 @@ constexpr const char* kRecordsUsage =
     "usage: norvalis-cli records [--documents DIR]\n"
     "Lists the saved records as JSON Lines, oldest first.\n";
 constexpr const char* kMeasurementsUsage =
-    "usage: norvalis-cli measurements RECORD_ID [--documents DIR]\n"
-    "Lists the measurements of one record as JSON Lines, in capture order.\n";
+    "usage: norvalis-cli measurements RECORD_ID [--documents DIR] [--verdict]\n"
+    "Lists the measurements of one record as JSON Lines, in capture order.\n"
+    "--verdict decodes the frame kept with each capture again and adds its verdict against the\n"
+    "wiring rules' limits (as decode --verdict); null for a capture kept without a frame.\n";
 
 struct Options {
     std::optional<std::filesystem::path> documents;
     std::vector<std::string> operands;
     bool help = false;
+    bool verdict = false;
     std::string problem; // set when the arguments are wrong
 };
 
@@ -47,6 +53,8 @@ Options parse(const std::vector<std::string>& args)
             options.documents = args[++i];
         else if (arg.rfind("--documents=", 0) == 0)
             options.documents = arg.substr(12);
+        else if (arg == "--verdict")
+            options.verdict = true;
         else if (arg.rfind("-", 0) == 0 && arg.size() > 1 && !std::isdigit(static_cast<unsigned char>(arg[1])))
             options.problem = arg == "--documents" ? "--documents needs a folder" : "unknown option " + arg;
         else
@@ -143,6 +151,8 @@ int runRecords(const std::vector<std::string>& args)
         std::fputs(kRecordsUsage, stdout);
         return kExitOk;
     }
+    if (options.verdict)
+        return usageError("records", "unknown option --verdict", kRecordsUsage);
     if (!options.problem.empty() || !options.operands.empty())
         return usageError("records", options.problem.empty() ? "unexpected argument " + options.operands[0] : options.problem,
                           kRecordsUsage);
@@ -177,10 +187,20 @@ int runMeasurements(const std::vector<std::string>& args)
     const std::optional<int> recordId = parseId(options.operands[0]);
     if (!recordId)
         return usageError("measurements", "RECORD_ID must be an integer, not " + options.operands[0], kMeasurementsUsage);
-    return list("measurements", databaseFile(options), [id = *recordId](ServiceDao& dao) {
+    std::optional<ReadingJudge> judge;
+    if (options.verdict)
+        judge = VerdictDefaults::judge();
+    return list("measurements", databaseFile(options), [id = *recordId, &judge](ServiceDao& dao) {
         std::vector<std::string> lines;
-        for (const MeasureData& measure : dao.findMeasureofId(id))
-            lines.push_back(measureLine(measure));
+        for (const MeasureData& measure : dao.findMeasureofId(id)) {
+            std::string line = measureLine(measure);
+            if (judge) {
+                const std::optional<CapturedReading> reading = CapturedReading::of(dao, measure.dataId());
+                line = reading ? VerdictJson::withVerdict(std::move(line), judge->judge(reading->record))
+                               : VerdictJson::withNullVerdict(std::move(line));
+            }
+            lines.push_back(std::move(line));
+        }
         return lines;
     });
 }

@@ -4,10 +4,12 @@
 #include "cli/FrameCommand.h"
 #include "cli/Json.h"
 #include "cli/LinkInput.h"
+#include "cli/VerdictJson.h"
 #include "link/BluetoothConnect.h"
 #include "live/model/LiveSession.h"
 #include "live/model/LiveSessionListener.h"
 #include "live/model/RcdSequence.h"
+#include "verdict/VerdictDefaults.h"
 
 #include <cstdio>
 #include <string>
@@ -16,8 +18,8 @@
 namespace norvalis::cli {
 
 namespace {
-constexpr const char* kHelp = R"(usage: norvalis-cli texts [--hex | --frame] [--count N] [FILE]
-       norvalis-cli texts --accessory URI [--accessory URI ...] [--count N]
+constexpr const char* kHelp = R"(usage: norvalis-cli texts [--hex | --frame] [--count N] [--verdict] [FILE]
+       norvalis-cli texts --accessory URI [--accessory URI ...] [--count N] [--verdict]
 
 Runs a byte stream through the link handler and the live screen's display model, starting as
 the screen is right after loading with a tester connected, and prints one JSON object per
@@ -30,6 +32,8 @@ Input: FILE, or standard input when FILE is absent or "-".
   --accessory URI  a live link instead, repeatable: sim[:SCENARIO], serial:PATH[@BAUD],
                    tcp:HOST:PORT, replay:FILE[@RATE]
   --count N        stop after N readings
+  --verdict        add the verdict the live screen's badge shows (as decode --verdict; an RCD
+                   Auto sequence is judged over the trip times its table holds)
   --help           this text
 
 Output, per reading:
@@ -73,8 +77,10 @@ std::string displayJson(const DisplayModel& model)
 // The live screen without its widgets: a live session that prints its display per reading.
 class TextsPrinter : public LiveSessionListener {
 public:
-    explicit TextsPrinter(long limit) : limit_(limit)
+    TextsPrinter(long limit, bool verdict) : limit_(limit), verdict_(verdict)
     {
+        if (verdict_)
+            session_.verdict().setJudge(VerdictDefaults::judge());
         session_.setListener(this);
         session_.viewStatus(1);
     }
@@ -87,7 +93,9 @@ public:
     {
         if (done())
             return;
-        const std::string line = displayJson(session_.model());
+        std::string line = displayJson(session_.model());
+        if (verdict_)
+            line = VerdictJson::withVerdict(std::move(line), session_.verdict().verdict());
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
         ++printed_;
@@ -99,6 +107,7 @@ public:
 private:
     LiveSession session_;
     long limit_;
+    bool verdict_;
     long printed_ = 0;
 };
 
@@ -122,7 +131,7 @@ int presentInput(const InputOptions& options, TextsPrinter& printer)
 int runTexts(const std::vector<std::string>& args)
 {
     return FrameCommand::run("texts", kHelp, args, [](const InputOptions& options) {
-        TextsPrinter printer(options.count);
+        TextsPrinter printer(options.count, options.verdict);
         if (!options.accessories.empty()) {
             printer.session().observeLinkState();
             return runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace norvalis {
@@ -7,7 +8,7 @@ namespace norvalis {
 // The frame a captured measurement came from: a row of the table captureframe, kept beside
 // measurefrom so that readers of the two original tables see nothing new.
 struct CaptureFrame {
-    int dataId = 0;
+    std::int64_t dataId = 0;
     // The 72-character lower-case hexadecimal frame text.
     std::string frame;
     // When the frame arrived, UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ".

@@ -4,6 +4,8 @@
 #include "storage/CaptureFrame.h"
 #include "storage/MeasureData.h"
 
+#include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +25,25 @@ public:
         NothingToCapture, // no decoded reading yet, or the last one was undecoded
         Stored,           // a row was added and the measurement stored
         NotStored,        // the store failed: no row was added
+        Waiting,          // another program holds the database: retryWaiting() stores it later
     };
+    // How long a capture waits for another program's lock before it fails.
+    static constexpr std::chrono::milliseconds kLockWait{5000};
 
-    explicit MeasurementCapture(ServiceDao& dao) : dao_(dao) {}
+    // The capture never waits inside SQLite, so the thread that shows the readings never stops:
+    // it sets the database's busy wait to nothing.
+    explicit MeasurementCapture(ServiceDao& dao);
 
-    // Captures the display's current capture texts, with the frame they came from when known.
+    // Captures the display's current capture texts, with the time of now and the frame they came
+    // from when known. While an earlier
+    // capture waits, this one waits behind it: captures are stored, and named, in order.
     Outcome capture(const DisplayModel& model);
+    // Tries the waiting captures again, oldest first, and gives up on one whose lock wait is over.
+    // The outcomes of those that ended (Stored or NotStored), in order.
+    std::vector<Outcome> retryWaiting();
+    bool waiting() const { return !pending_.empty(); }
+    std::size_t pending() const { return pending_.size(); }
+    void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
     // The frame text of the reading the display shows now, received at this moment.
     void frameReceived(const std::string& frameText);
     // Empties the session list; the stored measurements stay. The next capture is S_1.
@@ -47,10 +62,19 @@ public:
     static CaptureRow buildRow(int number, const DisplayModel& model, const std::string& dateTime);
 
 private:
+    struct Pending {
+        CaptureRow row; // its name is given when it is stored
+        std::chrono::steady_clock::time_point deadline;
+        std::optional<CaptureFrame> frame;
+    };
+    Outcome store(CaptureRow row, const std::optional<CaptureFrame>& frame);
+
     ServiceDao& dao_;
     std::vector<CaptureRow> array_;
     MeasureData med_;
     std::optional<CaptureFrame> frame_;
+    std::deque<Pending> pending_;
+    std::chrono::milliseconds lockWait_ = kLockWait;
 };
 
 } // namespace norvalis

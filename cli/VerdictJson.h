@@ -1,0 +1,20 @@
+#pragma once
+
+#include "verdict/Verdict.h"
+
+#include <string>
+
+namespace norvalis::cli {
+
+// A verdict as JSON: {"result": "pass"|"fail"|null, "value": number|null, "unit": text,
+// "limit": text|null, "rule": text|null, "note": text|null}, with "checks" (an array of the
+// same objects) when the reading has further checks (RCD Auto steps, the fault current).
+class VerdictJson {
+public:
+    static std::string object(const Verdict& verdict);
+    // ,"verdict":{...} inserted before the closing brace of a JSON object line.
+    static std::string withVerdict(std::string objectLine, const Verdict& verdict);
+    static std::string withNullVerdict(std::string objectLine);
+};
+
+} // namespace norvalis::cli

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""norvalis-cli decode, texts and measurements with --verdict: the reading judged against the
+wiring rules' limits, read back with Python's json module."""
+import json
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from texts_command_test import frame, rcd_auto
+
+CLI = None
+
+MEASURE_TABLE = ("CREATE TABLE measurefrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,recordId INTEGER, "
+                 "dataName varchar(30), function varchar(30), parameters varchar(30), result varchar(30), "
+                 "dateTime varchar(30), comments varchar(30), recordName varchar(30))")
+RECORD_TABLE = ("CREATE TABLE recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,company varchar(30), "
+                "operators varchar(30), addres varchar(30), startTime varchar(30), endTime varchar(20), "
+                "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30))")
+FRAME_TABLE = ("CREATE TABLE captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
+               "frame TEXT NOT NULL, receivedAt TEXT NOT NULL)")
+
+
+def voltage(mode, tenths):
+    # voltage/phase mode 0 L-PE, 1 N-PE, 2 L-N; value in tenths of a volt; 50.0 Hz
+    return frame("4", (mode, 0, 0, 0, 0), ((tenths, 0x11), (500, 0x01), (0, 0), (0, 0)))
+
+
+def rcd_x1(ms, rcd_type=0):
+    # X1 at 30 mA, finished (test result bit), trip time in whole ms
+    return frame("6", (2, 0, rcd_type, 0, 0), ((ms, 0x00), (125, 0x01), (0, 0), (50, 0)), test_state=0x04)
+
+
+class VerdictCommands(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.env = dict(os.environ, XDG_CONFIG_HOME=self.folder.name, QT_QPA_PLATFORM="offscreen")
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def lines(self, *args, stdin=b""):
+        done = subprocess.run([CLI, *args], input=stdin, capture_output=True, env=self.env, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return [json.loads(line) for line in done.stdout.decode("utf-8").splitlines()]
+
+    def test_decode_adds_the_verdict_of_each_frame(self):
+        frames = [voltage(0, 2161), voltage(2, 2530), voltage(1, 2300), rcd_x1(301), rcd_x1(129, rcd_type=1)]
+        text = "\n".join(f.hex() for f in frames) + "\nnot a frame\n"
+        records = self.lines("decode", "--frame", "--verdict", stdin=text.encode())
+        self.assertEqual(len(records), 6)
+        self.assertEqual(records[0]["verdict"], {
+            "result": "fail", "value": 216.1, "unit": "V", "limit": "216.2–253.0 V",
+            "rule": "U L-PE 230 V +10 % / −6 %", "note": None})
+        self.assertEqual(records[1]["verdict"]["result"], "pass")
+        self.assertEqual(records[2]["verdict"], {"result": None, "value": None, "unit": "", "limit": None,
+                                                 "rule": None, "note": None}, "N-PE has no limit")
+        self.assertEqual((records[3]["verdict"]["result"], records[3]["verdict"]["rule"]),
+                         ("fail", "RCD ×1 ≤ 300 ms"))
+        self.assertEqual((records[4]["verdict"]["result"], records[4]["verdict"]["limit"]), ("fail", "130–500 ms"))
+        self.assertIsNone(records[5]["verdict"]["result"], "a line that is not a frame")
+        plain = self.lines("decode", "--frame", stdin=text.encode())
+        self.assertNotIn("verdict", plain[0])
+        self.assertEqual([{k: v for k, v in r.items() if k != "verdict"} for r in records], plain)
+
+    def test_texts_judges_the_auto_sequence_over_the_table(self):
+        steps = [(300, 0x80), (300, 0x81), (28, 2), (31, 3), (41, 6), (14, 7)]  # ×½ steps did not trip
+        data = rcd_auto(0, 0x40)
+        for time, status in steps:
+            data += rcd_auto(0, 0x40 | (status & 0x0F)) + rcd_auto(time, status)
+        path = os.path.join(self.folder.name, "auto.bin")
+        with open(path, "wb") as out:
+            out.write(data)
+        readings = self.lines("texts", "--verdict", path)
+        last = readings[-1]["verdict"]
+        self.assertEqual(last["result"], "fail")
+        self.assertEqual([c["result"] for c in last["checks"]], ["pass", "pass", "pass", "pass", "fail", "pass"])
+        self.assertEqual(last["checks"][4]["rule"], "RCD ×5 ≤ 40 ms")
+        self.assertEqual(last["checks"][4]["value"], 41)
+        # Four steps passed and two to come: no verdict yet; the failed step fails the sequence at once.
+        self.assertIsNone(readings[8]["verdict"]["result"])
+        self.assertEqual(readings[8]["verdict"]["checks"][3]["result"], "pass")
+        self.assertEqual(readings[10]["verdict"]["result"], "fail")
+
+    def database(self, with_frames=True):
+        documents = os.path.join(self.folder.name, "documents")
+        os.makedirs(documents, exist_ok=True)
+        with sqlite3.connect(os.path.join(documents, "norvalis.sqlite")) as db:
+            db.execute(MEASURE_TABLE)
+            db.execute(RECORD_TABLE)
+            db.execute("INSERT INTO recordfrom (projectname, samples) VALUES ('Mill Lane', 3)")
+            rows = [("S_1", "X1", "30.1ms"), ("S_2", "X1", "28ms"), ("S_3", "VOLTAGE/PHASE,Voltage", "230V")]
+            for name, function, result in rows:
+                db.execute("INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, "
+                           "comments, recordName) VALUES (1, ?, ?, '', ?, '2026-12-18 10:11:12', ' ', 'Mill Lane')",
+                           (name, function, result))
+            if with_frames:
+                db.execute(FRAME_TABLE)
+                for data_id, kept in ((1, rcd_x1(301)), (2, rcd_x1(28))):
+                    db.execute("INSERT INTO captureframe VALUES (?, ?, '2026-12-18T10:11:12.000Z')",
+                               (data_id, kept.hex()))
+        return documents
+
+    def test_measurements_decode_each_kept_frame_again(self):
+        documents = self.database()
+        listed = self.lines("measurements", "1", "--documents", documents, "--verdict")
+        self.assertEqual([m["dataName"] for m in listed], ["S_1", "S_2", "S_3"])
+        self.assertEqual([m["verdict"] and m["verdict"]["result"] for m in listed], ["fail", "pass", None])
+        self.assertIsNone(listed[2]["verdict"], "captured without a frame")
+        plain = self.lines("measurements", "1", "--documents", documents)
+        self.assertEqual([{k: v for k, v in m.items() if k != "verdict"} for m in listed], plain)
+
+    def test_measurements_of_a_database_from_before_frames(self):
+        listed = self.lines("measurements", "1", "--documents", self.database(with_frames=False), "--verdict")
+        self.assertEqual([m["verdict"] for m in listed], [None, None, None])
+
+    def test_records_takes_no_verdict(self):
+        done = subprocess.run([CLI, "records", "--verdict"], capture_output=True, env=self.env, timeout=60)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"--verdict", done.stderr)
+
+
+if __name__ == "__main__":
+    CLI = sys.argv.pop(1)
+    unittest.main(verbosity=2)

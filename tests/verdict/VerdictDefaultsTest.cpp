@@ -1,0 +1,66 @@
+#include "verdict/VerdictDefaults.h"
+
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace norvalis {
+namespace {
+
+VerdictSettings load(const std::map<std::string, std::string>& stored, std::vector<std::string>* log = nullptr)
+{
+    const Log::Sink previous = Log::setSink([log](std::string_view line) {
+        if (log)
+            log->emplace_back(line);
+    });
+    const VerdictSettings settings = VerdictDefaults::fromTexts([&](const std::string& key) -> std::optional<std::string> {
+        const auto found = stored.find(key);
+        return found == stored.end() ? std::nullopt : std::optional<std::string>(found->second);
+    });
+    Log::setSink(previous);
+    return settings;
+}
+
+TEST(VerdictDefaults, ReadsEachSettingFromItsText)
+{
+    const VerdictSettings none = load({});
+    EXPECT_EQ(none.protectiveDevice, "");
+    EXPECT_FALSE(none.breakingCapacity);
+    EXPECT_FALSE(none.continuityMax);
+    EXPECT_EQ(none.rcdRatedCurrent, 30.0);
+
+    const VerdictSettings all = load({{"protectiveDevice", "C16"},
+                                      {"breakingCapacity", "6"},
+                                      {"continuityMax", " 0.5 "},
+                                      {"rcdRatedCurrent", "100"}});
+    EXPECT_EQ(all.protectiveDevice, "C16");
+    EXPECT_EQ(all.breakingCapacity, 6.0);
+    EXPECT_EQ(all.continuityMax, 0.5);
+    EXPECT_EQ(all.rcdRatedCurrent, 100.0);
+}
+
+TEST(VerdictDefaults, ANumberThatDoesNotReadIsLeftUnsetAndLogged)
+{
+    struct Case {
+        const char* text;
+        bool reads;
+    };
+    const Case cases[] = {{"6", true},    {"6.5", true}, {"0", false},   {"-6", false}, {"6kA", false},
+                          {"six", false}, {"", false},   {"nan", false}, {"inf", false}, {"1e400", false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        const VerdictSettings settings = load({{"breakingCapacity", c.text}, {"rcdRatedCurrent", c.text}}, &log);
+        EXPECT_EQ(settings.breakingCapacity.has_value(), c.reads) << '"' << c.text << '"';
+        EXPECT_EQ(settings.rcdRatedCurrent, c.reads ? VerdictDefaults::positiveNumber(c.text).value() : 30.0)
+            << c.text;
+        const bool blank = std::string(c.text).empty();
+        EXPECT_EQ(log.size(), c.reads || blank ? 0u : 2u) << '"' << c.text << '"';
+    }
+}
+
+} // namespace
+} // namespace norvalis

@@ -1,0 +1,61 @@
+#include "verdict/VerdictDefaults.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace norvalis {
+
+namespace {
+std::optional<double> number(const VerdictDefaults::Lookup& text, const char* key)
+{
+    const std::optional<std::string> stored = text(key);
+    if (!stored || stored->find_first_not_of(" \t") == std::string::npos)
+        return std::nullopt;
+    const std::optional<double> value = VerdictDefaults::positiveNumber(*stored);
+    if (!value)
+        Log::line(std::string("verdict setting ") + key + " is not a positive number: " + *stored);
+    return value;
+}
+} // namespace
+
+std::optional<double> VerdictDefaults::positiveNumber(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    double value = 0;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value) || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+VerdictSettings VerdictDefaults::fromTexts(const Lookup& text)
+{
+    VerdictSettings settings;
+    settings.protectiveDevice = text(kProtectiveDevice).value_or(std::string());
+    settings.breakingCapacity = number(text, kBreakingCapacity);
+    settings.continuityMax = number(text, kContinuityMax);
+    if (const std::optional<double> rated = number(text, kRcdRatedCurrent))
+        settings.rcdRatedCurrent = *rated;
+    return settings;
+}
+
+VerdictSettings VerdictDefaults::load()
+{
+    // The user defaults hold no texts yet: every verdict setting reads as unset.
+    return fromTexts([](const std::string&) { return std::optional<std::string>(); });
+}
+
+ReadingJudge VerdictDefaults::judge()
+{
+    return ReadingJudge(load());
+}
+
+} // namespace norvalis
