@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "platform/Version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +17,15 @@ std::vector<CliCommand>& registry()
 
 void printUsage(std::FILE* out)
 {
-    std::fprintf(out, "usage: norvalis-cli COMMAND [OPTIONS]\n\ncommands:\n");
+    std::fprintf(out, "Usage: norvalis-cli COMMAND [OPTIONS]\n"
+                      "   or: norvalis-cli --help | --version\n\ncommands:\n");
     std::vector<CliCommand> sorted = registry();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const CliCommand& command : sorted)
         std::fprintf(out, "  %-14s %s\n", command.name.c_str(), command.summary.c_str());
-    std::fprintf(out, "\nnorvalis-cli COMMAND --help describes a command.\n");
+    std::fprintf(out, "\nnorvalis-cli COMMAND --help describes a command.\n\noptions:\n"
+                      "  --help         this text\n"
+                      "  --version      the version and the commit it was built from\n");
 }
 } // namespace
 
@@ -48,6 +52,10 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         printUsage(stdout);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        std::fputs(norvalis::Version::text("norvalis-cli").c_str(), stdout);
         return kExitOk;
     }
     for (const CliCommand& command : CliCommand::all())

@@ -1,5 +1,6 @@
 // norvalis: the desktop application.
 #include "platform/DocumentsFolder.h"
+#include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
     }
     if (options->help) {
         std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(Version::text("norvalis").c_str(), stdout);
         return 0;
     }
     if (!DisplayCheck::available(error)) {
