@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# check_install.sh BUILD_DIR VERSION
+# check_install.sh BUILD_DIR VERSION SOURCE_DIR
 # Installs BUILD_DIR under a temporary DESTDIR with the prefix /usr, then checks the tree with
 # the tools a desktop and a packager use: both programs run from there, desktop-file-validate,
 # appstreamcli, man, and the icon sizes read from the PNG headers.
 set -euo pipefail
 build_dir=$1
 version=$2
+source_dir=$3
 app_id=org.norvalis.Norvalis
 
 work=$(mktemp -d)
@@ -18,13 +19,18 @@ DESTDIR=$root cmake --install "$build_dir" --prefix /usr >"$work/install.log" ||
   cat "$work/install.log" >&2; exit 1; }
 usr=$root/usr
 
-# Both programs, their version first, nothing left pointing into the build tree.
+# Both programs: their version first, then the commit when the source is a checkout; nothing
+# left pointing into the build tree.
+commit=$(git -C "$source_dir" rev-parse --short=12 HEAD 2>/dev/null || true)
 for program in norvalis norvalis-cli; do
   binary=$usr/bin/$program
   [ -x "$binary" ] || { fail "$program not installed in bin/"; continue; }
   output=$("$binary" --version) || fail "$program --version exits with $?"
   first_line=${output%%$'\n'*}
   [ "$first_line" = "$program $version" ] || fail "$program --version says '$first_line'"
+  if [ -n "$commit" ]; then
+    grep -qE "^commit $commit(-dirty)?\$" <<<"$output" || fail "$program --version does not name the commit $commit: $output"
+  fi
   if readelf -d "$binary" | grep -E 'R(UN)?PATH' | grep -q "$build_dir"; then
     fail "$program keeps a run path into the build tree"
   fi
