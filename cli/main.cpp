@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::string(argv[1]) == "--version") {
+    if (argc >= 2 && std::string(argv[1]) == "--version") {
         std::fputs(norvalis::Version::text("norvalis-cli").c_str(), stdout);
         return norvalis::cli::kExitOk;
     }

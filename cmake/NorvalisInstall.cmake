@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(NORVALIS_APP_ID org.norvalis.Norvalis)
 set(NORVALIS_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING
     "Where the udev rule is installed, relative to the prefix (udev reads /usr/lib/udev/rules.d)")
-set(NORVALIS_MAINTAINER "The Norvalis developers <norvalis@localhost>" CACHE STRING
+set(NORVALIS_MAINTAINER "The Norvalis developers <developers@norvalis.org>" CACHE STRING
     "Maintainer named in the Debian package")
 set(packaging ${NORVALIS_ROOT}/packaging)
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
@@ -87,15 +87,15 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_VERSION ${norvalis_VERSION})
   set(CPACK_PACKAGE_CONTACT ${NORVALIS_MAINTAINER})
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion application of a handheld electrical-installation tester")
+  # The extended description; CPack puts the summary above it and indents each line.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"companion application of a handheld electrical-installation tester
- Norvalis shows the reading of a multifunction installation tester live
- (earth, insulation, continuity, voltage and phase, loop impedance, RCD
- trip tests), captures readings into test sessions stored in SQLite and
- exports saved records. It reads the tester over USB serial, Bluetooth
- serial (rfcomm), TCP or a recorded capture, and has a built-in simulated
- tester. norvalis-cli offers the same core to scripts, with JSON Lines
- output.")
+"Norvalis shows the reading of a multifunction installation tester live
+(earth, insulation, continuity, voltage and phase, loop impedance, RCD
+trip tests), captures readings into test sessions stored in SQLite and
+exports saved records. It reads the tester over USB serial, Bluetooth
+serial (rfcomm), TCP or a recorded capture, and has a built-in simulated
+tester. norvalis-cli offers the same core to scripts, with JSON Lines
+output.")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
