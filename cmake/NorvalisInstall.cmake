@@ -29,6 +29,8 @@ add_custom_target(norvalis_build_info
   VERBATIM)
 target_include_directories(norvalis_platform PRIVATE ${generated})
 add_dependencies(norvalis_platform norvalis_build_info)
+# The application names its desktop entry to the desktop.
+target_compile_definitions(norvalis PRIVATE NORVALIS_APP_ID="${NORVALIS_APP_ID}")
 
 # Manual pages from each program's --help (see WriteManualPage.cmake).
 set(manual_pages)

@@ -66,6 +66,8 @@ int main(int argc, char** argv)
         const DisplayCheck::Guard guard;
         application = std::make_unique<QApplication>(argc, argv);
     }
+    // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
     if (!addAccessories(options->accessories))
         return kExitUsage;
