@@ -26,6 +26,7 @@ constexpr int kLineTag = 3;
 
 const QColor kTitleBlue = ui::Colors::rgb(69, 94, 149);
 const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
+const QColor kTablePaper = ui::Colors::rgb(244, 247, 251);
 
 ui::Label* addRowLabel(ui::TableRow& row, int tag)
 {
@@ -64,6 +65,8 @@ void HistoryCellViewController::viewDidLoad()
     titles_->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
     titles_->setTextColor(Qt::white);
     titles_->setAlignment(Qt::AlignCenter);
+    // A project name wider than the title's 60 points is drawn smaller rather than cut.
+    titles_->setShrinkToFit(true);
 
     auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
     View::setFrame(*divider, 0, kBarHeight, table_with_, 2);
@@ -78,7 +81,9 @@ void HistoryCellViewController::initTableView()
     View::setFrame(*tableView_, 0, top, table_with_, table_height_ - top);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    tableView_->setBackgroundView(new ui::ImageView(QStringLiteral("background")));
+    // Our "background" artwork has the live screen's navy strip at its top; the rows' dark texts
+    // need its light part only.
+    View::setBackground(*tableView_, kTablePaper);
     View::addSubview(*this, *tableView_);
 }
 

@@ -41,6 +41,7 @@ constexpr int kTopRuleTag = 21;
 constexpr int kBottomRuleTag = 22;
 
 const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
+const QColor kTablePaper = ui::Colors::rgb(244, 247, 251);
 const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
 
 // The row key each column shows; the Comments column stays empty.
@@ -128,7 +129,9 @@ void HistoryViewController::initTableView()
     View::setFrame(*tableView_, 0, kTableY, screen.width(), screen.height() - kTableY);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    tableView_->setBackgroundView(new ui::ImageView(QStringLiteral("background")));
+    // Our "background" artwork has the live screen's navy strip at its top; the rows' dark texts
+    // need its light part only.
+    View::setBackground(*tableView_, kTablePaper);
     View::addSubview(*this, *tableView_);
 }
 

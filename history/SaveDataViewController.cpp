@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kHomeBackNotification = "NSHomeBackBg";
 constexpr const char* kClearTableNotification = "NSClearTable";
+const QColor kCaptionGrey = ui::Colors::rgb(222, 222, 222);
 
 std::string textOf(const ui::TextField& field)
 {
@@ -60,7 +61,11 @@ void SaveDataViewController::viewDidLoad()
     dao_ = std::make_unique<ServiceDao>();
     red_ = RecordData();
     const double width = ui::MainScreen::size().width();
-    View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
+    auto* background = new ui::ImageView(QStringLiteral("izan_all_bg.png"), this);
+    View::setFrame(*background, 0, 0, width, ui::MainScreen::size().height());
+    background->lower();
+    for (ui::Label* caption : findChildren<ui::Label*>())
+        caption->setTextColor(kCaptionGrey);
     ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), 44);
     ui_->toolBar->setImage(QStringLiteral("izan_contrast_tab.png"));
     ui_->formTitle->setTextColor(Qt::white);
