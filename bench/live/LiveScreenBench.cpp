@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "storage/ServiceDao.h"
 #include "resources/Resources.h"
 #include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/TestLoop.h"
@@ -44,6 +45,7 @@ constexpr int kRowsPerSession = 100; // the table is emptied (as after saving) e
 // The screen, telling when a reading has reached its labels.
 class TimedScreen : public MainViewController {
 public:
+    TimedScreen() : MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>()) {}
     void didReceive7310Data(ReadingRecord record, bool success) override
     {
         MainViewController::didReceive7310Data(record, success);
@@ -90,7 +92,7 @@ private:
 
 std::array<std::uint8_t, 36> insulationFrame(int i)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '2';
     spec.settings = {2, 0, 1, 2, 0};
     spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
@@ -113,6 +115,7 @@ void BM_ReadingLatency(benchmark::State& state)
         Rig rig;
         test::LoopbackPeer peer;
         std::string error;
+        AccessoryBackendRegistry::registerPlatformSchemes();
         EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
         if (!peer.accept() || !test::waitUntil([&] { return rig.screen->bluestate() == 1; })) {
             state.SkipWithError("the TCP backend did not connect");

@@ -2,6 +2,7 @@
 #include "live/model/MeasurementCapture.h"
 #include "live/model/RcdSequence.h"
 #include "live/model/SessionTableLayout.h"
+#include "platform/SharedState.h"
 #include "storage/ServiceDao.h"
 #include "tests/live/model/Readings.h"
 #include "tests/storage/TempDocuments.h"
@@ -43,7 +44,7 @@ class Capture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetRcdSequence();
+        SharedState::resetAll();
         dao = std::make_unique<ServiceDao>(documents.database());
         capture = std::make_unique<MeasurementCapture>(*dao);
     }

@@ -1,8 +1,10 @@
 #include "tests/live/screen/LiveScreenTest.h"
 
+#include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
 #include "live/SideBarDirection.h"
 #include "live/model/RcdSequence.h"
+#include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/Button.h"
@@ -18,8 +20,7 @@ namespace norvalis::test {
 void LiveScreenTest::SetUp()
 {
     UiTest::SetUp();
-    resetRcdSequence();
-    sideBarDirection = 0;
+    SharedState::resetAll();
     UserDefaults::resetStandardUserDefaults(documents.folder() / "defaults.conf");
     EAAccessoryManager::sharedAccessoryManager().reset();
 }
@@ -35,7 +36,7 @@ void LiveScreenTest::TearDown()
 
 MainViewController& LiveScreenTest::load()
 {
-    screen = new MainViewController();
+    screen = new MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>());
     ui::Window::instance().setRootScreen(screen);
     showWindow();
     return *screen;

@@ -1,6 +1,6 @@
 // Records as JSON, read back by Python's json module.
 #include "cli/RecordJson.h"
-#include "tests/link/JsonCanon.h"
+#include "tests/cli/JsonCanon.h"
 #include "tests/link/TourCapture.h"
 #include "tests/link/Decode.h"
 
@@ -46,7 +46,7 @@ ReadingRecord awkwardRecord()
 TEST(RecordJson, ReadsBackExactlyWithAnIndependentReader)
 {
     std::vector<ReadingRecord> records = {awkwardRecord(), ReadingRecord{}};
-    for (const FrameSpec& spec : test::TourCapture::frames())
+    for (const FrameParts& spec : test::TourCapture::frames())
         records.push_back(test::Decode::frame(spec));
     std::string lines;
     for (const ReadingRecord& r : records) {
