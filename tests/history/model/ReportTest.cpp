@@ -6,7 +6,7 @@
 #include "live/model/SessionTableLayout.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/model/ReportFixtures.h"
-#include "tests/link/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/TempDocuments.h"
 
