@@ -2,8 +2,13 @@
 // documents folder under the export time (or to --output FILE), and prints the path written.
 // Each format is one entry of kFormats.
 #include "cli/CliCommand.h"
+#include "cli/RecordExport.h"
 #include "cli/ReportInput.h"
 #include "history/model/CsvExport.h"
+#include "history/model/ExportFile.h"
+#include "platform/Log.h"
+#include "storage/ServiceDao.h"
+#include "verdict/VerdictDefaults.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,23 +24,62 @@ struct ExportFormat {
     const char* flag;
     const char* extension; // of the file named after the export time
     // Writes the whole file or none of it; false with the cause in `error`.
-    bool (*write)(const RecordReport& report, const std::filesystem::path& path, std::string& error);
+    bool (*write)(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
+                  std::string& error);
 };
 
-bool writeCsv(const RecordReport& report, const std::filesystem::path& path, std::string& error)
+bool writeCsv(const ReportInput&, const RecordReport& report, const std::filesystem::path& path, std::string& error)
 {
     return CsvExport::write(path, report.text(), &error);
 }
 
+// The measurements' kept frames, read through a read-only connection of their own.
+std::optional<RecordExport> recordExport(const ReportInput& input, const RecordReport& report, std::string& error)
+{
+    const ReadingJudge judge = VerdictDefaults::judge();
+    const Log::Sink previous = Log::setSink([](std::string_view) {});
+    std::vector<std::optional<CapturedReading>> readings;
+    {
+        ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
+        for (const MeasureData& measure : report.measures())
+            readings.push_back(dao.isOpen() ? CapturedReading::of(dao, measure.dataId()) : std::nullopt);
+        error = dao.isOpen() ? dao.lastError() : "cannot open the database";
+    }
+    Log::setSink(previous);
+    if (!error.empty())
+        return std::nullopt;
+    return RecordExport(report, std::move(readings), judge);
+}
+
+bool writeJson(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
+               std::string& error)
+{
+    const std::optional<RecordExport> out = recordExport(input, report, error);
+    return out && ExportFile::write(path, out->json(), &error);
+}
+
+bool writeRfc4180(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
+                  std::string& error)
+{
+    const std::optional<RecordExport> out = recordExport(input, report, error);
+    return out && ExportFile::write(path, out->rfc4180(), &error);
+}
+
 const std::vector<ExportFormat> kFormats = {
     {"--csv", ".csv", &writeCsv},
+    {"--json", ".json", &writeJson},
+    {"--rfc4180", ".csv", &writeRfc4180},
 };
 
 constexpr const char* kUsage =
     "usage: norvalis-cli export RECORD_ID FORMAT [--documents DIR] [--output FILE]\n"
     "Writes the record's export file into the documents folder, named after the export time\n"
     "(yyyyMMddHHmmss), or to FILE, and prints the path written. FORMAT is one of:\n"
-    "  --csv   the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n";
+    "  --csv       the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n"
+    "  --json      the record, its measurements with every stored text, the reading decoded\n"
+    "              from the frame kept with each capture, and its verdict: one JSON document\n"
+    "  --rfc4180   one measurement per row with its verdict, every field quoted, CRLF line\n"
+    "              ends, UTF-8 after the byte-order mark EF BB BF (for spreadsheets)\n";
 
 int usageError(const std::string& problem)
 {
@@ -68,7 +112,7 @@ int runExport(const std::vector<std::string>& args)
     }
     const std::filesystem::path path =
         input.output ? *input.output : input.folder() / (CsvExport::getExportTime() + format->extension);
-    if (!format->write(*report, path, error)) {
+    if (!format->write(input, *report, path, error)) {
         std::fprintf(stderr, "norvalis-cli export: cannot write %s: %s\n", path.c_str(), error.c_str());
         return kExitFailure;
     }
@@ -77,7 +121,7 @@ int runExport(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"export", "write a record's export file (--csv)", &runExport});
+    CliCommand::add({"export", "write a record's export file (--csv, --json, --rfc4180)", &runExport});
 
 } // namespace
 

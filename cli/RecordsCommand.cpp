@@ -2,21 +2,19 @@
 // JSON Lines. The database is opened read-only, so listing never creates or changes a file.
 #include "cli/CliCommand.h"
 #include "cli/CapturedReading.h"
-#include "cli/Json.h"
+#include "cli/StoredJson.h"
 #include "cli/VerdictJson.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
 
-#include <QString>
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,50 +98,6 @@ int list(const char* command, const std::filesystem::path& file,
     return kExitOk;
 }
 
-// Texts another program stored may hold invalid UTF-8; each bad sequence becomes U+FFFD so the
-// line stays valid JSON.
-std::string field(const char* name, const std::string& text)
-{
-    const std::string valid = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
-    return std::string("\"") + name + "\":" + Json::string(valid);
-}
-
-std::string field(const char* name, int value)
-{
-    return std::string("\"") + name + "\":" + std::to_string(value);
-}
-
-// A JSON object of the fields, in the order given.
-std::string object(std::initializer_list<std::string> fields)
-{
-    std::string out = "{";
-    for (const std::string& member : fields) {
-        if (out.size() > 1)
-            out += ',';
-        out += member;
-    }
-    out += '}';
-    return out;
-}
-
-std::string recordLine(const RecordData& record)
-{
-    return object({field("recordId", record.recordId()), field("projectName", record.projectName()),
-                   field("company", record.company()), field("operators", record.operators()),
-                   field("addres", record.addres()), field("startTime", record.startTime()),
-                   field("endTime", record.endTime()), field("dates", record.dates()),
-                   field("samples", record.samples()), field("serial", record.serial())});
-}
-
-std::string measureLine(const MeasureData& measure)
-{
-    return object({field("dataId", measure.dataId()), field("recordId", measure.recordId()),
-                   field("dataName", measure.dataName()), field("function", measure.function()),
-                   field("parameters", measure.parameters()), field("result", measure.result()),
-                   field("dateTime", measure.dateTime()), field("comments", measure.comments()),
-                   field("recordName", measure.recordName())});
-}
-
 int runRecords(const std::vector<std::string>& args)
 {
     const Options options = parse(args);
@@ -159,7 +113,7 @@ int runRecords(const std::vector<std::string>& args)
     return list("records", databaseFile(options), [](ServiceDao& dao) {
         std::vector<std::string> lines;
         for (const RecordData& record : dao.findRecordForm())
-            lines.push_back(recordLine(record));
+            lines.push_back(StoredJson::record(record));
         return lines;
     });
 }
@@ -193,7 +147,7 @@ int runMeasurements(const std::vector<std::string>& args)
     return list("measurements", databaseFile(options), [id = *recordId, &judge](ServiceDao& dao) {
         std::vector<std::string> lines;
         for (const MeasureData& measure : dao.findMeasureofId(id)) {
-            std::string line = measureLine(measure);
+            std::string line = StoredJson::measure(measure);
             if (judge) {
                 const std::optional<CapturedReading> reading = CapturedReading::of(dao, measure.dataId());
                 line = reading ? VerdictJson::withVerdict(std::move(line), judge->judge(reading->record))

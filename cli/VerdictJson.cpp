@@ -9,15 +9,6 @@ std::string textOrNull(const std::string& text)
 {
     return text.empty() ? std::string("null") : Json::string(text);
 }
-
-std::string withMember(std::string line, const std::string& member)
-{
-    const std::size_t close = line.rfind('}');
-    if (close == std::string::npos)
-        return line;
-    line.insert(close, (close > 0 && line[close - 1] == '{' ? "" : ",") + member);
-    return line;
-}
 } // namespace
 
 std::string VerdictJson::object(const Verdict& verdict)
@@ -41,12 +32,22 @@ std::string VerdictJson::object(const Verdict& verdict)
 
 std::string VerdictJson::withVerdict(std::string objectLine, const Verdict& verdict)
 {
-    return withMember(std::move(objectLine), "\"verdict\":" + object(verdict));
+    return withMember(std::move(objectLine), "verdict", object(verdict));
 }
 
 std::string VerdictJson::withNullVerdict(std::string objectLine)
 {
-    return withMember(std::move(objectLine), "\"verdict\":null");
+    return withMember(std::move(objectLine), "verdict", "null");
+}
+
+std::string VerdictJson::withMember(std::string objectLine, const std::string& name, const std::string& valueJson)
+{
+    const std::size_t close = objectLine.rfind('}');
+    if (close == std::string::npos)
+        return objectLine;
+    const bool empty = close > 0 && objectLine[close - 1] == '{';
+    objectLine.insert(close, (empty ? "" : ",") + Json::string(name) + ":" + valueJson);
+    return objectLine;
 }
 
 } // namespace norvalis::cli

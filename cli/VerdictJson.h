@@ -15,6 +15,8 @@ public:
     // ,"verdict":{...} inserted before the closing brace of a JSON object line.
     static std::string withVerdict(std::string objectLine, const Verdict& verdict);
     static std::string withNullVerdict(std::string objectLine);
+    // "name": valueJson inserted before the closing brace of a JSON object.
+    static std::string withMember(std::string objectLine, const std::string& name, const std::string& valueJson);
 };
 
 } // namespace norvalis::cli

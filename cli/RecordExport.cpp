@@ -1,0 +1,96 @@
+#include "cli/RecordExport.h"
+
+#include "cli/Json.h"
+#include "cli/RecordJson.h"
+#include "cli/StoredJson.h"
+#include "cli/VerdictJson.h"
+
+namespace norvalis::cli {
+
+namespace {
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kRowEnd = "\r\n";
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : StoredJson::validUtf8(text)) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string row(const std::vector<std::string>& fields)
+{
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out += (i ? "," : "") + quoted(fields[i]);
+    return out + kRowEnd;
+}
+
+std::string frameJson(const std::optional<CapturedReading>& reading)
+{
+    if (!reading)
+        return "null";
+    return "{\"text\":" + Json::string(StoredJson::validUtf8(reading->frame.frame)) +
+           ",\"receivedAt\":" + Json::string(StoredJson::validUtf8(reading->frame.receivedAt)) + "}";
+}
+} // namespace
+
+RecordExport::RecordExport(const RecordReport& report, std::vector<std::optional<CapturedReading>> readings,
+                           const ReadingJudge& judge)
+    : report_(report), readings_(std::move(readings))
+{
+    readings_.resize(report_.measures().size());
+    for (const std::optional<CapturedReading>& reading : readings_)
+        verdicts_.push_back(reading ? std::optional<Verdict>(judge.judge(reading->record)) : std::nullopt);
+}
+
+const std::vector<std::string>& RecordExport::csvHeader()
+{
+    static const std::vector<std::string> header = {
+        "recordId", "projectName", "dataId",  "dataName",     "function",    "parameters",
+        "result",   "dateTime",    "comments", "frame",       "receivedAt",  "verdict",
+        "verdictValue", "verdictUnit", "verdictLimit", "verdictRule", "verdictNote"};
+    return header;
+}
+
+std::string RecordExport::json() const
+{
+    std::string out = "{\"record\":";
+    out += report_.record() ? StoredJson::record(*report_.record()) : std::string("null");
+    out += ",\"measurements\":[";
+    for (std::size_t i = 0; i < report_.measures().size(); ++i) {
+        std::string measure = StoredJson::measure(report_.measures()[i]);
+        measure = VerdictJson::withMember(std::move(measure), "frame", frameJson(readings_[i]));
+        measure = VerdictJson::withMember(std::move(measure), "reading",
+                                          readings_[i] ? RecordJson::line(readings_[i]->record) : "null");
+        measure = verdicts_[i] ? VerdictJson::withVerdict(std::move(measure), *verdicts_[i])
+                               : VerdictJson::withNullVerdict(std::move(measure));
+        out += (i ? "," : "") + measure;
+    }
+    return out + "]}\n";
+}
+
+std::string RecordExport::rfc4180() const
+{
+    std::string out = kByteOrderMark + row(csvHeader());
+    const std::string projectName = report_.record() ? report_.record()->projectName() : std::string();
+    for (std::size_t i = 0; i < report_.measures().size(); ++i) {
+        const MeasureData& m = report_.measures()[i];
+        const std::optional<CapturedReading>& reading = readings_[i];
+        const std::optional<Verdict>& verdict = verdicts_[i];
+        const bool judged = verdict && verdict->judged();
+        out += row({std::to_string(m.recordId()), projectName, std::to_string(m.dataId()), m.dataName(),
+                    m.function(), m.parameters(), m.result(), m.dateTime(), m.comments(),
+                    reading ? reading->frame.frame : "", reading ? reading->frame.receivedAt : "",
+                    judged ? Verdict::resultName(verdict->result) : "",
+                    judged && verdict->value ? Json::number(*verdict->value) : "", judged ? verdict->unit : "",
+                    judged ? verdict->limit : "", judged ? verdict->rule : "", verdict ? verdict->note : ""});
+    }
+    return out;
+}
+
+} // namespace norvalis::cli
