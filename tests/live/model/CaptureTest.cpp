@@ -171,6 +171,38 @@ TEST_F(Capture, aCaptureThatMeetsALockWaitsWithoutStoppingAndIsStoredInOrderOnce
     EXPECT_EQ(stored[1].function(), capture->rows()[1].function);
 }
 
+// Each capture keeps the frame of the reading it stored, also when it had to wait for a lock.
+TEST_F(Capture, eachCaptureKeepsTheFrameOfItsReading)
+{
+    capture->setLockWait(std::chrono::seconds(30));
+    const std::string earthFrame = "7e0d1e" + std::string(66, '1');
+    const std::string voltageFrame = "7e0d1e" + std::string(66, '4');
+    capture->frameReceived(earthFrame);
+    model.didReceive7310Data(earthReading(), true);
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+
+    ServiceDao other(documents.database());
+    ASSERT_TRUE(other.execSql("BEGIN EXCLUSIVE"));
+    capture->frameReceived(voltageFrame);
+    model.didReceive7310Data(voltageReading(), true);
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Waiting);
+    capture->frameReceived(earthFrame); // a later reading while the capture waits
+    ASSERT_TRUE(other.execSql("COMMIT"));
+    ASSERT_EQ(capture->retryWaiting(), std::vector<MeasurementCapture::Outcome>{MeasurementCapture::Outcome::Stored});
+
+    capture->frameReceived("");
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+
+    const std::vector<MeasureData> stored = unsaved();
+    ASSERT_EQ(stored.size(), 3u);
+    ServiceDao reader(documents.database());
+    EXPECT_EQ(reader.findCaptureFrame(stored[0].dataId()).value().frame, earthFrame);
+    EXPECT_EQ(reader.findCaptureFrame(stored[1].dataId()).value().frame, voltageFrame);
+    EXPECT_FALSE(reader.findCaptureFrame(stored[2].dataId())) << "no frame known";
+    static const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+    EXPECT_TRUE(utc.match(QString::fromStdString(reader.findCaptureFrame(stored[0].dataId())->receivedAt)).hasMatch());
+}
+
 TEST_F(Capture, aLockHeldPastTheWaitFailsThatCaptureAndTheNextOneStillGoesIn)
 {
     ServiceDao other(documents.database());
