@@ -157,9 +157,9 @@ void HistoryViewController::getMeasureData()
     tableView_->reloadData();
 }
 
-float HistoryViewController::getCellHeight(const std::string& parameters, const std::string& result) const
+float HistoryViewController::getCellHeight(const std::string& parameters, const std::string& result)
 {
-    return ReportTableLayout::getCellHeight(parameters, result);
+    return layout_.getCellHeight(parameters, result);
 }
 
 int HistoryViewController::numberOfRows(ui::Table&)

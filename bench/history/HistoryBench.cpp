@@ -1,7 +1,8 @@
 // The history screens on a real database in a temporary documents folder, off-screen. Each
 // figure stands beside a floor timed in the same iteration, and their ratio:
 // - Opening the report of a record with 10,000 measurements (read, rows, report text, the
-//   row heights of the whole table); floor: reading the same measurements.
+//   row heights of the whole table); floor: reading the same measurements. Once with a
+//   session's few parameter texts, once with every text distinct (each row laid out).
 // - Rebuilding the record list of 10,000 records; floor: reading the same records.
 // - Saving the form with 1,000 unsaved measurements attached; floor: storing one row, a single
 //   synced commit.
@@ -63,13 +64,25 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    MeasureData capture(int number) const
+    // Captures as a session gives them: a few functions and settings, each reading its own.
+    MeasureData capture(int number, bool distinct = false) const
     {
+        static const char* const functions[][2] = {
+            {"INSULATION", "Terminal voltage=500,Beeper=OFF,Lock=ON,Reference=0.5MΩ"},
+            {"INSULATION", "Terminal voltage=250,Beeper=ON,Lock=OFF,Reference=1.0MΩ"},
+            {"LOOP/PFC", "L-N,Range=20Ω"},
+            {"RCD", "x1 0° 30mA AC"},
+            {"RCD", "x5 180° 30mA AC"},
+            {"LOW OHM", "Zero=ON,Beeper=OFF"},
+            {"V", "L-N"},
+            {"RE", "2P"},
+        };
+        const auto& function = functions[number % 8];
         MeasureData measure;
         measure.setDataName("S_" + std::to_string(number));
-        measure.setFunction("INSULATION");
-        measure.setParameters("Terminal voltage=500,Beeper=OFF,Lock=ON,Reference=0.5MΩ");
-        measure.setResult("25.3MΩ,512V");
+        measure.setFunction(function[0]);
+        measure.setParameters(std::string(function[1]) + (distinct ? "," + std::to_string(number) : ""));
+        measure.setResult(std::to_string(number % 997) + "." + std::to_string(number % 10) + "MΩ,512V");
         measure.setDateTime("2014-05-12 10:20:30");
         measure.setComments(" ");
         return measure;
@@ -107,13 +120,14 @@ void report(benchmark::State& state, double total, double floor)
     state.counters["ratio"] = total / floor;
 }
 
-void BM_OpenReport10000(benchmark::State& state)
+// Worst case `distinct`: no two rows share a parameters text, so every row is laid out.
+void openReport(benchmark::State& state, bool distinct)
 {
     Rig rig;
     rig.dao->beginTransaction();
     const int recordId = rig.dao->addRecordForm(rig.record(1));
     for (int i = 1; i <= 10000; ++i) {
-        MeasureData measure = rig.capture(i);
+        MeasureData measure = rig.capture(i, distinct);
         measure.setRecordId(recordId);
         measure.setRecordName("Project 1");
         rig.dao->addMeasureForm(measure);
@@ -135,7 +149,18 @@ void BM_OpenReport10000(benchmark::State& state)
     }
     report(state, total, floor);
 }
+
+void BM_OpenReport10000(benchmark::State& state)
+{
+    openReport(state, false);
+}
 BENCHMARK(BM_OpenReport10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenReport10000AllTextsDistinct(benchmark::State& state)
+{
+    openReport(state, true);
+}
+BENCHMARK(BM_OpenReport10000AllTextsDistinct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RebuildRecordList10000(benchmark::State& state)
 {
