@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 sqlite3 poppler-utils python3-aiosmtpd socat
   clang libclang-rt-dev
+  # the desktop test: a real X server, the accessibility bus and its Python client, screenshots;
+  # a fallback font for the full-width colon of the about screen
+  xvfb dbus-daemon at-spi2-core python3-pyatspi imagemagick fonts-droid-fallback
 )
 
 missing=()
