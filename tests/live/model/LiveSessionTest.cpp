@@ -3,8 +3,8 @@
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
 #include "live/model/LiveSessionListener.h"
-#include "live/model/RcdSequence.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "storage/ServiceDao.h"
@@ -42,7 +42,7 @@ class LiveSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetRcdSequence();
+        SharedState::resetAll();
         UserDefaults::resetStandardUserDefaults(documents.folder() / "defaults.conf");
         EAAccessoryManager::sharedAccessoryManager().reset();
     }
