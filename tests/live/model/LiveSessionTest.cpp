@@ -99,12 +99,14 @@ TEST_F(LiveSessionTest, withoutAListenerTheDisplayStillFollowsTheState)
 TEST_F(LiveSessionTest, statesBeforeObservingAndAfterTheEndAreNotHeard)
 {
     auto session = std::make_unique<LiveSession>();
-    HeardListener listener(*session);
-    announce("1");
-    EXPECT_TRUE(listener.heard.empty());
-    session->observeLinkState();
-    announce("1");
-    EXPECT_EQ(listener.heard.size(), 1u);
+    {
+        HeardListener listener(*session);
+        announce("1");
+        EXPECT_TRUE(listener.heard.empty());
+        session->observeLinkState();
+        announce("1");
+        EXPECT_EQ(listener.heard.size(), 1u);
+    }
     session.reset();
     announce("0"); // would reach a destroyed session if it still observed
 }
