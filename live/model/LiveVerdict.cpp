@@ -67,6 +67,10 @@ std::string LiveVerdict::describe(const Verdict& verdict)
     }
     if (!verdict.note.empty())
         text += "; " + verdict.note;
+    // A sequence names the steps that failed it.
+    for (const Verdict& check : verdict.checks)
+        if (check.result == Verdict::Result::Fail)
+            text += " | failed " + describe(check);
     return text;
 }
 

@@ -30,7 +30,8 @@ public:
     const Verdict& row(int row) const;
 
     // The rule with the measured value and the limit, for the tooltip and screen readers:
-    // "RCD ×1 ≤ 300 ms: 28 ms (limit ≤ 300 ms)". Empty when there is no limit.
+    // "RCD ×1 ≤ 300 ms: 28 ms (limit ≤ 300 ms)", followed by each failed step of a sequence.
+    // Empty when there is no limit.
     static std::string describe(const Verdict& verdict);
 
 private:

@@ -105,6 +105,8 @@ TEST_F(LiveScreenVerdict, rcdAutoRowsThatFailedAreMarked)
         EXPECT_EQ(tripTime.toolTip().isEmpty(), row != 5) << "row " << row;
     }
     EXPECT_EQ(s.label(rcdValueLabel(5))->toolTip().toStdString(), "RCD ×5 ≤ 40 ms: 41 ms (limit ≤ 40 ms); 0°");
+    EXPECT_EQ(s.verdictBadge()->toolTip().toStdString(),
+              "RCD Auto: all six steps pass: 5 steps (limit 6 steps) | failed RCD ×5 ≤ 40 ms: 41 ms (limit ≤ 40 ms); 0°");
 }
 
 } // namespace
