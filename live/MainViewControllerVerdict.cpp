@@ -5,6 +5,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "verdict/VerdictDefaults.h"
 
 namespace norvalis {
 
@@ -16,6 +17,8 @@ const QColor kFailedRowRed = ui::Colors::rgb(255, 90, 90);
 
 void MainViewController::addVerdictBadge()
 {
+    // The installation's settings as they stand when the screen loads.
+    session_.verdict().setJudge(VerdictDefaults::judge());
     verdictBadge_ = new VerdictBadge(this);
     View::addSubview(*this, *verdictBadge_);
     verdictBadge_->hide();
