@@ -5,6 +5,7 @@
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "sim/AccessoryBackends.h"
 
@@ -127,6 +128,9 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
     }
     if (count == 0)
         return kExitOk;
+    // The link state the handler keeps stays in memory: the application's settings file is
+    // the application's.
+    UserDefaults::resetStandardUserDefaultsInMemory();
 
     EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -136,6 +140,12 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
     center.addObserver(&stateObserver, kBlueViewNotification, &printLinkState);
     for (auto& backend : backends)
         manager.addBackend(std::move(backend));
+    // A capture that cannot be read said so in its log line when it started.
+    if (!manager.backendFailures().empty()) {
+        manager.reset();
+        center.removeObserver(&stateObserver);
+        return kExitUsage;
+    }
 
     RecordSink sink(count, onRecord, loop);
     {
@@ -152,10 +162,12 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
         loop.exec();
         link.setDelegate(nullptr);
     }
+    // One that failed part-way (a bad hexadecimal digit) fails the run as well.
+    const bool failed = !manager.backendFailures().empty();
     EADSessionController::sharedController().reset();
     manager.reset();
     center.removeObserver(&stateObserver);
-    return kExitOk;
+    return failed ? kExitUsage : kExitOk;
 }
 
 } // namespace norvalis::cli

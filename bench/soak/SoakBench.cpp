@@ -2,7 +2,7 @@
 // resident memory and open descriptors at the start (after a warm-up) and at the end; the start
 // is the floor each end figure is given against, as a ratio.
 // - Simulator: the simulated tester at its fastest rate, a capture every 2,000 readings.
-// - Large replay: a 64 MB capture played through the link as fast as it is read.
+// - Large replay: a 256 MB capture played through the link as fast as it is read.
 //   norvalis_soak_bench --benchmark_counters_tabular=true
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
@@ -35,7 +35,7 @@ namespace {
 constexpr long kReadings = 100000;
 constexpr long kWarmUp = 2000;
 constexpr long kCaptureEvery = 2000;
-constexpr long long kReplayBytes = 64LL * 1024 * 1024;
+constexpr long long kReplayBytes = 256LL * 1024 * 1024;
 
 double residentKilobytes()
 {
@@ -156,13 +156,10 @@ void BM_SoakLargeReplay(benchmark::State& state)
         std::filesystem::resize_file(capture, kReplayBytes);
         {
             Application application("replay:" + capture.string() + "@max");
-            CountingScreen& screen = *application.screen;
-            if (!test::waitUntil([&] { return screen.bluestate() == 1; })) {
-                state.SkipWithError("the replay did not connect");
-                return;
-            }
+            test::processPending();
             const Sample start;
-            if (!test::waitUntil([&] { return screen.bluestate() == 0; }, std::chrono::seconds(600))) {
+            EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
+            if (!test::waitUntil([&] { return manager.allBackendsFinished(); }, std::chrono::seconds(600))) {
                 state.SkipWithError("the replay did not end");
                 return;
             }
