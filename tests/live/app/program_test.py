@@ -80,6 +80,52 @@ class NorvalisProgram(unittest.TestCase):
         with open(defaults, encoding="utf-8") as stored:
             self.assertIn("firstiZan", stored.read())
 
+    def start(self, *args):
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        return subprocess.Popen([PROGRAM, "--documents", self.documents, *args],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+    def test_a_capture_that_cannot_be_read_is_a_log_line_and_not_connected(self):
+        os.mkdir(os.path.join(self.folder.name, "folder"))
+        cases = {
+            "missing": (os.path.join(self.folder.name, "missing.bin"), "cannot read the capture (No such file"),
+            "folder": (os.path.join(self.folder.name, "folder"), "cannot read the capture (Is a directory)"),
+        }
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        for name, (path, logged) in cases.items():
+            with self.subTest(name):
+                app = self.start("--accessory", "replay:" + path)
+                try:
+                    deadline = time.monotonic() + 30
+                    while not os.path.exists(defaults) and app.poll() is None:
+                        self.assertLess(time.monotonic(), deadline, "the link state was not stored")
+                        time.sleep(0.05)
+                    time.sleep(0.5)
+                    self.assertIsNone(app.poll(), "the program ended")
+                finally:
+                    app.terminate()
+                    _, err = app.communicate(timeout=30)
+                self.assertIn(logged, err.decode())
+                with open(defaults, encoding="utf-8") as stored:
+                    self.assertIn("bluestate=0", stored.read().splitlines())
+                os.remove(defaults)
+
+    def test_a_fifo_without_a_writer_does_not_hold_up_start_up(self):
+        fifo = os.path.join(self.folder.name, "live.bin")
+        os.mkfifo(fifo)
+        app = self.start("--accessory", "replay:" + fifo)
+        database = os.path.join(self.documents, "norvalis.sqlite")
+        try:
+            deadline = time.monotonic() + 30
+            while self.tables(database) != ["measurefrom", "recordfrom"] and app.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "start-up did not finish")
+                time.sleep(0.05)
+            self.assertIsNone(app.poll(), "the program ended")
+        finally:
+            app.terminate()
+            app.communicate(timeout=30)
+
+
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
     unittest.main(verbosity=2)
