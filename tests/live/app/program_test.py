@@ -59,6 +59,14 @@ class NorvalisProgram(unittest.TestCase):
             return [row[0] for row in db.execute(
                 "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")]
 
+    def wait_while_running(self, app, condition, failure):
+        """Waits until the condition holds, the program still running."""
+        deadline = time.monotonic() + 30
+        while not condition() and app.poll() is None:
+            self.assertLess(time.monotonic(), deadline, failure)
+            time.sleep(0.05)
+        self.assertIsNone(app.poll(), "the program ended early")
+
     def test_first_launch_creates_the_database(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")
         app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", self.documents, "--screen", "375x667"],
@@ -68,11 +76,7 @@ class NorvalisProgram(unittest.TestCase):
         expected = ["measurefrom", "recordfrom"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
-            deadline = time.monotonic() + 30
-            while self.tables(database) != expected and app.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "the tables did not appear")
-                time.sleep(0.05)
-            self.assertIsNone(app.poll(), "the program ended early")
+            self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
         finally:
             app.terminate()
             app.communicate(timeout=30)
@@ -96,10 +100,7 @@ class NorvalisProgram(unittest.TestCase):
             with self.subTest(name):
                 app = self.start("--accessory", "replay:" + path)
                 try:
-                    deadline = time.monotonic() + 30
-                    while not os.path.exists(defaults) and app.poll() is None:
-                        self.assertLess(time.monotonic(), deadline, "the link state was not stored")
-                        time.sleep(0.05)
+                    self.wait_while_running(app, lambda: os.path.exists(defaults), "the link state was not stored")
                     time.sleep(0.5)
                     self.assertIsNone(app.poll(), "the program ended")
                 finally:
@@ -116,11 +117,8 @@ class NorvalisProgram(unittest.TestCase):
         app = self.start("--accessory", "replay:" + fifo)
         database = os.path.join(self.documents, "norvalis.sqlite")
         try:
-            deadline = time.monotonic() + 30
-            while self.tables(database) != ["measurefrom", "recordfrom"] and app.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "start-up did not finish")
-                time.sleep(0.05)
-            self.assertIsNone(app.poll(), "the program ended")
+            self.wait_while_running(app, lambda: self.tables(database) == ["measurefrom", "recordfrom"],
+                                    "start-up did not finish")
         finally:
             app.terminate()
             app.communicate(timeout=30)
