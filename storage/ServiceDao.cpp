@@ -331,8 +331,9 @@ bool ServiceDao::checkSchema()
 
 bool ServiceDao::checkColumns(const char* table, const std::vector<std::string>& expected)
 {
+    const std::string name = table; // bound without a copy: it outlives the statement's steps
     Statement statement(db_, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
-    statement.bindAll(std::string(table));
+    statement.bindAll(name);
     std::vector<std::string> columns;
     int code = statement.code();
     while (code == SQLITE_OK || code == SQLITE_ROW) {

@@ -1,7 +1,8 @@
 // Soak: the live screen in an off-screen window, fed by a fixed number of readings, with
 // resident memory and open descriptors at the start (after a warm-up) and at the end; the start
 // is the floor each end figure is given against, as a ratio.
-// - Simulator: the simulated tester at its fastest rate, a capture every 2,000 readings.
+// - Simulator: the simulated tester at its fastest rate, a capture every 2,000 readings (the
+//   start is taken after the first).
 // - Large replay: a 256 MB capture played through the link as fast as it is read.
 //   norvalis_soak_bench --benchmark_counters_tabular=true
 #include "bench/support/ScreenRig.h"
@@ -111,6 +112,10 @@ void BM_SoakSimulatorFastest(benchmark::State& state)
             state.SkipWithError("the simulator sent nothing");
             return;
         }
+        // The first capture and the first row open what they keep open: the start is taken
+        // after them.
+        screen.btnRecord()->click();
+        test::processPending();
         const Sample start;
         for (long next = kWarmUp + kCaptureEvery; next <= kReadings; next += kCaptureEvery) {
             if (!until(next)) {
