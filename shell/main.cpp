@@ -1,5 +1,6 @@
 // norvalis: the desktop application.
 #include "platform/DocumentsFolder.h"
+#include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
@@ -7,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
 #include "shell/LaunchOptions.h"
+#include "shell/QuitSignals.h"
 #include "sim/AccessoryBackends.h"
 
 #include <QApplication>
@@ -36,6 +38,7 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
     const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
@@ -45,6 +48,10 @@ int main(int argc, char** argv)
     }
     if (options->help) {
         std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(Version::text("norvalis").c_str(), stdout);
         return 0;
     }
     if (!DisplayCheck::available(error)) {
@@ -61,12 +68,15 @@ int main(int argc, char** argv)
         const DisplayCheck::Guard guard;
         application = std::make_unique<QApplication>(argc, argv);
     }
+    // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
     if (!addAccessories(options->accessories))
         return kExitUsage;
 
     int status = 0;
     {
+        const QuitSignals quitSignals;
         AppDelegate delegate;
         delegate.application();
         status = application->exec();

@@ -331,8 +331,8 @@ bool ServiceDao::checkSchema()
 
 bool ServiceDao::checkColumns(const char* table, const std::vector<std::string>& expected)
 {
-    const std::string name = table; // bound without a copy: it outlives the statement's steps
     Statement statement(db_, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    const std::string name(table); // bound without a copy, so it must outlive the steps
     statement.bindAll(name);
     std::vector<std::string> columns;
     int code = statement.code();
