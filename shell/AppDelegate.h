@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace norvalis {
 
@@ -19,8 +20,11 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // didFinishLaunching: always true; failures reach the log only.
+    // didFinishLaunching: always true. A database that cannot be opened or created is shown
+    // once in "Tips" (path and reason); other failures reach the log only.
     bool application();
+    // What keeps `dao` from the database, as the user is told it; empty when it is usable.
+    static std::string databaseProblem(const ServiceDao& dao);
 
     // The object that created the tables; none on later launches.
     ServiceDao* dataDB() const { return dataDB_.get(); }

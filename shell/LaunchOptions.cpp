@@ -1,5 +1,8 @@
 #include "shell/LaunchOptions.h"
 
+#include "shell/ScreenBounds.h"
+#include "shell/WindowScale.h"
+
 namespace norvalis {
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string& error)
@@ -11,7 +14,7 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
-        if (option != "--accessory" && option != "--documents" && option != "--screen") {
+        if (option != "--accessory" && option != "--documents" && option != "--screen" && option != "--scale") {
             error = "unknown option '" + option + "'";
             return std::nullopt;
         }
@@ -24,18 +27,26 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.accessories.push_back(value);
         else if (option == "--documents")
             options.documents = value;
+        else if (option == "--screen")
+            options.screen = ScreenBounds::parse(value);
         else
-            options.screen = value;
+            options.scale = WindowScale::parse(value);
+        if ((option == "--screen" && !options.screen) || (option == "--scale" && !options.scale)) {
+            error = option == "--screen" ? ScreenBounds::kRefusal : WindowScale::kRefusal;
+            return std::nullopt;
+        }
     }
     return options;
 }
 
 const char* LaunchOptions::usage()
 {
-    return "usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH]\n"
+    return "usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH] [--scale F]\n"
            "  --accessory URI  a tester: sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]\n"
            "  --documents DIR  folder of the database and the exports (default ~/Documents/Norvalis)\n"
-           "  --screen WxH     window size in points (default 320x568)\n";
+           "  --screen WxH     window size in points, 240-1024 x 320-1366 (default 320x568)\n"
+           "  --scale F        draw the window F times larger, 0.5-4 (default: the setting \"scale\", else\n"
+           "                   the largest quarter step that fits 85 % of the screen's height, at least 1)\n";
 }
 
 } // namespace norvalis

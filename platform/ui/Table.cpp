@@ -40,6 +40,10 @@ Table::Table(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // A scroll area's viewport draws with the Base roles, and the rows inside inherit them: the
+    // colours views set (their Window background, a label's WindowText) would not show there.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setForegroundRole(QPalette::WindowText);
     verticalScrollBar()->setSingleStep(20);
 
     deleteButton_ = new QPushButton(QStringLiteral("Delete"), viewport());

@@ -48,6 +48,8 @@ void View::setBackground(QWidget& view, const QBrush& brush)
     QPalette palette = view.palette();
     palette.setBrush(QPalette::Window, fill ? brush : QBrush(Qt::transparent));
     view.setPalette(palette);
+    // Its own role: inside another widget's viewport a view would inherit that one's role.
+    view.setBackgroundRole(QPalette::Window);
     view.setAutoFillBackground(fill);
 }
 

@@ -1,11 +1,13 @@
 #include "live/MainViewController.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchOptions.h"
 #include "storage/ServiceDao.h"
 #include "link/EADSessionController.h"
+#include "tests/platform/support/TestLoop.h"
 #include "tests/storage/TempDocuments.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -74,6 +76,34 @@ TEST_F(Launch, laterLaunchesLeaveTheDatabaseAlone)
     EXPECT_EQ(delegate.dataDB(), nullptr);
 }
 
+TEST_F(Launch, aDatabaseThatCannotBeOpenedIsShownOnceAndTheApplicationRuns)
+{
+    // A folder where the file should be: SQLite can neither open nor create it.
+    std::filesystem::create_directories(documents.database());
+    AppDelegate delegate;
+    EXPECT_TRUE(delegate.application());
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Tips");
+    const std::string message = alert->message().toStdString();
+    EXPECT_NE(message.find(documents.database().string()), std::string::npos) << message;
+    EXPECT_NE(message.find("unable to open"), std::string::npos) << message;
+    ASSERT_NE(delegate.viewController(), nullptr);
+    EXPECT_TRUE(delegate.viewController()->isViewLoaded());
+    EXPECT_TRUE(ui::Window::instance().isVisible());
+    alert->tapButton();
+    EXPECT_TRUE(waitUntil([] { return ui::Alert::current() == nullptr; }));
+    processPending();
+    EXPECT_EQ(ui::Alert::current(), nullptr) << "told once";
+}
+
+TEST_F(Launch, aUsableDatabaseShowsNoAlert)
+{
+    AppDelegate delegate;
+    delegate.application();
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+}
+
 TEST(LaunchOptions, parsesTheCommandLine)
 {
     std::string error;
@@ -81,7 +111,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
         {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->accessories, (std::vector<std::string>{"sim", "tcp:127.0.0.1:9"}));
-    EXPECT_EQ(options->screen, "375x667");
+    EXPECT_EQ(options->screen, QSizeF(375, 667));
     EXPECT_EQ(options->documents, "/tmp/d");
     EXPECT_FALSE(options->help);
 
