@@ -90,6 +90,8 @@ public:
     int bluestate() const { return session_.bluestate(); }
     // The link state the indicator shows (the last one given to viewStatus).
     int shownState() const { return shownState_; }
+    // The session's capture: the screen is always made with a data-access object.
+    MeasurementCapture& capture() const { return *session_.capture(); }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
     ui::Label* label(DisplayLabel which) const { return labels_[static_cast<int>(which)]; }
     // fun1..fun6 by number (1..6).
@@ -116,8 +118,6 @@ private:
     void highlightChanged(int functionLabel) override;
     void alarmChanged(bool shown) override;
 
-    // The session's capture: the screen is always made with a data-access object.
-    MeasurementCapture& capture() const { return *session_.capture(); }
     ui::Label* addLabel(const QRectF& frame, int style, const Text& text);
     ui::ImageView* addImage(const QRectF& frame, const QString& imageName);
     void addBackgrounds();
@@ -127,6 +127,8 @@ private:
     void addFunctionStrip();
     void addSessionHeader();
     void initTableView();
+    void captureEnded(MeasurementCapture::Outcome outcome);
+    void retryWaitingCaptures();
     void bindAll();
     void observeNotifications();
 

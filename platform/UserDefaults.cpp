@@ -118,22 +118,48 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 
 void UserDefaults::load()
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file_, error);
+    if (!std::filesystem::exists(status))
+        return; // nothing stored yet
+    if (!std::filesystem::is_regular_file(status)) {
+        // A FIFO would block start-up, a device could be endless.
+        Log::line("user defaults: ignoring " + file_.string() + ": not a regular file");
+        return;
+    }
     std::ifstream in(file_);
     if (!in)
-        return; // nothing stored yet
+        return;
     std::string line;
+    std::size_t lineNumber = 0;
+    std::size_t badLines = 0;
+    std::size_t firstBad = 0;
     while (std::getline(in, line)) {
-        const std::size_t equals = line.rfind('=');
-        std::int64_t value = 0;
-        const char* first = line.data() + equals + 1;
-        const char* last = line.data() + line.size();
-        if (equals == std::string::npos || equals == 0
-            || std::from_chars(first, last, value).ptr != last || first == last) {
-            Log::line("user defaults: skipping bad line in " + file_.string() + ": " + line);
-            continue;
+        ++lineNumber;
+        if (!parseLine(line)) {
+            firstBad = badLines++ == 0 ? lineNumber : firstBad;
         }
-        values_[line.substr(0, equals)] = value;
     }
+    // One line for all of them: the file may be anything, of any size.
+    if (badLines > 0)
+        Log::line("user defaults: skipped " + std::to_string(badLines) + " bad line" + (badLines == 1 ? "" : "s")
+                  + " in " + file_.string() + " (the first is line " + std::to_string(firstBad) + ")");
+}
+
+// "key=value" with a whole decimal value in range; false for anything else.
+bool UserDefaults::parseLine(const std::string& line)
+{
+    const std::size_t equals = line.rfind('=');
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    std::int64_t value = 0;
+    const char* first = line.data() + equals + 1;
+    const char* last = line.data() + line.size();
+    const std::from_chars_result parsed = std::from_chars(first, last, value);
+    if (first == last || parsed.ec != std::errc() || parsed.ptr != last)
+        return false;
+    values_[line.substr(0, equals)] = value;
+    return true;
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const

@@ -9,6 +9,8 @@ packages=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 sqlite3 poppler-utils python3-aiosmtpd socat
+  help2man librsvg2-bin man-db desktop-file-utils appstream dpkg-dev file lintian
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -14,6 +14,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
+        if (option == "--version") {
+            options.version = true;
+            continue;
+        }
         if (option != "--accessory" && option != "--documents" && option != "--screen" && option != "--scale") {
             error = "unknown option '" + option + "'";
             return std::nullopt;
@@ -41,12 +45,15 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
 
 const char* LaunchOptions::usage()
 {
-    return "usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH] [--scale F]\n"
+    return "Usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH] [--scale F]\n"
+           "   or: norvalis --help | --version\n"
            "  --accessory URI  a tester: sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]\n"
            "  --documents DIR  folder of the database and the exports (default ~/Documents/Norvalis)\n"
            "  --screen WxH     window size in points, 240-1024 x 320-1366 (default 320x568)\n"
            "  --scale F        draw the window F times larger, 0.5-4 (default: the setting \"scale\", else\n"
-           "                   the largest quarter step that fits 85 % of the screen's height, at least 1)\n";
+           "                   the largest quarter step that fits 85 % of the screen's height, at least 1)\n"
+           "  --help           this text\n"
+           "  --version        the version and the commit it was built from\n";
 }
 
 } // namespace norvalis

@@ -9,13 +9,14 @@
 namespace norvalis {
 
 // The application's command line: --accessory URI (repeatable), --documents DIR, --screen WxH,
-// --scale F.
+// --scale F, --help, --version.
 struct LaunchOptions {
     std::vector<std::string> accessories;
     std::optional<std::string> documents;
     std::optional<QSizeF> screen;
     std::optional<double> scale;
     bool help = false;
+    bool version = false;
 
     // The options of argv[1..]; nullopt with `error` set for an unknown or incomplete option or
     // a value out of bounds.
