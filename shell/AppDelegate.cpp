@@ -1,10 +1,10 @@
 #include "shell/AppDelegate.h"
 
-#include "link/BluetoothConnect.h"
-#include "live/MainViewController.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
+#include "shell/DesktopWindow.h"
+#include "shell/SidebarViewController.h"
 #include "storage/ServiceDao.h"
 
 namespace norvalis {
@@ -15,18 +15,27 @@ AppDelegate::~AppDelegate() = default;
 bool AppDelegate::application()
 {
     createTablesOnFirstLaunch();
-    // A desktop window has no status bar to hide.
+    const std::string problem = databaseProblem();
+    // A desktop window has no status bar to hide: the window shows only the application. It
+    // has an icon and quits on Ctrl+Q instead.
     ui::Window& window = ui::Window::instance();
-    // The live screen's own database connection and link handler, kept by the screen.
-    auto dao = std::make_unique<ServiceDao>();
-    const std::string problem = databaseProblem(*dao);
-    viewController_ = new MainViewController(std::move(dao), std::make_unique<BluetoothConnect>());
+    DesktopWindow::apply(window);
+    viewController_ = new SidebarViewController();
+    // Loading the container builds the side bars and the live screen inside it.
     window.setRootScreen(viewController_);
     window.makeKeyAndVisible();
     // Told now rather than at the first capture; the screens still work without it.
     if (!problem.empty())
         ui::Alert::show(QStringLiteral("Tips"), QString::fromStdString(problem), ui::Alert::Callback());
     return true;
+}
+
+std::string AppDelegate::databaseProblem() const
+{
+    if (dataDB_)
+        return databaseProblem(*dataDB_);
+    const ServiceDao check;
+    return databaseProblem(check);
 }
 
 std::string AppDelegate::databaseProblem(const ServiceDao& dao)

@@ -8,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
 #include "shell/LaunchOptions.h"
+#include "shell/QuitSignals.h"
 #include "shell/ScaleChoice.h"
 #include "sim/AccessoryBackends.h"
 
@@ -38,6 +39,7 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
     const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
@@ -76,6 +78,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
+        const QuitSignals quitSignals;
         AppDelegate delegate;
         delegate.application();
         status = application->exec();
