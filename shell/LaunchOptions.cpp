@@ -22,23 +22,25 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             error = "unknown option '" + option + "'";
             return std::nullopt;
         }
-        if (i + 1 >= arguments.size()) {
-            error = option + " needs a value";
-            return std::nullopt;
-        }
-        const std::string& value = arguments[++i];
-        if (option == "--accessory")
-            options.accessories.push_back(value);
-        else if (option == "--documents")
-            options.documents = value;
-        else if (option == "--screen")
+        const bool hasValue = i + 1 < arguments.size();
+        const std::string value = hasValue ? arguments[++i] : std::string();
+        if (option == "--screen")
             options.screen = ScreenBounds::parse(value);
-        else
+        else if (option == "--scale")
             options.scale = WindowScale::parse(value);
+        // A size or a factor is refused with one message, whatever is wrong with it.
         if ((option == "--screen" && !options.screen) || (option == "--scale" && !options.scale)) {
             error = option == "--screen" ? ScreenBounds::kRefusal : WindowScale::kRefusal;
             return std::nullopt;
         }
+        if (!hasValue) {
+            error = option + " needs a value";
+            return std::nullopt;
+        }
+        if (option == "--accessory")
+            options.accessories.push_back(value);
+        else if (option == "--documents")
+            options.documents = value;
     }
     return options;
 }

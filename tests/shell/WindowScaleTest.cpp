@@ -73,15 +73,18 @@ TEST(ScreenBounds, acceptsSizesWithinTheBoundsOnly)
 
 TEST(LaunchOptions, oneMessageForEveryRefusedScreenOrScale)
 {
-    for (const char* bad : {"10x10", "99999x99999", "wide", "320x", "0x0"}) {
+    using Arguments = std::vector<std::string>;
+    for (const Arguments& bad : {Arguments{"--screen", "10x10"}, {"--screen", "99999x99999"}, {"--screen", "wide"},
+                                 {"--screen", "320x"}, {"--screen", "0x0"}, {"--screen"}}) {
         std::string error;
-        EXPECT_FALSE(LaunchOptions::parse({"--screen", bad}, error)) << bad;
-        EXPECT_EQ(error, ScreenBounds::kRefusal) << bad;
+        EXPECT_FALSE(LaunchOptions::parse(bad, error)) << bad.back();
+        EXPECT_EQ(error, ScreenBounds::kRefusal) << bad.back();
     }
-    for (const char* bad : {"0", "9", "big", "1.5.5"}) {
+    for (const Arguments& bad : {Arguments{"--scale", "0"}, {"--scale", "9"}, {"--scale", "big"},
+                                 {"--scale", "1.5.5"}, {"--scale"}}) {
         std::string error;
-        EXPECT_FALSE(LaunchOptions::parse({"--scale", bad}, error)) << bad;
-        EXPECT_EQ(error, WindowScale::kRefusal) << bad;
+        EXPECT_FALSE(LaunchOptions::parse(bad, error)) << bad.back();
+        EXPECT_EQ(error, WindowScale::kRefusal) << bad.back();
     }
     std::string error;
     const auto options = LaunchOptions::parse({"--scale", "1.75", "--screen", "240x320"}, error);

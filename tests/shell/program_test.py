@@ -54,9 +54,10 @@ class NorvalisProgram(unittest.TestCase):
                 ("--screen", ["10x10", "99999x99999", "239x568", "320x1367", "wide", "320x"],
                  "norvalis: --screen takes WIDTHxHEIGHT in points, 240-1024 x 320-1366"),
                 ("--scale", ["0", "9", "big", "1.5x"], "norvalis: --scale takes a factor from 0.5 to 4, e.g. 1.5")):
-            for value in values:
+            for value in values + [None]:
                 with self.subTest(option=option, value=value):
-                    done = self.run_program(option, value, env=dict(self.env, QT_QPA_PLATFORM="offscreen"))
+                    args = [option] if value is None else [option, value]
+                    done = self.run_program(*args, env=dict(self.env, QT_QPA_PLATFORM="offscreen"))
                     self.assertEqual(done.returncode, 2)
                     self.assertEqual(done.stderr.decode(), message + "\n" + usage)
 

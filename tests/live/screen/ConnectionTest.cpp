@@ -53,6 +53,27 @@ std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
     return FrameBuilder::build(spec);
 }
 
+// Writes insulation frames of these raw readings to `path` and connects a replay of them at
+// `rate` frames a second.
+::testing::AssertionResult connectReplay(const std::filesystem::path& path, const std::vector<std::uint16_t>& raws,
+                                         int rate)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::uint16_t raw : raws) {
+            const auto frame = insulationFrame(raw);
+            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
+        }
+    }
+    std::string error;
+    AccessoryBackendRegistry::registerPlatformSchemes();
+    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@" + std::to_string(rate), error);
+    if (!backend)
+        return ::testing::AssertionFailure() << error;
+    EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    return ::testing::AssertionSuccess();
+}
+
 using LiveScreenConnection = LiveScreenTest;
 
 TEST_F(LiveScreenConnection, statesOneThenZero)
@@ -97,20 +118,8 @@ TEST_F(LiveScreenConnection, otherStatesOnlyStoreAndLog)
 
 TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
 {
-    const auto path = documents.folder() / "capture.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (std::uint16_t raw : {100, 200, 253}) {
-            const auto frame = insulationFrame(raw);
-            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
-        }
-    }
     // Paced, so the tester is still there while the readings arrive.
-    std::string error;
-    AccessoryBackendRegistry::registerPlatformSchemes();
-    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@20", error);
-    ASSERT_NE(backend, nullptr) << error;
-    EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    ASSERT_TRUE(connectReplay(documents.folder() / "capture.bin", {100, 200, 253}, 20));
 
     MainViewController& s = load();
     EXPECT_TRUE(connectedLook(s)) << "the start-up search found the tester before the screen observed";
@@ -197,19 +206,8 @@ TEST_F(LiveScreenConnection, theIndicatorIsDrawnAboveTheTripTimes)
 
 TEST_F(LiveScreenConnection, aTesterConnectedBeforeLoadCanBeRecorded)
 {
-    const auto path = documents.folder() / "long.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < 40; ++i) {
-            const auto frame = insulationFrame(253);
-            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
-        }
-    }
-    std::string error;
-    AccessoryBackendRegistry::registerPlatformSchemes();
-    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@10", error);
-    ASSERT_NE(backend, nullptr) << error;
-    EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    // Four seconds of one reading: the tester stays while the record button is tapped.
+    ASSERT_TRUE(connectReplay(documents.folder() / "long.bin", std::vector<std::uint16_t>(40, 253), 10));
 
     MainViewController& s = load();
     ASSERT_TRUE(connectedLook(s));
