@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/model/RecordReport.h"
+#include "history/model/ReportTableLayout.h"
 #include "platform/ui/AlertDelegate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
@@ -47,7 +48,7 @@ public:
 
     void initTableView();
     void getMeasureData();
-    float getCellHeight(const std::string& parameters, const std::string& result) const;
+    float getCellHeight(const std::string& parameters, const std::string& result);
     void pressHistoryBack();
     void pressShare();
     // Writes the CSV file and tells the user whether it was written.
@@ -104,6 +105,7 @@ private:
     std::string timeStr_;
     std::string deletefile_;
     ui::Table* tableView_ = nullptr;
+    ReportTableLayout layout_;
 };
 
 } // namespace norvalis
