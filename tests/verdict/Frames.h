@@ -26,8 +26,8 @@ public:
     static FrameParts loop(std::uint8_t mode, std::uint16_t zsRaw, unsigned zsDecimals,
                           std::uint16_t pfcRaw = 0, unsigned pfcDecimals = 0);
 
-    static void noData(FrameParts& spec, int valueNumber);
-    static void overload(FrameParts& spec, int valueNumber);
+    static void noData(FrameParts& parts, int valueNumber);
+    static void overload(FrameParts& parts, int valueNumber);
 
     static constexpr std::uint8_t kResult = 0x04; // test-state bit 2
 };

@@ -54,10 +54,10 @@ struct Case {
     VerdictSettings settings = {};
 };
 
-FrameParts with(FrameParts spec, const std::function<void(FrameParts&)>& change)
+FrameParts with(FrameParts parts, const std::function<void(FrameParts&)>& change)
 {
-    change(spec);
-    return spec;
+    change(parts);
+    return parts;
 }
 
 void expectCases(const std::vector<Case>& cases)

@@ -13,30 +13,30 @@ namespace {
 
 FrameParts voltage(std::uint8_t mode, std::uint16_t tenths)
 {
-    FrameParts spec;
-    spec.function = '4';
-    spec.settings[0] = mode;
-    spec.values[0] = {tenths, FrameBuilder::status(false, 1, 1)};
-    spec.values[1] = {500, FrameBuilder::status(false, 0, 1)};
-    return spec;
+    FrameParts parts;
+    parts.function = '4';
+    parts.settings[0] = mode;
+    parts.values[0] = {tenths, FrameBuilder::status(false, 1, 1)};
+    parts.values[1] = {500, FrameBuilder::status(false, 0, 1)};
+    return parts;
 }
 
 // An RCD Auto reading at 30 mA, AC G, flagged as the tester flags the running sequence.
 FrameParts autoStep(unsigned step, std::uint16_t ms, bool bound = false)
 {
-    FrameParts spec;
-    spec.function = '6';
-    spec.settings[4] = 1;
-    spec.testState = 0x02;
-    spec.values[0] = {ms, static_cast<std::uint8_t>((bound ? 0x80 : 0) | step)};
-    return spec;
+    FrameParts parts;
+    parts.function = '6';
+    parts.settings[4] = 1;
+    parts.testState = 0x02;
+    parts.values[0] = {ms, static_cast<std::uint8_t>((bound ? 0x80 : 0) | step)};
+    return parts;
 }
 
 FrameParts autoWaiting(unsigned step)
 {
-    FrameParts spec = autoStep(step, 0);
-    spec.values[0].status |= 2 << 5; // no reading yet
-    return spec;
+    FrameParts parts = autoStep(step, 0);
+    parts.values[0].status |= 2 << 5; // no reading yet
+    return parts;
 }
 
 using LiveScreenVerdict = LiveScreenTest;
