@@ -151,11 +151,8 @@ private:
     ui::ImageView* leftAnimaImg_ = nullptr;
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
-<<<<<<< HEAD
     VerdictBadge* verdictBadge_ = nullptr;
-=======
     int shownState_ = 0;
->>>>>>> main
 };
 
 } // namespace norvalis
