@@ -161,7 +161,7 @@ class NorvalisProgram(unittest.TestCase):
         app = self.start("--accessory", "replay:" + fifo)
         database = os.path.join(self.documents, "norvalis.sqlite")
         try:
-            self.wait_while_running(app, lambda: self.tables(database) == ["measurefrom", "recordfrom"],
+            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "measurefrom", "recordfrom"],
                                     "start-up did not finish")
         finally:
             app.terminate()

@@ -90,6 +90,7 @@ TEST_F(LiveScreenCapture, aCaptureKeepsTheFrameItCameFrom)
     earth.function = '1';
     const std::string first = FrameBuilder::buildText(insulation);
     const std::string second = FrameBuilder::buildText(earth);
+    setLinkState("1");
     s.blueConnect()->analyticalData("00ff" + first + second); // the second frame is the one shown
     tapRecord();
 
