@@ -216,6 +216,42 @@ void Table::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
     layoutRows();
+    placeIndicator();
+}
+
+void Table::setShowsScrollIndicator(bool shown)
+{
+    if (shown == (indicator_ != nullptr))
+        return;
+    if (!shown) {
+        delete std::exchange(indicator_, nullptr);
+        return;
+    }
+    // A second bar over the rows, kept in step with the table's own (hidden) one.
+    QScrollBar* own = verticalScrollBar();
+    indicator_ = new QScrollBar(Qt::Vertical, this);
+    indicator_->setFocusPolicy(Qt::NoFocus);
+    indicator_->setRange(own->minimum(), own->maximum());
+    indicator_->setPageStep(own->pageStep());
+    indicator_->setValue(own->value());
+    connect(own, &QScrollBar::rangeChanged, indicator_, [this](int minimum, int maximum) {
+        indicator_->setRange(minimum, maximum);
+        indicator_->setPageStep(verticalScrollBar()->pageStep());
+        placeIndicator();
+    });
+    connect(own, &QScrollBar::valueChanged, indicator_, &QScrollBar::setValue);
+    connect(indicator_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    placeIndicator();
+}
+
+void Table::placeIndicator()
+{
+    if (!indicator_)
+        return;
+    constexpr int width = 8;
+    indicator_->setGeometry(this->width() - width, 0, width, height());
+    indicator_->setVisible(verticalScrollBar()->maximum() > 0);
+    indicator_->raise();
 }
 
 void Table::scrollContentsBy(int, int)

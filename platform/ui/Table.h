@@ -9,6 +9,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollBar;
 
 namespace norvalis::ui {
 
@@ -65,6 +66,11 @@ public:
     void setBackgroundView(QWidget* view);
     QWidget* backgroundView() const { return backgroundView_; }
 
+    // A thin scroll bar over the right edge of the rows, shown while the rows are taller than
+    // the table; it takes no width from them and can be dragged. Off by default.
+    void setShowsScrollIndicator(bool shown);
+    QScrollBar* scrollIndicator() const { return indicator_; }
+
     // Swipe-to-delete: whether it is offered, and the row whose "Delete" button shows (-1 none).
     bool offersDelete() const;
     int rowShowingDelete() const { return deleteRow_; }
@@ -83,6 +89,7 @@ private:
     int rowAtY(double contentY) const;
     int firstRowFrom(double contentY) const;
     void updateScrollRange();
+    void placeIndicator();
     void layoutRows();
     void recycle(int row);
     void recycleAll();
@@ -102,6 +109,7 @@ private:
     std::multimap<QString, QPointer<TableRow>> reusable_;
     QWidget* backgroundView_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
+    QScrollBar* indicator_ = nullptr;
     int deleteRow_ = -1;
     int selected_ = -1;
     int pressedRow_ = -1;
