@@ -22,6 +22,7 @@ class TableRow;
 // identifier; heights are asked for every row on reloadData(). Rows span the table's width.
 // Transparent, without frame, scroll bars or separator lines; scrolls with the wheel or by
 // dragging. A tap on a row selects it (delegate didSelectRow); swipe-to-delete see TableEditing.
+// Tab reaches it; then the arrow keys and Enter choose a row.
 class Table : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -82,6 +83,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Keyboard: Up and Down move a highlight over the rows (scrolling it into view), Enter,
+    // Return or Space select the highlighted row as a tap does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TableEditing* editing() const;
@@ -112,6 +117,7 @@ private:
     QScrollBar* indicator_ = nullptr;
     int deleteRow_ = -1;
     int selected_ = -1;
+    int keyRow_ = -1;
     int pressedRow_ = -1;
     QPointF pressAt_;
     int pressOffset_ = 0;
