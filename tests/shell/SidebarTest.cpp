@@ -1,6 +1,7 @@
 // Navigation of the side-bar container: slides, the closing tap, drags, the menu's screens.
 #include "history/RightSideBarViewController.h"
 #include "link/BluetoothConnect.h"
+#include "link/BluetoothConnect.h"
 #include "live/MainViewController.h"
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
@@ -66,6 +67,12 @@ protected:
         ui::TableRow* found = container->leftSideBarViewController()->mainTableView()->visibleRow(row);
         EXPECT_NE(found, nullptr);
         return *found;
+    }
+    // A tester connected and showing `reading`, so the record button captures it.
+    void showReading(const ReadingRecord& reading) const
+    {
+        NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
+        live().didReceive7310Data(reading, true);
     }
     // A point of the content's strip that a side bar leaves uncovered, in window coordinates.
     void tapStrip()
@@ -134,7 +141,7 @@ TEST_F(Sidebar, whileClosedTapsReachTheLiveScreen)
     ASSERT_EQ(container->tapGestureRecognizer(), nullptr);
     // A reading from a connected tester: the record button refuses one otherwise.
     NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
-    live().didReceive7310Data(earthReading(), true);
+    showReading(earthReading());
     tap(*live().btnRecord());
     EXPECT_EQ(live().array().size(), 1u) << "the record button did not get the tap";
     EXPECT_EQ(offset(), 0.0);
@@ -339,7 +346,7 @@ TEST_F(Sidebar, barButtonsAreNamedAfterTheirImages)
         EXPECT_FALSE(right.toolTip().isEmpty());
     }
     tapStrip();
-    live().didReceive7310Data(earthReading(), true);
+    showReading(earthReading());
     tap(*live().btnRecord());
     EXPECT_EQ(right.imageName(), "izan_home_button_save.png");
     EXPECT_EQ(right.accessibleName(), "Save");
@@ -352,7 +359,7 @@ TEST_F(Sidebar, theSessionTableShowsAScrollBarWhenItScrolls)
     ASSERT_NE(table.scrollIndicator(), nullptr);
     EXPECT_TRUE(table.scrollIndicator()->isHidden());
     const int width = table.viewport()->width();
-    live().didReceive7310Data(insulationReading(), true);
+    showReading(insulationReading());
     for (int capture = 0; capture < 12; ++capture)
         tap(*live().btnRecord());
     EXPECT_FALSE(table.scrollIndicator()->isHidden());
