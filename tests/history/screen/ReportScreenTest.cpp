@@ -49,7 +49,7 @@ protected:
         ui::MainScreen::setSize(QSizeF(320, 568));
         HistoryScreenTest::TearDown();
     }
-    HistoryViewController& openReport(int recordId)
+    HistoryViewController& openReport(std::int64_t recordId)
     {
         root = &showRoot<ui::Screen>();
         showWindow();
@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ(top(), report);
         return *report;
     }
-    HistoryCellViewController& openDetail(int dataId)
+    HistoryCellViewController& openDetail(std::int64_t dataId)
     {
         root = &showRoot<ui::Screen>();
         showWindow();
@@ -77,7 +77,7 @@ protected:
 TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
 {
     storeRecord("Other", 1);
-    const int id = storeRecord("Plant room", 3);
+    const std::int64_t id = storeRecord("Plant room", 3);
     PeerConnection peer(documents.database());
     ASSERT_TRUE(peer.exec("UPDATE measurefrom SET parameters = 'L-PE 230V 50Hz 3 phase rotation 123' "
                           "WHERE dataName = 'S_2' AND recordId = " + std::to_string(id)));
@@ -104,7 +104,7 @@ TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
 
 TEST_F(ReportScreenTest, ShareWritesTheCsvAndSaysSo)
 {
-    const int id = storeRecord("Plant room", 2);
+    const std::int64_t id = storeRecord("Plant room", 2);
     HistoryViewController& report = openReport(id);
     tap(*report.shareButton());
 
@@ -123,7 +123,7 @@ TEST_F(ReportScreenTest, ShareWritesTheCsvAndSaysSo)
 
 TEST_F(ReportScreenTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
 {
-    const int id = storeRecord("Plant room", 2);
+    const std::int64_t id = storeRecord("Plant room", 2);
     HistoryViewController& report = openReport(id);
     folderReadOnly_ = setReadOnly(documents.folder(), true);
     {
@@ -151,7 +151,7 @@ TEST_F(ReportScreenTest, AnUnknownRecordShowsNothingButTheMeasurementTitle)
 // A record without measurements is looked up again each time the report appears.
 TEST_F(ReportScreenTest, ARecordWithoutMeasurementsReloadsOnEachAppearance)
 {
-    const int id = storeRecord("Empty", 0);
+    const std::int64_t id = storeRecord("Empty", 0);
     HistoryViewController& report = openReport(id);
     EXPECT_EQ(report.tableView()->numberOfRows(), 0);
     PeerConnection peer(documents.database());
@@ -164,7 +164,7 @@ TEST_F(ReportScreenTest, ARecordWithoutMeasurementsReloadsOnEachAppearance)
 
 TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
 {
-    const int id = storeRecord("Plant room", 3);
+    const std::int64_t id = storeRecord("Plant room", 3);
     PeerConnection peer(documents.database());
     ASSERT_TRUE(peer.exec("UPDATE measurefrom SET comments = 'stored comment'"));
     HistoryViewController& report = openReport(id);
@@ -191,8 +191,8 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
 
 TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)
 {
-    const int id = storeRecord("Plant room", 1);
-    const int dataId = ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId();
+    const std::int64_t id = storeRecord("Plant room", 1);
+    const std::int64_t dataId = ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId();
     struct Case {
         QSizeF screen;
         int cellHeight;
