@@ -60,6 +60,14 @@ class NorvalisProgram(unittest.TestCase):
             return [row[0] for row in db.execute(
                 "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")]
 
+    def wait_while_running(self, app, condition, failure):
+        """Waits until the condition holds, the program still running."""
+        deadline = time.monotonic() + 30
+        while not condition() and app.poll() is None:
+            self.assertLess(time.monotonic(), deadline, failure)
+            time.sleep(0.05)
+        self.assertIsNone(app.poll(), "the program ended early")
+
     def test_first_launch_creates_the_database(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")
         app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", self.documents, "--screen", "375x667"],
@@ -69,17 +77,52 @@ class NorvalisProgram(unittest.TestCase):
         expected = ["measurefrom", "recordfrom"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
-            deadline = time.monotonic() + 30
-            while self.tables(database) != expected and app.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "the tables did not appear")
-                time.sleep(0.05)
-            self.assertIsNone(app.poll(), "the program ended early")
+            self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
         finally:
             app.terminate()
             app.communicate(timeout=30)
         self.assertEqual(self.tables(database), expected)
         with open(defaults, encoding="utf-8") as stored:
             self.assertIn("firstiZan", stored.read())
+
+    def start(self, *args):
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        return subprocess.Popen([PROGRAM, "--documents", self.documents, *args],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+    def test_a_capture_that_cannot_be_read_is_a_log_line_and_not_connected(self):
+        os.mkdir(os.path.join(self.folder.name, "folder"))
+        cases = {
+            "missing": (os.path.join(self.folder.name, "missing.bin"), "cannot read the capture (No such file"),
+            "folder": (os.path.join(self.folder.name, "folder"), "cannot read the capture (Is a directory)"),
+        }
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        for name, (path, logged) in cases.items():
+            with self.subTest(name):
+                app = self.start("--accessory", "replay:" + path)
+                try:
+                    self.wait_while_running(app, lambda: os.path.exists(defaults), "the link state was not stored")
+                    time.sleep(0.5)
+                    self.assertIsNone(app.poll(), "the program ended")
+                finally:
+                    app.terminate()
+                    _, err = app.communicate(timeout=30)
+                self.assertIn(logged, err.decode())
+                with open(defaults, encoding="utf-8") as stored:
+                    self.assertIn("bluestate=0", stored.read().splitlines())
+                os.remove(defaults)
+
+    def test_a_fifo_without_a_writer_does_not_hold_up_start_up(self):
+        fifo = os.path.join(self.folder.name, "live.bin")
+        os.mkfifo(fifo)
+        app = self.start("--accessory", "replay:" + fifo)
+        database = os.path.join(self.documents, "norvalis.sqlite")
+        try:
+            self.wait_while_running(app, lambda: self.tables(database) == ["measurefrom", "recordfrom"],
+                                    "start-up did not finish")
+        finally:
+            app.terminate()
+            app.communicate(timeout=30)
 
     def test_sigint_and_sigterm_end_the_program_cleanly(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")
