@@ -17,6 +17,8 @@
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/ReadOnlyFile.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -205,6 +207,33 @@ TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)
         EXPECT_EQ(detail.tableView()->heightOfRow(5), c.cellHeight);
         EXPECT_EQ(ui::View::frame(*detail.tableView()).height(), c.screen.height() - 46);
     }
+}
+
+// A result longer than the value's 235 points, without a blank to break at, wraps onto further
+// lines inside the row's fixed height.
+TEST_F(ReportScreenTest, ALongValueWrapsWithinTheRow)
+{
+    const std::int64_t id = storeRecord("Plant room", 1);
+    PeerConnection peer(documents.database());
+    ASSERT_TRUE(peer.exec("UPDATE measurefrom SET result = '" + std::string(80, '7') + "'"));
+    HistoryCellViewController& detail = openDetail(ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId());
+    ui::Table& table = *detail.tableView();
+    EXPECT_EQ(table.heightOfRow(3), 87.0);
+    auto* value = qobject_cast<ui::Label*>(table.visibleRow(3)->viewWithTag(2));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->utf8Text(), std::string(80, '7'));
+    // Bands of pixel rows holding dark text, separated by light ones: one band per line.
+    const QImage image = value->grab().toImage();
+    int bands = 0;
+    bool inText = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < image.width() && !dark; ++x)
+            dark = QColor(image.pixel(x, y)).lightness() < 100;
+        bands += dark && !inText;
+        inText = dark;
+    }
+    EXPECT_GE(bands, 2) << "the text runs on over more than one line";
 }
 
 TEST_F(ReportScreenTest, AnUnknownMeasurementShowsAnEmptyTable)
