@@ -48,6 +48,49 @@ class NorvalisProgram(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertNotEqual(done.stderr, b"")
 
+    def test_every_refused_screen_or_scale_gives_one_message_and_the_usage(self):
+        usage = self.run_program("--help").stdout.decode()
+        for option, values, message in (
+                ("--screen", ["10x10", "99999x99999", "239x568", "320x1367", "wide", "320x"],
+                 "norvalis: --screen takes WIDTHxHEIGHT in points, 240-1024 x 320-1366"),
+                ("--scale", ["0", "9", "big", "1.5x"], "norvalis: --scale takes a factor from 0.5 to 4, e.g. 1.5")):
+            for value in values + [None]:
+                with self.subTest(option=option, value=value):
+                    args = [option] if value is None else [option, value]
+                    done = self.run_program(*args, env=dict(self.env, QT_QPA_PLATFORM="offscreen"))
+                    self.assertEqual(done.returncode, 2)
+                    self.assertEqual(done.stderr.decode(), message + "\n" + usage)
+
+    def scale_logged(self, *args, env=None):
+        """The factor the program logs at start; the program is ended once it has."""
+        app = subprocess.Popen([PROGRAM, "--documents", self.documents, *args], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env or dict(self.env, QT_QPA_PLATFORM="offscreen"))
+        try:
+            for line in app.stderr:
+                if line.startswith(b"window scale"):
+                    return line.decode().strip()
+            return None
+        finally:
+            app.terminate()
+            app.communicate(timeout=30)
+
+    def test_the_window_scale_is_asked_fitted_or_set(self):
+        self.assertEqual(self.scale_logged("--scale", "2.25"), "window scale 2.25")
+        fitted = self.scale_logged()
+        self.assertRegex(fitted, r"^window scale \d+(\.25|\.5|\.75)?$")
+        self.assertGreaterEqual(float(fitted.split()[-1]), 1.0)
+        # A smaller window fits more times.
+        self.assertGreater(float(self.scale_logged("--screen", "240x320").split()[-1]), float(fitted.split()[-1]))
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        os.makedirs(os.path.dirname(defaults), exist_ok=True)
+        with open(defaults, "w", encoding="utf-8") as out:
+            out.write("scale=3\n")
+        self.assertEqual(self.scale_logged(), "window scale 3")
+        self.assertEqual(self.scale_logged("--scale", "1"), "window scale 1")
+        os.remove(defaults)
+        self.assertEqual(self.scale_logged(env=dict(self.env, QT_QPA_PLATFORM="offscreen", QT_SCALE_FACTOR="1.25")),
+                         "window scale: QT_SCALE_FACTOR 1.25")
+
     def test_help(self):
         done = self.run_program("--help")
         self.assertEqual(done.returncode, 0)
