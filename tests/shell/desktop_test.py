@@ -142,6 +142,10 @@ class Desktop(unittest.TestCase):
         documents = os.path.join(self.folder.name, "documents")
         database = os.path.join(documents, "norvalis.sqlite")
         env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # Under AddressSanitizer: the X keyboard library gives strndup buffers that end without a
+        # zero (with their length), which the strict string check reports inside that library.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
         captured = None
         self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
