@@ -61,6 +61,12 @@ protected:
         auto* navigation = qobject_cast<ui::NavigationController*>(container->currentMainController());
         return *qobject_cast<MainViewController*>(navigation->screens().front());
     }
+    // A reading from a connected tester (the record button refuses one from no tester).
+    void present(const ReadingRecord& reading) const
+    {
+        NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
+        live().didReceive7310Data(reading, true);
+    }
     ui::TableRow& menuRow(int row) const
     {
         ui::TableRow* found = container->leftSideBarViewController()->mainTableView()->visibleRow(row);
@@ -132,9 +138,7 @@ TEST_F(Sidebar, aTapOnTheVisibleStripClosesTheOpenSideBar)
 TEST_F(Sidebar, whileClosedTapsReachTheLiveScreen)
 {
     ASSERT_EQ(container->tapGestureRecognizer(), nullptr);
-    // A reading from a connected tester: the record button refuses one otherwise.
-    NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
-    live().didReceive7310Data(earthReading(), true);
+    present(earthReading());
     tap(*live().btnRecord());
     EXPECT_EQ(live().array().size(), 1u) << "the record button did not get the tap";
     EXPECT_EQ(offset(), 0.0);
@@ -339,7 +343,7 @@ TEST_F(Sidebar, barButtonsAreNamedAfterTheirImages)
         EXPECT_FALSE(right.toolTip().isEmpty());
     }
     tapStrip();
-    live().didReceive7310Data(earthReading(), true);
+    present(earthReading());
     tap(*live().btnRecord());
     EXPECT_EQ(right.imageName(), "izan_home_button_save.png");
     EXPECT_EQ(right.accessibleName(), "Save");
@@ -352,7 +356,7 @@ TEST_F(Sidebar, theSessionTableShowsAScrollBarWhenItScrolls)
     ASSERT_NE(table.scrollIndicator(), nullptr);
     EXPECT_TRUE(table.scrollIndicator()->isHidden());
     const int width = table.viewport()->width();
-    live().didReceive7310Data(insulationReading(), true);
+    present(insulationReading());
     for (int capture = 0; capture < 12; ++capture)
         tap(*live().btnRecord());
     EXPECT_FALSE(table.scrollIndicator()->isHidden());
