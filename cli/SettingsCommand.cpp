@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/Json.h"
 #include "platform/UserDefaults.h"
+#include "platform/mail/MailAccount.h"
 
 #include <QString>
 
@@ -110,6 +111,9 @@ int change(UserDefaults& defaults, const Options& options)
             return fail("passwords are not kept in the settings; set $NORVALIS_SMTP_PASSWORD or name a file "
                         "readable only by you with mailPasswordFile",
                         kExitUsage);
+        if (key == "mailServer")
+            if (const std::string problem = MailAccount::serverProblem(options.operands[1]); !problem.empty())
+                return fail("mailServer: " + problem, kExitUsage);
         store(defaults, key, options.operands[1]);
     }
     if (!defaults.synchronize())

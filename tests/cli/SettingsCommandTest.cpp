@@ -79,6 +79,8 @@ TEST_F(SettingsCommandTest, RefusesPasswordsAndBadArgumentsWithoutWriting)
         {"--unset", "--unset takes one KEY"},
         {"--verbose", "unknown option --verbose"},
         {"'' value", "non-empty"},
+        {"mailServer http://mail.example.org", "mailServer: the scheme must be smtp:// or smtps://"},
+        {"mailServer smtps://olvan:hunter2@mail.example.org", "mailServer: put the login in mailUser"},
     };
     for (const Case& c : cases) {
         const CommandRun run = settings(c.arguments);
