@@ -15,6 +15,8 @@ struct CliCommand {
 
     static bool add(CliCommand command);
     static const std::vector<CliCommand>& all();
+    // Runs the command named by args[0] with the rest; with none or "--help", the usage.
+    static int dispatch(const std::vector<std::string>& args);
 };
 
 // Exit codes shared by every command.

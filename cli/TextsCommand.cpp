@@ -5,13 +5,11 @@
 #include "cli/Json.h"
 #include "cli/LinkInput.h"
 #include "link/BluetoothConnect.h"
-#include "link/BusinessCommunicationDelegate.h"
-#include "live/model/DisplayModel.h"
+#include "live/model/LiveSession.h"
+#include "live/model/LiveSessionListener.h"
 #include "live/model/RcdSequence.h"
-#include "platform/NotificationCenter.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,29 +70,34 @@ std::string displayJson(const DisplayModel& model)
     return out;
 }
 
-// The live screen without its widgets: presents each reading and prints the display.
-class TextsPrinter : public BusinessCommunicationDelegate {
+// The live screen without its widgets: a live session that prints its display per reading.
+class TextsPrinter : public LiveSessionListener {
 public:
-    explicit TextsPrinter(long limit) : limit_(limit) { model_.viewStatus(1); }
+    explicit TextsPrinter(long limit) : limit_(limit)
+    {
+        session_.setListener(this);
+        session_.viewStatus(1);
+    }
+    ~TextsPrinter() override { session_.setListener(nullptr); }
 
+    LiveSession& session() { return session_; }
     bool done() const { return limit_ >= 0 && printed_ >= limit_; }
 
-    void didReceive7310Data(ReadingRecord record, bool success) override
+    void readingPresented() override
     {
         if (done())
             return;
-        model_.didReceive7310Data(record, success);
-        const std::string line = displayJson(model_);
+        const std::string line = displayJson(session_.model());
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
         ++printed_;
     }
 
     // The link state as the screen follows it: a lost tester hides the readings.
-    void viewStatus(int state) { model_.viewStatus(state); }
+    void linkStateChanged(int state) override { session_.viewStatus(state); }
 
 private:
-    DisplayModel model_;
+    LiveSession session_;
     long limit_;
     long printed_ = 0;
 };
@@ -102,12 +105,12 @@ private:
 int presentInput(const InputOptions& options, TextsPrinter& printer)
 {
     BluetoothConnect link;
-    link.setDelegate(&printer);
+    link.setDelegate(&printer.session());
     FrameInput input(options.mode, options.file);
     const bool frames = options.mode == FrameInput::Mode::Frame;
     const bool read = input.run([&](std::string_view text) {
         if (frames)
-            printer.didReceive7310Data(link.parse7310Data(text), true);
+            printer.session().didReceive7310Data(link.parse7310Data(text), true);
         else
             link.analyticalData(std::string(text));
         return !printer.done();
@@ -121,14 +124,10 @@ int runTexts(const std::vector<std::string>& args)
     return FrameCommand::run("texts", kHelp, args, [](const InputOptions& options) {
         TextsPrinter printer(options.count);
         if (!options.accessories.empty()) {
-            NotificationCenter& center = NotificationCenter::defaultCenter();
-            center.addObserver(&printer, kBlueViewNotification,
-                               [&](const Notification& state) { printer.viewStatus(std::atoi(state.text.c_str())); });
-            const int status = runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
-                printer.didReceive7310Data(record, true);
+            printer.session().observeLinkState();
+            return runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
+                printer.session().didReceive7310Data(record, true);
             });
-            center.removeObserver(&printer);
-            return status;
         }
         return options.count != 0 ? presentInput(options, printer) : kExitOk;
     });

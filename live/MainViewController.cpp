@@ -1,6 +1,7 @@
 #include "live/MainViewController.h"
 
 #include "link/BluetoothConnect.h"
+#include "live/LiveNavigation.h"
 #include "live/ScreenSize.h"
 #include "live/SideBarDirection.h"
 #include "live/model/SessionTableLayout.h"
@@ -19,8 +20,6 @@
 
 #include "ui_MainViewController.h"
 
-#include <charconv>
-
 namespace norvalis {
 
 using ui::View;
@@ -29,6 +28,10 @@ namespace {
 
 constexpr const char* kClearTableNotification = "NSClearTable";
 constexpr const char* kHomeBackNotification = "NSHomeBackBg";
+constexpr const char* kRecordDataNotification = "NSRecordData";
+// The side bars of the container, by direction.
+constexpr int kLeftMenu = 1;
+constexpr int kRecordList = 2;
 
 // Elements built in code start below the toolbar.
 constexpr double kBelowToolbar = 44;
@@ -56,26 +59,22 @@ QStringList lightningFrames(char side)
     return frames;
 }
 
-int stateOf(const std::string& text)
-{
-    int state = 0;
-    std::from_chars(text.data(), text.data() + text.size(), state);
-    return state;
-}
-
 } // namespace
 
 const QColor MainViewController::kHighlightColor = ui::Colors::rgb(39, 121, 205);
 const QColor MainViewController::kRuleGrey = ui::Colors::rgb(108, 108, 108);
 
-MainViewController::MainViewController(QWidget* parent) : ui::Screen(parent) {}
+MainViewController::MainViewController(std::unique_ptr<ServiceDao> dao, std::unique_ptr<BluetoothConnect> link,
+                                       QWidget* parent)
+    : ui::Screen(parent), dao_(std::move(dao)), blueConnect_(std::move(link)), session_(dao_.get())
+{
+}
 
 MainViewController::~MainViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (blueConnect_)
-        blueConnect_->setDelegate(nullptr);
-    model_.setObserver(nullptr);
+    session_.setListener(nullptr);
+    session_.model().setObserver(nullptr);
 }
 
 void MainViewController::loadView()
@@ -97,8 +96,6 @@ ui::Button* MainViewController::rightButton() const
 
 void MainViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
-    capture_ = std::make_unique<MeasurementCapture>(*dao_);
     const QSizeF screen = ui::MainScreen::size();
     screenHeight = static_cast<float>(screen.height());
     screenWidth = static_cast<float>(screen.width());
@@ -112,7 +109,7 @@ void MainViewController::viewDidLoad()
     addSessionHeader();
     // The model starts as the loaded screen: readings and RCD rows hidden, trip times blank.
     bindAll();
-    model_.setObserver(this);
+    session_.model().setObserver(this);
     initTableView();
     initBluetooth();
     observeNotifications();
@@ -135,6 +132,8 @@ void MainViewController::setUILabelView(ui::Label& label, int style, const Text&
     label.setOptionalText(text);
     label.setAlignment(Qt::AlignCenter);
     label.setTextColor(Qt::white);
+    // Display only: a tap goes through to what lies below (the reading labels cover "Help").
+    View::setUserInteractionEnabled(label, false);
     View::addSubview(*this, label);
 }
 
@@ -150,6 +149,7 @@ ui::ImageView* MainViewController::addImage(const QRectF& frame, const QString& 
 {
     auto* image = new ui::ImageView(imageName, this);
     View::setFrame(*image, frame);
+    View::setUserInteractionEnabled(*image, false);
     View::addSubview(*this, *image);
     return image;
 }
@@ -221,13 +221,13 @@ void MainViewController::addReadingLabels()
         {DisplayLabel::D2Unit, {unitX, 130, unitWidth, height}},
     };
     for (const auto& [which, frame] : readings)
-        labels_[static_cast<int>(which)] = addLabel(frame, 3, model_.label(which).text);
+        labels_[static_cast<int>(which)] = addLabel(frame, 3, model().label(which).text);
     for (int row = 1; row <= kRcdRowCount; ++row) {
         const double y = kRcdFirstRowY + (row - 1) * kRcdRowHeight;
         const DisplayLabel columns[4] = {rcdRowLabel(row), rcdAngleLabel(row), rcdValueLabel(row), rcdUnitLabel(row)};
         for (int column = 0; column < 4; ++column) {
             // Trip times are written by readings only.
-            const Text text = column == 2 ? Text() : Text(model_.label(columns[column]).text);
+            const Text text = column == 2 ? Text() : Text(model().label(columns[column]).text);
             labels_[static_cast<int>(columns[column])] =
                 addLabel(QRectF(kRcdColumns[column].x, y, kRcdColumns[column].width, kRcdRowHeight), 0, text);
         }
@@ -273,13 +273,13 @@ void MainViewController::bindAll()
 {
     for (int i = 0; i < kDisplayLabelCount; ++i)
         labelChanged(DisplayLabel(i));
-    highlightChanged(model_.highlight());
-    alarmChanged(model_.alarmShown());
+    highlightChanged(model().highlight());
+    alarmChanged(model().alarmShown());
 }
 
 void MainViewController::labelChanged(DisplayLabel which)
 {
-    const DisplayModel::Label& state = model_.label(which);
+    const DisplayModel::Label& state = session_.model().label(which);
     ui::Label* target = labels_[static_cast<int>(which)];
     target->setText(QString::fromStdString(state.text));
     target->setHidden(state.hidden);
@@ -298,26 +298,27 @@ void MainViewController::alarmChanged(bool shown)
 
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
-    model_.didReceive7310Data(record, success);
+    session_.didReceive7310Data(record, success);
 }
 
 // Link state ----------------------------------------------------------------------------------
 
 void MainViewController::initBluetooth()
 {
-    blueConnect_ = std::make_unique<BluetoothConnect>();
-    blueConnect_->initBlue();
-    blueConnect_->setDelegate(this);
+    session_.initBlue(*blueConnect_, this);
+    session_.setListener(this);
     // The start-up search announced its state before this observer existed: read it back.
-    NotificationCenter::defaultCenter().addObserver(this, kBlueViewNotification,
-                                                    [this](const Notification& n) { getblueView(n); });
+    session_.observeLinkState();
     viewStatus(static_cast<int>(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey)));
 }
 
 void MainViewController::getblueView(const Notification& notification)
 {
-    const int state = stateOf(notification.text);
-    bluestate_ = state;
+    session_.getblueView(notification);
+}
+
+void MainViewController::linkStateChanged(int state)
+{
     viewStatus(state);
 }
 
@@ -337,7 +338,7 @@ void MainViewController::viewStatus(int state)
         rightAnimaImg_->stopAnimating();
         leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));
         rightAnimaImg_->setImage(QStringLiteral("izan_home_lightning_r4.png"));
-        model_.viewStatus(state);
+        session_.viewStatus(state);
     }
 }
 
@@ -352,24 +353,36 @@ void MainViewController::observeNotifications()
 
 void MainViewController::showLeftSideBar()
 {
-    // The side-bar container that slides the left menu in is not part of the application yet.
+    if (LiveNavigation* navigation = LiveNavigation::installed())
+        navigation->showSideBarControllerWithDirection(kLeftMenu);
 }
 
 void MainViewController::showRightSideBar()
 {
-    // Without the side-bar container only the save form can open from here.
-    if (!capture_->rows().empty())
+    // Captured rows go to the save form first; only an empty session opens the record list.
+    if (!capture().rows().empty()) {
         pressSaveData();
+        return;
+    }
+    LiveNavigation* navigation = LiveNavigation::installed();
+    if (navigation && navigation->showSideBarControllerWithDirection(kRecordList))
+        NotificationCenter::defaultCenter().postNotificationName(kRecordDataNotification);
 }
 
 void MainViewController::pressSaveData()
 {
-    Log::line("save form: not available in this build");
+    if (LiveNavigation* navigation = LiveNavigation::installed())
+        navigation->presentSaveForm(*this);
+    else
+        Log::line("save form: not available in this build");
 }
 
 void MainViewController::pressBCH()
 {
-    Log::line("Bluetooth connection help: not available in this build");
+    if (LiveNavigation* navigation = LiveNavigation::installed())
+        navigation->presentConnectionHelp(*this);
+    else
+        Log::line("Bluetooth connection help: not available in this build");
 }
 
 void MainViewController::setHomeBackbg()

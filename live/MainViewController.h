@@ -1,9 +1,9 @@
 #pragma once
 
 #include "link/BusinessCommunicationDelegate.h"
-#include "live/model/DisplayModel.h"
 #include "live/model/DisplayObserver.h"
-#include "live/model/MeasurementCapture.h"
+#include "live/model/LiveSession.h"
+#include "live/model/LiveSessionListener.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
@@ -32,10 +32,12 @@ class TableRow;
 } // namespace ui
 
 // The live measurement screen: the tester's reading at the top, the function strip, the
-// session table of captured readings and the record button. It is the link handler's delegate;
-// what a reading shows lives in its DisplayModel, which this screen binds to its labels.
+// session table of captured readings and the record button. It is the link handler's delegate
+// and hands each reading to its LiveSession (readings, link state, capture), whose display
+// model this screen binds to its labels.
 class MainViewController : public ui::Screen,
                            public BusinessCommunicationDelegate,
+                           public LiveSessionListener,
                            public DisplayObserver,
                            public ui::TableDataSource,
                            public ui::TableDelegate {
@@ -48,7 +50,10 @@ public:
     // Shown when a capture could not be stored.
     static constexpr const char* kNotSavedMessage = "The reading could not be saved.";
 
-    explicit MainViewController(QWidget* parent = nullptr);
+    // The screen keeps its data-access object and its link handler for its life; the link
+    // handler is started when the screen loads (initBluetooth).
+    MainViewController(std::unique_ptr<ServiceDao> dao, std::unique_ptr<BluetoothConnect> link,
+                       QWidget* parent = nullptr);
     ~MainViewController() override;
 
     // BusinessCommunicationDelegate: presents one reading.
@@ -78,9 +83,9 @@ public:
     void didSelectRow(ui::Table& table, int row) override;
 
     // What the screen holds, for the application and its tests.
-    const DisplayModel& model() const { return model_; }
-    const std::vector<CaptureRow>& array() const { return capture_->rows(); }
-    int bluestate() const { return bluestate_; }
+    const DisplayModel& model() const { return session_.model(); }
+    const std::vector<CaptureRow>& array() const { return session_.capture()->rows(); }
+    int bluestate() const { return session_.bluestate(); }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
     ui::Label* label(DisplayLabel which) const { return labels_[static_cast<int>(which)]; }
     // fun1..fun6 by number (1..6).
@@ -100,11 +105,15 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // LiveSessionListener: the link announced a state.
+    void linkStateChanged(int state) override;
     // DisplayObserver: the model changed something on show.
     void labelChanged(DisplayLabel which) override;
     void highlightChanged(int functionLabel) override;
     void alarmChanged(bool shown) override;
 
+    // The session's capture: the screen is always made with a data-access object.
+    MeasurementCapture& capture() const { return *session_.capture(); }
     ui::Label* addLabel(const QRectF& frame, int style, const Text& text);
     ui::ImageView* addImage(const QRectF& frame, const QString& imageName);
     void addBackgrounds();
@@ -118,11 +127,9 @@ private:
     void observeNotifications();
 
     std::unique_ptr<Ui::MainViewController> ui_;
-    DisplayModel model_;
     std::unique_ptr<ServiceDao> dao_;
-    std::unique_ptr<MeasurementCapture> capture_;
     std::unique_ptr<BluetoothConnect> blueConnect_;
-    int bluestate_ = 0;
+    LiveSession session_; // after dao_ and blueConnect_: it goes first
 
     std::array<ui::Label*, kDisplayLabelCount> labels_{};
     std::array<ui::Label*, 6> fun_{};

@@ -44,7 +44,7 @@ void MainViewController::initTableView()
 
 void MainViewController::pressRecord()
 {
-    switch (capture_->capture(model_)) {
+    switch (capture().capture(model())) {
     case MeasurementCapture::Outcome::NothingToCapture:
         return;
     case MeasurementCapture::Outcome::NotStored:
@@ -56,14 +56,14 @@ void MainViewController::pressRecord()
     }
     ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_save.png"));
     tableView_->reloadData();
-    const int rows = static_cast<int>(capture_->rows().size());
+    const int rows = static_cast<int>(capture().rows().size());
     if (rows >= kRowsBeforeScrolling)
         tableView_->scrollToRow(rows - 1, ui::Table::ScrollPosition::Bottom, false);
 }
 
 void MainViewController::pressClearTable()
 {
-    capture_->clear();
+    capture().clear();
     tableView_->reloadData();
 }
 
@@ -83,21 +83,21 @@ void MainViewController::setTableCell(ui::Label& label, ui::TableRow& row, int t
 
 int MainViewController::numberOfRows(ui::Table&)
 {
-    return static_cast<int>(capture_->rows().size());
+    return static_cast<int>(capture().rows().size());
 }
 
 float MainViewController::heightForRow(ui::Table&, int row)
 {
-    const CaptureRow& capture = capture_->rows()[static_cast<std::size_t>(row)];
-    return getCellHeight(capture.parameters, capture.result);
+    const CaptureRow& captured = capture().rows()[static_cast<std::size_t>(row)];
+    return getCellHeight(captured.parameters, captured.result);
 }
 
 void MainViewController::didSelectRow(ui::Table&, int) {}
 
 ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
 {
-    const CaptureRow& capture = capture_->rows()[static_cast<std::size_t>(index)];
-    const double height = getCellHeight(capture.parameters, capture.result);
+    const CaptureRow& captured = capture().rows()[static_cast<std::size_t>(index)];
+    const double height = getCellHeight(captured.parameters, captured.result);
     ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
     if (!row) {
         row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
@@ -117,7 +117,7 @@ ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
         View::setFrame(*label, column.x, 0, column.width, height);
-        label->setText(QString::fromStdString(capture.column(column.tag)));
+        label->setText(QString::fromStdString(captured.column(column.tag)));
     }
     for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
         View::setFrame(*row->viewWithTag(kFirstRuleTag + i), SessionTableLayout::kRuleX[i], 0, 1, height);

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "link/BluetoothConnect.h"
 #include "live/MainViewController.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -15,7 +16,8 @@ bool AppDelegate::application()
     createTablesOnFirstLaunch();
     // A desktop window has no status bar to hide.
     ui::Window& window = ui::Window::instance();
-    viewController_ = new MainViewController();
+    // The live screen's own database connection and link handler, kept by the screen.
+    viewController_ = new MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>());
     window.setRootScreen(viewController_);
     window.makeKeyAndVisible();
     return true;

@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "storage/ServiceDao.h"
 #include "resources/Resources.h"
 #include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/TestLoop.h"
@@ -44,6 +45,7 @@ constexpr int kRowsPerSession = 100; // the table is emptied (as after saving) e
 // The screen, telling when a reading has reached its labels.
 class TimedScreen : public MainViewController {
 public:
+    TimedScreen() : MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>()) {}
     void didReceive7310Data(ReadingRecord record, bool success) override
     {
         MainViewController::didReceive7310Data(record, success);

@@ -1,6 +1,6 @@
 // norvalis-cli settings against a real settings file in a folder of the test's own.
 #include "platform/UserDefaults.h"
-#include "tests/link/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/platform/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace norvalis::test {
 namespace {
 
-const std::string kCli = std::string(NORVALIS_BINARY_DIR) + "/cli/norvalis-cli";
+const std::string kCli = NORVALIS_CLI;
 
 class SettingsCommandTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "tests/live/screen/LiveScreenTest.h"
 
+#include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
 #include "live/SideBarDirection.h"
 #include "live/model/RcdSequence.h"
@@ -35,7 +36,7 @@ void LiveScreenTest::TearDown()
 
 MainViewController& LiveScreenTest::load()
 {
-    screen = new MainViewController();
+    screen = new MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>());
     ui::Window::instance().setRootScreen(screen);
     showWindow();
     return *screen;

@@ -1,6 +1,6 @@
 // Records as JSON, read back by Python's json module.
 #include "cli/RecordJson.h"
-#include "tests/link/JsonCanon.h"
+#include "tests/cli/JsonCanon.h"
 #include "tests/link/TourCapture.h"
 #include "tests/link/Decode.h"
 

@@ -1,8 +1,8 @@
 // norvalis-cli decode, run as the built program.
 #include "link/FrameBuilder.h"
-#include "tests/link/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/link/Decode.h"
-#include "tests/link/JsonCanon.h"
+#include "tests/cli/JsonCanon.h"
 #include "tests/link/TourCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using test::CommandRun;
 using test::Decode;
 using test::JsonCanon;
 
-const std::string kCli = std::string(NORVALIS_BINARY_DIR) + "/cli/norvalis-cli";
+const std::string kCli = NORVALIS_CLI;
 const std::string kCaptures = std::string(NORVALIS_SOURCE_DIR) + "/resources/captures/";
 
 CommandRun decode(const std::string& arguments, const std::string& input = "")

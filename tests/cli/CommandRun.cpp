@@ -1,4 +1,4 @@
-#include "tests/link/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 
 #include <cstdlib>
 #include <filesystem>

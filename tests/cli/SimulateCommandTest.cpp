@@ -23,7 +23,7 @@ namespace norvalis {
 namespace {
 
 constexpr int kDeadlineMs = 20000;
-const QString kCli = QStringLiteral(NORVALIS_BINARY_DIR "/cli/norvalis-cli");
+const QString kCli = QStringLiteral(NORVALIS_CLI);
 
 QStringList toArguments(const std::vector<std::string>& args)
 {

@@ -1,6 +1,6 @@
-#include "tests/link/JsonCanon.h"
+#include "tests/cli/JsonCanon.h"
 
-#include "tests/link/CommandRun.h"
+#include "tests/cli/CommandRun.h"
 
 #include <gtest/gtest.h>
 
