@@ -101,6 +101,9 @@ void BluetoothConnect::deviceDidDisconnect(const Notification& notification)
         if (controller_)
             controller_->closeSession();
         measuredevice_.reset();
+        // The tester starts again wherever it is: a frame begun before the disconnect can never
+        // be completed by bytes after it, and joining them would make up a reading.
+        extractor_.clear();
     }
     disconnectHandled_ = true;
     connectHandled_ = false;

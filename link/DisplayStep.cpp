@@ -1,6 +1,8 @@
 #include "link/DisplayStep.h"
 
+#include "link/FunctionCode.h"
 #include "link/NumberText.h"
+#include "link/RcdMode.h"
 
 #include <span>
 #include <string>
@@ -8,14 +10,6 @@
 namespace norvalis {
 
 namespace {
-constexpr std::uint8_t kEarth = '1';
-constexpr std::uint8_t kInsulation = '2';
-constexpr std::uint8_t kLowOhm = '3';
-constexpr std::uint8_t kVoltagePhase = '4';
-constexpr std::uint8_t kLoop = '5';
-constexpr std::uint8_t kRcd = '6';
-constexpr std::uint8_t kRcdAuto = '7';
-constexpr std::uint8_t kAutoMode = 0;
 constexpr std::uint8_t kPhaseMode = 3;
 
 using List = std::span<const char* const>;
@@ -72,7 +66,7 @@ void readingTexts(ReadingRecord& r)
 {
     const ValueField& main = r.ValData1;
     const ValueField& second = r.ValData2;
-    if (r.iFunction == kRcd) {
+    if (isFunction(r.iFunction, FunctionCode::Rcd)) {
         r.strValue1 = main.bLess ? withPrefix(">", main.strValD1) : main.strValD1;
         mask(main, r.strValue1);
         r.strUnit1 = main.strUnitD1;
@@ -83,7 +77,7 @@ void readingTexts(ReadingRecord& r)
     r.strValue1 = main.strValD1;
     r.strValue2 = second.strValD1;
     if (main.bLess)
-        r.strValue1 = withPrefix(r.iFunction == kVoltagePhase ? "< " : "> ", main.strValD1);
+        r.strValue1 = withPrefix(isFunction(r.iFunction, FunctionCode::VoltagePhase) ? "< " : "> ", main.strValD1);
     mask(main, r.strValue1);
     mask(second, r.strValue2);
     r.strUnit1 = main.strUnitD1;
@@ -157,7 +151,7 @@ Text ratedCurrent(const ReadingRecord& r)
 
 void rcdTexts(ReadingRecord& r)
 {
-    const bool autoMode = r.iSubFunc == kAutoMode;
+    const bool autoMode = isRcdMode(r.iSubFunc, RcdMode::Auto);
     parameters(r, "RCD", pick(kRcdModes, r.iSubFunc), "Trip current", ratedCurrent(r), "Type Of RCD",
                pick(kRcdTypes, r.iSubFuncF3), autoMode ? "" : "0°/180°",
                autoMode ? Text("") : pick(kRcdPhases, r.iSubFuncF4));
@@ -169,14 +163,14 @@ void rcdTexts(ReadingRecord& r)
 
 void functionTexts(ReadingRecord& r)
 {
-    switch (r.iFunction) {
-    case kEarth: earthTexts(r); break;
-    case kInsulation: insulationTexts(r); break;
-    case kLowOhm: lowOhmTexts(r); break;
-    case kVoltagePhase: voltagePhaseTexts(r); break;
-    case kLoop: loopTexts(r); break;
-    case kRcd:
-    case kRcdAuto: rcdTexts(r); break;
+    switch (static_cast<FunctionCode>(r.iFunction)) {
+    case FunctionCode::Earth: earthTexts(r); break;
+    case FunctionCode::Insulation: insulationTexts(r); break;
+    case FunctionCode::LowOhm: lowOhmTexts(r); break;
+    case FunctionCode::VoltagePhase: voltagePhaseTexts(r); break;
+    case FunctionCode::Loop: loopTexts(r); break;
+    case FunctionCode::Rcd:
+    case FunctionCode::RcdAuto: rcdTexts(r); break;
     default: break; // an undecoded frame has no parameter texts
     }
 }
@@ -185,7 +179,8 @@ void functionTexts(ReadingRecord& r)
 void bottomPicture(ReadingRecord& r, std::uint8_t indicator)
 {
     static constexpr std::uint8_t kPictures[] = {3, 2, 4, 5};
-    if (r.iFunction != kVoltagePhase && r.iFunction != kLoop && r.iFunction != kRcd)
+    if (!isFunction(r.iFunction, FunctionCode::VoltagePhase) && !isFunction(r.iFunction, FunctionCode::Loop) &&
+        !isFunction(r.iFunction, FunctionCode::Rcd))
         return;
     const unsigned n = indicator & 0xF;
     if (n < std::size(kPictures))
@@ -194,16 +189,16 @@ void bottomPicture(ReadingRecord& r, std::uint8_t indicator)
 
 void functionTitle(ReadingRecord& r)
 {
-    switch (r.iFunction) {
-    case kEarth: r.strfunction = "EARTH"; break;
-    case kInsulation: r.strfunction = "INSULATION"; break;
-    case kLowOhm: r.strfunction = "LOW OHM"; break;
-    case kVoltagePhase:
+    switch (static_cast<FunctionCode>(r.iFunction)) {
+    case FunctionCode::Earth: r.strfunction = "EARTH"; break;
+    case FunctionCode::Insulation: r.strfunction = "INSULATION"; break;
+    case FunctionCode::LowOhm: r.strfunction = "LOW OHM"; break;
+    case FunctionCode::VoltagePhase:
         r.strfunction = std::string("VOLTAGE/PHASE,") + (r.iSubFunc == kPhaseMode ? "Phase" : "Voltage");
         break;
-    case kLoop: r.strfunction = "LOOP/PFC"; break;
-    case kRcd:
-    case kRcdAuto: r.strfunction = r.strF1Value; break;
+    case FunctionCode::Loop: r.strfunction = "LOOP/PFC"; break;
+    case FunctionCode::Rcd:
+    case FunctionCode::RcdAuto: r.strfunction = r.strF1Value; break;
     default: break; // an undecoded frame keeps its title absent
     }
 }

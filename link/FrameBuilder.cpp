@@ -5,7 +5,7 @@
 
 namespace norvalis {
 
-std::array<std::uint8_t, frame::kFrameSize> FrameBuilder::build(const FrameSpec& spec)
+std::array<std::uint8_t, frame::kFrameSize> FrameBuilder::build(const FrameParts& spec)
 {
     std::array<std::uint8_t, frame::kFrameSize> bytes{};
     bytes[frame::kMarker0] = frame::kMarkerBytes[0];
@@ -15,7 +15,7 @@ std::array<std::uint8_t, frame::kFrameSize> FrameBuilder::build(const FrameSpec&
         bytes[frame::kSetting3 + i] = spec.settings[i];
     bytes[frame::kSync0] = frame::kSyncBytes[0];
     bytes[frame::kSync1] = frame::kSyncBytes[1];
-    bytes[frame::kFunction] = static_cast<std::uint8_t>(spec.function);
+    bytes[frame::kFunction] = spec.function;
     for (std::size_t n = 0; n < spec.values.size(); ++n) {
         const std::size_t at = frame::kValue1 + 3 * n;
         bytes[at] = static_cast<std::uint8_t>(spec.values[n].raw & 0xFF);
@@ -32,7 +32,7 @@ std::array<std::uint8_t, frame::kFrameSize> FrameBuilder::build(const FrameSpec&
     return bytes;
 }
 
-std::string FrameBuilder::buildText(const FrameSpec& spec)
+std::string FrameBuilder::buildText(const FrameParts& spec)
 {
     const auto bytes = build(spec);
     return toHex(bytes.data(), bytes.size());

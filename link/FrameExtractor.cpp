@@ -42,6 +42,12 @@ void FrameExtractor::appendBytes(const std::uint8_t* bytes, std::size_t count)
     }
 }
 
+void FrameExtractor::clear()
+{
+    buffer_.clear();
+    searchFrom_ = 0;
+}
+
 const std::string& FrameExtractor::buffer() const
 {
     return buffer_;

@@ -26,6 +26,8 @@ public:
     void append(std::string_view hexText);
     // Hex-encodes the bytes ("%02x" each) and appends them.
     void appendBytes(const std::uint8_t* bytes, std::size_t count);
+    // Drops what waits in the buffer.
+    void clear();
     // What waits in the buffer: everything after the last frame delivered (cut down once it
     // passes kBufferBound).
     const std::string& buffer() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/FunctionCode.h"
 #include "link/ReadingRecord.h"
 #include "link/ValueRule.h"
 
@@ -27,7 +28,7 @@ struct FunctionRow {
     };
     using Step = void (*)(ReadingRecord& record, std::span<const std::uint8_t> frame);
 
-    char function = 0;
+    FunctionCode function = FunctionCode::Earth;
     Flag cal = {}, beep = {}, lock = {}, testFlag = {}, test = {};
     // Which setting bytes are codes of the function: iSubFunc B3, iSubFuncF2 B4,
     // iSubFuncF3 B5, iSubFuncF4 B6.

@@ -2,6 +2,7 @@
 
 #include "link/FrameBytes.h"
 #include "link/FrameLayout.h"
+#include "link/RcdMode.h"
 
 namespace norvalis {
 
@@ -55,8 +56,6 @@ constexpr ValueRule kRcdTripRule{Sign::Bound, ValueRule::Decimals::Bit4, 5, 0x3,
 
 constexpr std::size_t kValue4 = frame::kValue1 + 9;       // also the raw UL number
 constexpr std::size_t kStatus1 = frame::kValue1 + 2;      // RCD: bits 3..0 are the Auto step
-constexpr std::uint8_t kRampMode = 5;
-constexpr std::uint8_t kAutoMode = 0;
 
 void loopValues(ReadingRecord& record, std::span<const std::uint8_t> frame)
 {
@@ -74,7 +73,7 @@ void loopSentinels(ReadingRecord& record, std::span<const std::uint8_t>)
 
 void rcdValues(ReadingRecord& record, std::span<const std::uint8_t> frame)
 {
-    if (record.iSubFunc == kRampMode)
+    if (isRcdMode(record.iSubFunc, RcdMode::Ramp))
         record.ValData1.strUnitD1 = "mA";
     record.dUl = FrameBytes::word(frame, kValue4);
     record.dUf = record.ValData2.ValD1;
@@ -96,35 +95,35 @@ ValueField* autoStepSlot(ReadingRecord& record, unsigned step)
 
 void rcdSentinels(ReadingRecord& record, std::span<const std::uint8_t> frame)
 {
-    if (record.iSubFunc != kAutoMode)
+    if (!isRcdMode(record.iSubFunc, RcdMode::Auto))
         return;
-    record.iFunction = '7';
+    record.iFunction = codeByte(FunctionCode::RcdAuto);
     if (ValueField* slot = autoStepSlot(record, frame[kStatus1] & 0xF))
         *slot = record.ValData1;
 }
 
 constexpr FunctionRow kRows[] = {
-    {.function = '1',
+    {.function = FunctionCode::Earth,
      .cal = settingIs(6, 0x31), .beep = indicator(3), .lock = indicator(6), .testFlag = settingIs(7, 0x31),
      .valueCount = 2,
      .values = {fixedUnit(kOhm), fixedUnit(kMilliAmp)}},
-    {.function = '2',
+    {.function = FunctionCode::Insulation,
      .cal = indicator(5), .beep = settingIs(4, 1), .lock = settingIs(5, 1), .testFlag = settingIs(7, 1),
      .subFunc = true, .subFuncF4 = true,
      .valueCount = 2,
      .values = {codedUnit(kInsulation), fixedUnit(kVolt)}},
-    {.function = '3',
+    {.function = FunctionCode::LowOhm,
      .cal = settingIs(6, 1), .beep = settingIs(4, 1), .lock = indicator(6), .testFlag = settingIs(7, 1),
      .subFunc = true,
      .valueCount = 2,
      .values = {fixedUnit(kOhm), fixedUnit(kMilliAmp)}},
-    {.function = '4',
+    {.function = FunctionCode::VoltagePhase,
      .cal = settingIs(6, 1), .beep = settingIs(4, 1), .lock = indicator(6), .testFlag = settingIs(7, 1),
      .subFunc = true,
      .valueCount = 4,
      .values = {codedUnit(kVoltageMain), codedUnit(kVoltageFrequency), fixedUnit(kBlank), fixedUnit(kBlank)},
      .voltages = true},
-    {.function = '5',
+    {.function = FunctionCode::Loop,
      .cal = settingIs(6, 1), .beep = indicator(7), .lock = indicator(6), .testFlag = settingIs(7, 1),
      .subFunc = true, .subFuncF2 = true,
      .valueCount = 4,
@@ -133,7 +132,7 @@ constexpr FunctionRow kRows[] = {
      .voltages = true,
      .afterValues = loopValues,
      .afterSentinels = loopSentinels},
-    {.function = '6',
+    {.function = FunctionCode::Rcd,
      .cal = indicator(5), .beep = indicator(7), .lock = indicator(6), .testFlag = settingIs(7, 1),
      .test = testState(1),
      .subFunc = true, .subFuncF2 = true, .subFuncF3 = true, .subFuncF4 = true,
@@ -149,7 +148,7 @@ constexpr FunctionRow kRows[] = {
 const FunctionRow* FunctionTable::find(std::uint8_t functionByte)
 {
     for (const FunctionRow& row : kRows)
-        if (static_cast<std::uint8_t>(row.function) == functionByte)
+        if (isFunction(functionByte, row.function))
             return &row;
     return nullptr;
 }

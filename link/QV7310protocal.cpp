@@ -97,7 +97,7 @@ void applySentinel(ValueField& field, bool withTexts)
 
 void decodeFunction(const FunctionRow& row, std::span<const std::uint8_t> frame, ReadingRecord& record)
 {
-    record.iFunction = static_cast<std::uint8_t>(row.function);
+    record.iFunction = codeByte(row.function);
     decodeFlags(row, frame, record);
     decodeValues(row, frame, record);
     if (row.voltages)

@@ -86,6 +86,8 @@ public:
     const DisplayModel& model() const { return session_.model(); }
     const std::vector<CaptureRow>& array() const { return session_.capture()->rows(); }
     int bluestate() const { return session_.bluestate(); }
+    // The session's capture: the screen is always made with a data-access object.
+    MeasurementCapture& capture() const { return *session_.capture(); }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
     ui::Label* label(DisplayLabel which) const { return labels_[static_cast<int>(which)]; }
     // fun1..fun6 by number (1..6).
@@ -112,8 +114,6 @@ private:
     void highlightChanged(int functionLabel) override;
     void alarmChanged(bool shown) override;
 
-    // The session's capture: the screen is always made with a data-access object.
-    MeasurementCapture& capture() const { return *session_.capture(); }
     ui::Label* addLabel(const QRectF& frame, int style, const Text& text);
     ui::ImageView* addImage(const QRectF& frame, const QString& imageName);
     void addBackgrounds();
@@ -123,6 +123,8 @@ private:
     void addFunctionStrip();
     void addSessionHeader();
     void initTableView();
+    void captureEnded(MeasurementCapture::Outcome outcome);
+    void retryWaitingCaptures();
     void bindAll();
     void observeNotifications();
 

@@ -15,6 +15,8 @@
 
 #include "ui_MainViewController.h"
 
+#include <QTimer>
+
 namespace norvalis {
 
 using ui::View;
@@ -28,6 +30,8 @@ constexpr int kTopRuleTag = 21;
 constexpr int kBottomRuleTag = 22;
 // From this many rows on, a capture scrolls its row into view.
 constexpr int kRowsBeforeScrolling = 3;
+// How often a capture that met another program's lock tries again.
+constexpr std::chrono::milliseconds kLockRetryInterval{50};
 
 } // namespace
 
@@ -44,8 +48,29 @@ void MainViewController::initTableView()
 
 void MainViewController::pressRecord()
 {
-    switch (capture().capture(model())) {
+    const MeasurementCapture::Outcome outcome = capture().capture(model());
+    if (outcome != MeasurementCapture::Outcome::Waiting) {
+        captureEnded(outcome);
+    } else if (capture().pending() == 1) {
+        // Another program holds the database: try again from the event loop, so the readings
+        // go on meanwhile.
+        QTimer::singleShot(kLockRetryInterval, this, [this] { retryWaitingCaptures(); });
+    }
+}
+
+void MainViewController::retryWaitingCaptures()
+{
+    for (const MeasurementCapture::Outcome outcome : capture().retryWaiting())
+        captureEnded(outcome);
+    if (capture().waiting())
+        QTimer::singleShot(kLockRetryInterval, this, [this] { retryWaitingCaptures(); });
+}
+
+void MainViewController::captureEnded(MeasurementCapture::Outcome outcome)
+{
+    switch (outcome) {
     case MeasurementCapture::Outcome::NothingToCapture:
+    case MeasurementCapture::Outcome::Waiting:
         return;
     case MeasurementCapture::Outcome::NotStored:
         // A row the database does not hold would vanish on saving: tell the user instead.

@@ -38,8 +38,9 @@ std::optional<std::int64_t> wholeDecimal(std::string_view text)
 {
     std::int64_t value = 0;
     const char* last = text.data() + text.size();
-    if (text.empty() || std::from_chars(text.data(), last, value).ptr != last)
-        return std::nullopt;
+    const std::from_chars_result parsed = std::from_chars(text.data(), last, value);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != last)
+        return std::nullopt; // out of range counts as bad, too
     return value;
 }
 
@@ -173,33 +174,53 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 
 void UserDefaults::load()
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file_, error);
+    if (!std::filesystem::exists(status))
+        return; // nothing stored yet
+    if (!std::filesystem::is_regular_file(status)) {
+        // A FIFO would block start-up, a device could be endless.
+        Log::line("user defaults: ignoring " + file_.string() + ": not a regular file");
+        return;
+    }
     std::ifstream in(file_);
     if (!in)
-        return; // nothing stored yet
+        return;
     std::string line;
-    while (std::getline(in, line))
-        loadLine(line);
+    std::size_t lineNumber = 0;
+    std::size_t badLines = 0;
+    std::size_t firstBad = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!parseLine(line)) {
+            firstBad = badLines++ == 0 ? lineNumber : firstBad;
+        }
+    }
+    // One line for all of them: the file may be anything, of any size.
+    if (badLines > 0)
+        Log::line("user defaults: skipped " + std::to_string(badLines) + " bad line" + (badLines == 1 ? "" : "s")
+                  + " in " + file_.string() + " (the first is line " + std::to_string(firstBad) + ")");
 }
 
-void UserDefaults::loadLine(const std::string& line)
+// "key=\"text\"" (see quoted()) or "key=value" with a whole decimal value in range; false for
+// anything else. A key may itself hold '=' or '"': the first split whose right side is a whole
+// quoted text makes a text; otherwise the last '=' splits off an integer.
+bool UserDefaults::parseLine(const std::string& line)
 {
-    // A key may itself hold '=' or '"': the first split whose right side is a whole quoted text
-    // makes a text; otherwise the last '=' splits off an integer.
     for (std::size_t at = line.find("=\"", 1); at != std::string::npos; at = line.find("=\"", at + 1)) {
         if (auto text = unquoted(std::string_view(line).substr(at + 1))) {
             values_[line.substr(0, at)] = std::move(*text);
-            return;
+            return true;
         }
     }
     const std::size_t equals = line.rfind('=');
-    const auto value = equals == std::string::npos || equals == 0
-                           ? std::nullopt
-                           : wholeDecimal(std::string_view(line).substr(equals + 1));
-    if (!value) {
-        Log::line("user defaults: skipping bad line in " + file_.string() + ": " + line);
-        return;
-    }
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    const std::optional<std::int64_t> value = wholeDecimal(std::string_view(line).substr(equals + 1));
+    if (!value)
+        return false;
     values_[line.substr(0, equals)] = *value;
+    return true;
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const

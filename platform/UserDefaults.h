@@ -21,7 +21,8 @@ public:
     // Replaces the standard store by one backed by `file` (tests keep their values apart).
     static UserDefaults& resetStandardUserDefaults(const std::filesystem::path& file);
 
-    // Loads the values stored in the file (a missing file is an empty store).
+    // Loads the values stored in the file (a missing file is an empty store; one that is not a
+    // regular file is ignored, and bad lines are skipped, each with one log line).
     explicit UserDefaults(std::filesystem::path file);
 
     bool boolForKey(const std::string& key) const;
@@ -49,7 +50,7 @@ private:
     using Value = std::variant<std::int64_t, std::string>;
 
     void load();
-    void loadLine(const std::string& line);
+    bool parseLine(const std::string& line);
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;

@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 sqlite3 poppler-utils python3-aiosmtpd socat iproute2
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -36,6 +36,7 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    AccessoryBackends::registerSchemes();
     std::string error;
     const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
     if (!options) {

@@ -5,10 +5,15 @@
 
 namespace norvalis {
 
+void AccessoryBackends::registerSchemes()
+{
+    AccessoryBackendRegistry::registerPlatformSchemes();
+    SimAccessoryBackend::registerScheme();
+}
+
 std::vector<std::unique_ptr<AccessoryBackend>> AccessoryBackends::fromUris(const std::vector<std::string>& uris,
                                                                            std::string& error)
 {
-    SimAccessoryBackend::registerScheme();
     std::vector<std::unique_ptr<AccessoryBackend>> backends;
     for (const std::string& uri : uris) {
         std::string cause;

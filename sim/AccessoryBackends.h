@@ -12,6 +12,8 @@ namespace norvalis {
 // tester's included, is known here.
 class AccessoryBackends {
 public:
+    // Makes every scheme known to AccessoryBackendRegistry; programs call it once at start-up.
+    static void registerSchemes();
     // One backend per URI, in order; empty, with `error` naming the URI and the cause, when one
     // of them cannot be made.
     static std::vector<std::unique_ptr<AccessoryBackend>> fromUris(const std::vector<std::string>& uris,

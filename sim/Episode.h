@@ -7,6 +7,6 @@
 namespace norvalis {
 
 // What the tester shows during one use of a function (idle, testing, result), frame by frame.
-using Episode = std::vector<FrameSpec>;
+using Episode = std::vector<FrameParts>;
 
 } // namespace norvalis

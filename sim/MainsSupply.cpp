@@ -33,7 +33,7 @@ double MainsSupply::lineLine() const
     return lineNeutral * std::sqrt(3.0);
 }
 
-void MainsSupply::writeTriplet(FrameSpec& spec, bool linePeInValue3, bool invertedSign) const
+void MainsSupply::writeTriplet(FrameParts& spec, bool linePeInValue3, bool invertedSign) const
 {
     const double inValue3 = linePeInValue3 ? linePe : neutralPe;
     const double inWordA = linePeInValue3 ? neutralPe : linePe;

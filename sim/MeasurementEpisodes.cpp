@@ -1,5 +1,6 @@
 #include "sim/MeasurementEpisodes.h"
 
+#include "link/FunctionCode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"
@@ -23,28 +24,28 @@ constexpr std::array<double, 11> kInsulationReferences = {0.125, 0.25, 0.5, 1.0,
                                                           10.0, 20.0, 50.0, 100.0, 200.0};
 constexpr std::array<double, 8> kLowOhmRanges = {0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0};
 
-FrameSpec blank(char function)
+FrameParts blank(FunctionCode function)
 {
-    FrameSpec spec;
-    spec.function = function;
+    FrameParts spec;
+    spec.function = codeByte(function);
     return spec;
 }
 
-void append(Episode& episode, const FrameSpec& spec, int count)
+void append(Episode& episode, const FrameParts& spec, int count)
 {
     episode.insert(episode.end(), static_cast<std::size_t>(count), spec);
 }
 
-FrameSpec::Value ohms(double value)
+FrameParts::Value ohms(double value)
 {
     return E::standard(value, 0, E::decimalsFor(value, 2));
 }
 
 // --- earth ---
 
-FrameSpec earthResult(const FrameSpec& base, double resistance, double current, SimRandom& random)
+FrameParts earthResult(const FrameParts& base, double resistance, double current, SimRandom& random)
 {
-    FrameSpec spec = base;
+    FrameParts spec = base;
     spec.testState = E::kTstResult;
     const double reading = resistance * random.uniform(0.997, 1.003);
     spec.values[0] = ohms(std::fmin(reading, kEarthRange - 1));
@@ -59,7 +60,7 @@ FrameSpec earthResult(const FrameSpec& base, double resistance, double current, 
 // --- insulation ---
 
 // A megaohm reading, in gigaohms from 1000 MOhm on; overload beyond the range.
-void setInsulationReading(FrameSpec& spec, double megaohms)
+void setInsulationReading(FrameParts& spec, double megaohms)
 {
     if (megaohms >= kInsulationRange) {
         spec.values[0] = E::standard(9.99, 1, 2);
@@ -83,9 +84,9 @@ double drawInsulation(SimRandom& random, double reference)
     return random.uniform(20.0, 999.0);
 }
 
-FrameSpec insulationFrame(const FrameSpec& base, double megaohms, double volts)
+FrameParts insulationFrame(const FrameParts& base, double megaohms, double volts)
 {
-    FrameSpec spec = base;
+    FrameParts spec = base;
     setInsulationReading(spec, megaohms);
     spec.values[1] = E::standard(volts, 0, 0);
     return spec;
@@ -94,16 +95,16 @@ FrameSpec insulationFrame(const FrameSpec& base, double megaohms, double volts)
 // --- low-ohm ---
 
 struct LowOhmSetup {
-    FrameSpec base;
+    FrameParts base;
     double limit = 1.0;
     double current = 210.0;
 };
 
 // nullopt: open leads.
-FrameSpec lowOhmFrame(const LowOhmSetup& setup, std::optional<double> resistance, bool zeroed,
+FrameParts lowOhmFrame(const LowOhmSetup& setup, std::optional<double> resistance, bool zeroed,
                       SimRandom& random)
 {
-    FrameSpec spec = setup.base;
+    FrameParts spec = setup.base;
     spec.settings[E::kB6] = zeroed ? 1 : 0;
     if (!resistance) {
         E::setOverload(spec, 1);
@@ -129,9 +130,9 @@ void appendLowOhm(Episode& episode, const LowOhmSetup& setup, std::optional<doub
 
 enum VoltageMode : std::uint8_t { kLinePe = 0, kNeutralPe = 1, kLineNeutral = 2, kPhase = 3 };
 
-FrameSpec voltageFrame(VoltageMode mode, const MainsSupply& supply)
+FrameParts voltageFrame(VoltageMode mode, const MainsSupply& supply)
 {
-    FrameSpec spec = blank('4');
+    FrameParts spec = blank(FunctionCode::VoltagePhase);
     spec.settings[E::kB3] = mode;
     const double volts = mode == kLinePe ? supply.linePe : mode == kNeutralPe ? supply.neutralPe : supply.lineNeutral;
     if (volts < 5.0) {
@@ -148,9 +149,9 @@ FrameSpec voltageFrame(VoltageMode mode, const MainsSupply& supply)
     return spec;
 }
 
-FrameSpec phaseFrame(const MainsSupply& supply, bool reversed)
+FrameParts phaseFrame(const MainsSupply& supply, bool reversed)
 {
-    FrameSpec spec = blank('4');
+    FrameParts spec = blank(FunctionCode::VoltagePhase);
     spec.settings[E::kB3] = kPhase;
     spec.values[0] = E::standard(supply.lineLine(), reversed ? 4 : 3, 0); // "2.1.3" / "1.2.3"
     spec.values[1] = E::standard(supply.frequency, 0, 2);
@@ -164,14 +165,14 @@ FrameSpec phaseFrame(const MainsSupply& supply, bool reversed)
 // --- loop/PFC ---
 
 struct LoopSetup {
-    FrameSpec base;
+    FrameParts base;
     double impedance = 0.5;  // ohms; beyond the range when above 1999
     double ul = 50.0;
 };
 
 enum class LoopStage { Idle, Testing, Result };
 
-void setLoopResult(FrameSpec& spec, double impedance, double volts)
+void setLoopResult(FrameParts& spec, double impedance, double volts)
 {
     if (impedance >= 1999.0) {
         spec.values[0] = E::marked(1999, 0, 0, true);  // shown as "> 1999"
@@ -188,9 +189,9 @@ void setLoopResult(FrameSpec& spec, double impedance, double volts)
     spec.testState = impedance > kLoopMaxImpedance ? E::kTstAlarm : E::kTstResult;
 }
 
-FrameSpec loopFrame(const LoopSetup& setup, LoopStage stage, const MainsSupply& supply, SimRandom& random)
+FrameParts loopFrame(const LoopSetup& setup, LoopStage stage, const MainsSupply& supply, SimRandom& random)
 {
-    FrameSpec spec = setup.base;
+    FrameParts spec = setup.base;
     supply.writeTriplet(spec, true, true);
     spec.values[3] = E::inverted(setup.ul, 0);
     if (stage == LoopStage::Idle) {
@@ -220,18 +221,18 @@ void appendLoop(Episode& episode, const LoopSetup& setup, LoopStage stage, int c
 
 Episode MeasurementEpisodes::earth(SimRandom& random)
 {
-    FrameSpec base = blank('1');
+    FrameParts base = blank(FunctionCode::Earth);
     base.settings[E::kB6] = random.chance(0.3) ? '1' : 0;  // leads zeroed
     base.indicator = random.chance(0.5) ? E::kIndSupply : 0; // beeper on
     const double resistance = random.chance(0.1) ? kEarthRange * 2 : random.uniform(1.5, 180.0);
     const double current = random.uniform(2.0, 3.6);
 
     Episode episode;
-    FrameSpec idle = base;
+    FrameParts idle = base;
     E::setNoData(idle, 1);
     E::setNoData(idle, 2);
     append(episode, idle, 4);
-    FrameSpec measuring = idle;
+    FrameParts measuring = idle;
     measuring.settings[E::kB7] = '1';
     append(episode, measuring, 3);
     for (int i = 0; i < 8; ++i)
@@ -241,7 +242,7 @@ Episode MeasurementEpisodes::earth(SimRandom& random)
 
 Episode MeasurementEpisodes::insulation(SimRandom& random)
 {
-    FrameSpec base = blank('2');
+    FrameParts base = blank(FunctionCode::Insulation);
     base.settings[E::kB3] = 2;  // 500 V
     base.settings[E::kB4] = random.chance(0.5) ? 1 : 0;
     base.settings[E::kB6] = static_cast<std::uint8_t>(random.between(2, 6));
@@ -250,19 +251,19 @@ Episode MeasurementEpisodes::insulation(SimRandom& random)
     const double volts = random.uniform(505.0, 535.0) * std::fmin(1.0, final / kInsulationFullLoad);
 
     Episode episode;
-    FrameSpec idle = base;
+    FrameParts idle = base;
     idle.values[1] = E::standard(0, 0, 0);
     E::setNoData(idle, 1);
     append(episode, idle, 3);
     constexpr int kRampFrames = 10;
     for (int k = 1; k <= kRampFrames; ++k) {
         const double progress = static_cast<double>(k) / kRampFrames;
-        FrameSpec running = insulationFrame(base, std::fmax(0.01, final * progress * progress),
+        FrameParts running = insulationFrame(base, std::fmax(0.01, final * progress * progress),
                                             volts * std::fmin(1.0, 3 * progress) + random.uniform(-1, 1));
         running.settings[E::kB7] = 1;
         episode.push_back(running);
     }
-    FrameSpec result = insulationFrame(base, final, volts);
+    FrameParts result = insulationFrame(base, final, volts);
     result.testState = final < reference ? E::kTstAlarm : E::kTstResult;
     append(episode, result, 6);
     return episode;
@@ -271,7 +272,7 @@ Episode MeasurementEpisodes::insulation(SimRandom& random)
 Episode MeasurementEpisodes::lowOhm(SimRandom& random)
 {
     LowOhmSetup setup;
-    setup.base = blank('3');
+    setup.base = blank(FunctionCode::LowOhm);
     const int range = random.between(0, 4);
     setup.base.settings[E::kB3] = static_cast<std::uint8_t>(range);
     setup.base.settings[E::kB4] = random.chance(0.5) ? 1 : 0;
@@ -294,7 +295,7 @@ Episode MeasurementEpisodes::voltage(SimRandom& random)
 {
     MainsSupply supply = MainsSupply::draw(random);
     Episode episode;
-    FrameSpec idle = blank('4');
+    FrameParts idle = blank(FunctionCode::VoltagePhase);
     for (int n = 1; n <= 4; ++n)
         E::setNoData(idle, n);
     append(episode, idle, 3);
@@ -316,7 +317,7 @@ Episode MeasurementEpisodes::voltage(SimRandom& random)
 Episode MeasurementEpisodes::loop(SimRandom& random)
 {
     LoopSetup setup;
-    setup.base = blank('5');
+    setup.base = blank(FunctionCode::Loop);
     const bool lineNeutral = random.chance(0.4);
     setup.base.settings[E::kB3] = lineNeutral ? 1 : 0;
     setup.base.settings[E::kB4] = random.chance(0.5) ? 1 : 0;  // "Hi Amp"

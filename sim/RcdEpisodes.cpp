@@ -1,11 +1,13 @@
 #include "sim/RcdEpisodes.h"
 
+#include "link/RcdMode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace norvalis {
@@ -18,18 +20,18 @@ constexpr unsigned kUnitCurrent = 1; // "mA"
 constexpr unsigned kUnitNone = 2;    // no reading yet
 
 // Rated currents in mA by the index the tester sends, per mode family.
-const std::vector<double>& ratedCurrents(RcdEpisodes::Mode mode)
+const std::vector<double>& ratedCurrents(RcdMode mode)
 {
     static const std::vector<double> wide = {30, 100, 300, 500, 650, 1000, 10};
     static const std::vector<double> narrow = {30, 100, 300, 500, 650, 10};
     static const std::vector<double> x5 = {30, 100, 10};
-    if (mode == RcdEpisodes::kX2 || mode == RcdEpisodes::kRamp)
+    if (mode == RcdMode::X2 || mode == RcdMode::Ramp)
         return narrow;
-    return mode == RcdEpisodes::kX5 ? x5 : wide;
+    return mode == RcdMode::X5 ? x5 : wide;
 }
 
 struct RcdSetup {
-    RcdEpisodes::Mode mode = RcdEpisodes::kX1;
+    RcdMode mode = RcdMode::X1;
     std::uint8_t rated = 0;  // index into ratedCurrents(mode)
     std::uint8_t type = 0;   // "AC G", "AC S", "DC G", "DC S"
     std::uint8_t phase = 0;  // 0 for 0 degrees, 1 for 180 degrees
@@ -53,31 +55,31 @@ double tripWindow(const RcdSetup& setup)
     return setup.selective() ? 500.0 : 300.0;
 }
 
-Trip drawTrip(const RcdSetup& setup, RcdEpisodes::Mode mode, SimRandom& random)
+Trip drawTrip(const RcdSetup& setup, RcdMode mode, SimRandom& random)
 {
     const bool s = setup.selective();
     switch (mode) {
-    case RcdEpisodes::kHalf:
+    case RcdMode::Half:
         return {tripWindow(setup), true, false, false};
-    case RcdEpisodes::kRamp:
+    case RcdMode::Ramp:
         return {setup.ratedMilliamps() * random.uniform(0.55, 0.95), false, false, false};
     default:
         break;
     }
     if (setup.faulty)
-        return {tripWindow(setup), mode == RcdEpisodes::kX1, mode != RcdEpisodes::kX1, true};
-    if (mode == RcdEpisodes::kX1)
+        return {tripWindow(setup), mode == RcdMode::X1, mode != RcdMode::X1, true};
+    if (mode == RcdMode::X1)
         return {s ? random.uniform(130, 250) : random.uniform(15, 45), false, false, false};
-    if (mode == RcdEpisodes::kX2)
+    if (mode == RcdMode::X2)
         return {s ? random.uniform(60, 140) : random.uniform(10, 28), false, false, false};
     return {s ? random.uniform(40, 110) : random.uniform(8, 22), false, false, false};
 }
 
-FrameSpec rcdBase(const RcdSetup& setup, std::uint8_t phase, const MainsSupply& supply)
+FrameParts rcdBase(const RcdSetup& setup, std::uint8_t phase, const MainsSupply& supply)
 {
-    FrameSpec spec;
-    spec.function = '6';
-    spec.settings[E::kB3] = setup.mode;
+    FrameParts spec;
+    spec.function = codeByte(FunctionCode::Rcd);
+    spec.settings[E::kB3] = static_cast<std::uint8_t>(setup.mode);
     spec.settings[E::kB4] = setup.rated;
     spec.settings[E::kB5] = setup.type;
     spec.settings[E::kB6] = phase;
@@ -86,19 +88,19 @@ FrameSpec rcdBase(const RcdSetup& setup, std::uint8_t phase, const MainsSupply& 
     return spec;
 }
 
-FrameSpec waiting(const RcdSetup& setup, std::uint8_t phase, unsigned step, const MainsSupply& supply)
+FrameParts waiting(const RcdSetup& setup, std::uint8_t phase, unsigned step, const MainsSupply& supply)
 {
-    FrameSpec spec = rcdBase(setup, phase, supply);
+    FrameParts spec = rcdBase(setup, phase, supply);
     spec.values[0] = E::rcdMain(0, kUnitNone, false, step, false);
     spec.values[1] = E::standard(0, 2, 0);  // UF not measured yet
     return spec;
 }
 
-FrameSpec tripped(const RcdSetup& setup, std::uint8_t phase, unsigned step, const Trip& trip,
+FrameParts tripped(const RcdSetup& setup, std::uint8_t phase, unsigned step, const Trip& trip,
                   const MainsSupply& supply, SimRandom& random)
 {
-    FrameSpec spec = rcdBase(setup, phase, supply);
-    const unsigned unit = setup.mode == RcdEpisodes::kRamp ? kUnitCurrent : kUnitTime;
+    FrameParts spec = rcdBase(setup, phase, supply);
+    const unsigned unit = setup.mode == RcdMode::Ramp ? kUnitCurrent : kUnitTime;
     spec.values[0] = E::rcdMain(trip.value, unit, trip.value < 100.0, step, trip.bound);
     const double uf = setup.ratedMilliamps() / 1000.0 * setup.earthOhms * random.uniform(0.97, 1.03);
     spec.values[1] = E::standard(uf, 3, 1);
@@ -108,7 +110,7 @@ FrameSpec tripped(const RcdSetup& setup, std::uint8_t phase, unsigned step, cons
     return spec;
 }
 
-RcdSetup drawSetup(SimRandom& random, RcdEpisodes::Mode mode)
+RcdSetup drawSetup(SimRandom& random, RcdMode mode)
 {
     RcdSetup setup;
     setup.mode = mode;
@@ -123,9 +125,9 @@ RcdSetup drawSetup(SimRandom& random, RcdEpisodes::Mode mode)
     return setup;
 }
 
-void appendRunning(Episode& episode, const FrameSpec& spec)
+void appendRunning(Episode& episode, const FrameParts& spec)
 {
-    FrameSpec running = spec;
+    FrameParts running = spec;
     running.settings[E::kB7] = 1;
     running.testState |= E::kTstRunning;
     episode.push_back(running);
@@ -133,17 +135,20 @@ void appendRunning(Episode& episode, const FrameSpec& spec)
 
 // The Auto steps: multiplier x1/2, x1, x5, each at 0 and 180 degrees.
 struct AutoStep {
-    RcdEpisodes::Mode multiplier;
+    RcdMode multiplier;
     std::uint8_t phase;
     unsigned step;
 };
-constexpr std::array<AutoStep, 6> kAutoSteps = {{{RcdEpisodes::kHalf, 0, 0}, {RcdEpisodes::kHalf, 1, 1},
-                                                 {RcdEpisodes::kX1, 0, 2}, {RcdEpisodes::kX1, 1, 3},
-                                                 {RcdEpisodes::kX5, 0, 6}, {RcdEpisodes::kX5, 1, 7}}};
+constexpr std::array<AutoStep, 6> kAutoSteps = {{{RcdMode::Half, 0, 0}, {RcdMode::Half, 1, 1},
+                                                 {RcdMode::X1, 0, 2}, {RcdMode::X1, 1, 3},
+                                                 {RcdMode::X5, 0, 6}, {RcdMode::X5, 1, 7}}};
+
+// Rated current indexes from this one on (300 mA and up) have no x5 tests.
+constexpr std::uint8_t kFirstWithoutX5 = 2;
 
 } // namespace
 
-Episode RcdEpisodes::single(SimRandom& random, Mode mode)
+Episode RcdEpisodes::single(SimRandom& random, RcdMode mode)
 {
     const RcdSetup setup = drawSetup(random, mode);
     MainsSupply supply = MainsSupply::draw(random);
@@ -160,16 +165,18 @@ Episode RcdEpisodes::single(SimRandom& random, Mode mode)
 
 Episode RcdEpisodes::automatic(SimRandom& random)
 {
-    RcdSetup setup = drawSetup(random, kAuto);
-    setup.rated = static_cast<std::uint8_t>(random.between(0, 1));  // 30 or 100 mA: all six steps
+    RcdSetup setup = drawSetup(random, RcdMode::Auto);
+    // 30 or 100 mA run all six steps; 300 and 500 mA have no x5 tests and stop after four.
+    setup.rated = static_cast<std::uint8_t>(random.between(0, 3));
     setup.faulty = false;
+    const std::size_t steps = setup.rated < kFirstWithoutX5 ? kAutoSteps.size() : 4;
     MainsSupply supply = MainsSupply::draw(random);
     Episode episode;
     for (int i = 0; i < 4; ++i)
         episode.push_back(waiting(setup, 0, 0, supply = supply.jittered(random)));
     appendRunning(episode, waiting(setup, 0, 0, supply = supply.jittered(random)));
-    FrameSpec last;
-    for (const AutoStep& step : kAutoSteps) {
+    FrameParts last;
+    for (const AutoStep& step : std::span(kAutoSteps).first(steps)) {
         appendRunning(episode, waiting(setup, step.phase, step.step, supply = supply.jittered(random)));
         const Trip trip = drawTrip(setup, step.multiplier, random);
         last = tripped(setup, step.phase, step.step, trip, supply = supply.jittered(random), random);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/RcdMode.h"
 #include "sim/Episode.h"
 
 #include <cstdint>
@@ -8,15 +9,13 @@ namespace norvalis {
 
 class SimRandom;
 
-// RCD tests: a single test in one mode, or the Auto sequence of six tests.
+// RCD tests: a single test in one mode, or the Auto sequence.
 class RcdEpisodes {
 public:
-    // Modes as the tester numbers them (B3).
-    enum Mode : std::uint8_t { kAuto = 0, kHalf = 1, kX1 = 2, kX2 = 3, kX5 = 4, kRamp = 5 };
-
-    static Episode single(SimRandom& random, Mode mode);
-    // The test flag is held over thirteen readings: a start reading, then for each of the six
-    // steps a reading while it runs and a reading with its trip time.
+    static Episode single(SimRandom& random, RcdMode mode);
+    // The test flag is held over a start reading, then for each step a reading while it runs
+    // and a reading with its trip time: six steps (thirteen readings) at 30 and 100 mA, four
+    // (nine readings) at 300 and 500 mA, which have no x5 tests.
     static Episode automatic(SimRandom& random);
 };
 

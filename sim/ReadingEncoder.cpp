@@ -10,23 +10,23 @@ std::uint16_t ReadingEncoder::rawNumber(double magnitude, unsigned decimals)
     return static_cast<std::uint16_t>(std::fmin(scaled, 65535.0));
 }
 
-FrameSpec::Value ReadingEncoder::standard(double value, unsigned unitCode, unsigned decimals)
+FrameParts::Value ReadingEncoder::standard(double value, unsigned unitCode, unsigned decimals)
 {
     const std::uint16_t raw = rawNumber(value, decimals);
     return {raw, FrameBuilder::status(value < 0 && raw != 0, unitCode, decimals)};
 }
 
-FrameSpec::Value ReadingEncoder::marked(double value, unsigned unitCode, unsigned decimals, bool bit7)
+FrameParts::Value ReadingEncoder::marked(double value, unsigned unitCode, unsigned decimals, bool bit7)
 {
     return {rawNumber(value, decimals), FrameBuilder::status(bit7, unitCode, decimals)};
 }
 
-FrameSpec::Value ReadingEncoder::inverted(double value, unsigned decimals)
+FrameParts::Value ReadingEncoder::inverted(double value, unsigned decimals)
 {
     return marked(value, 0, decimals, value >= 0);
 }
 
-FrameSpec::Value ReadingEncoder::rcdMain(double value, unsigned unitCode, bool oneDecimal, unsigned step,
+FrameParts::Value ReadingEncoder::rcdMain(double value, unsigned unitCode, bool oneDecimal, unsigned step,
                                          bool bound)
 {
     const auto status = static_cast<std::uint8_t>((bound ? 0x80 : 0) | ((unitCode & 0x3) << 5)
@@ -42,12 +42,12 @@ unsigned ReadingEncoder::decimalsFor(double magnitude, unsigned maxDecimals)
     return decimals;
 }
 
-void ReadingEncoder::setNoData(FrameSpec& spec, int valueNumber)
+void ReadingEncoder::setNoData(FrameParts& spec, int valueNumber)
 {
     spec.valueState |= static_cast<std::uint8_t>(0x10 << (valueNumber - 1));
 }
 
-void ReadingEncoder::setOverload(FrameSpec& spec, int valueNumber)
+void ReadingEncoder::setOverload(FrameParts& spec, int valueNumber)
 {
     spec.valueState |= static_cast<std::uint8_t>(0x01 << (valueNumber - 1));
 }

@@ -11,7 +11,7 @@ namespace norvalis {
 // the no-data and overload bits, and the named bits of the indicator and test-state bytes.
 class ReadingEncoder {
 public:
-    // Positions of the setting bytes B3..B7 in FrameSpec::settings.
+    // Positions of the setting bytes B3..B7 in FrameParts::settings.
     static constexpr std::size_t kB3 = 0, kB4 = 1, kB5 = 2, kB6 = 3, kB7 = 4;
 
     static constexpr std::uint8_t kIndSupplyOrder = 0x01; // value 3 is L-PE, word A is N-PE
@@ -24,20 +24,20 @@ public:
     static constexpr std::uint8_t kTstResult = 0x04;
 
     // |value| rounded to `decimals`, with the sign bit when it is negative (and not shown as 0).
-    static FrameSpec::Value standard(double value, unsigned unitCode, unsigned decimals);
+    static FrameParts::Value standard(double value, unsigned unitCode, unsigned decimals);
     // |value| rounded to `decimals`, with status bit 7 set as given (a bound mark in some functions).
-    static FrameSpec::Value marked(double value, unsigned unitCode, unsigned decimals, bool bit7);
+    static FrameParts::Value marked(double value, unsigned unitCode, unsigned decimals, bool bit7);
     // Loop/PFC voltages: status bit 7 set means positive.
-    static FrameSpec::Value inverted(double value, unsigned decimals);
+    static FrameParts::Value inverted(double value, unsigned decimals);
     // The RCD main reading: unit in bits 6-5, one decimal in bit 4, the Auto step in bits 3-0.
-    static FrameSpec::Value rcdMain(double value, unsigned unitCode, bool oneDecimal, unsigned step,
+    static FrameParts::Value rcdMain(double value, unsigned unitCode, bool oneDecimal, unsigned step,
                                     bool bound);
     // The most decimals (up to maxDecimals) that keep the displayed number within four digits.
     static unsigned decimalsFor(double magnitude, unsigned maxDecimals);
 
     // valueNumber is 1..4.
-    static void setNoData(FrameSpec& spec, int valueNumber);
-    static void setOverload(FrameSpec& spec, int valueNumber);
+    static void setNoData(FrameParts& spec, int valueNumber);
+    static void setOverload(FrameParts& spec, int valueNumber);
 
 private:
     static std::uint16_t rawNumber(double magnitude, unsigned decimals);

@@ -22,7 +22,9 @@ std::unique_ptr<AccessoryBackend> SimAccessoryBackend::create(const std::string&
     auto tester = SimulatedTester::create(options.scenario, options.seed, error);
     if (!tester)
         return nullptr;
-    return std::make_unique<SimAccessoryBackend>(argument.empty() ? "sim" : "sim:" + argument, std::move(tester),
+    // "sim", "sim:loop@4", "sim@8", "sim,seed=3": a scenario name follows a ':'.
+    const bool named = !argument.empty() && argument.front() != '@' && argument.front() != ',';
+    return std::make_unique<SimAccessoryBackend>((named ? "sim:" : "sim") + argument, std::move(tester),
                                                  options.rate);
 }
 

@@ -51,11 +51,11 @@ Episode episodeFor(Use use, SimRandom& random)
     case Use::LowOhm: return MeasurementEpisodes::lowOhm(random);
     case Use::Voltage: return MeasurementEpisodes::voltage(random);
     case Use::Loop: return MeasurementEpisodes::loop(random);
-    case Use::RcdHalf: return RcdEpisodes::single(random, RcdEpisodes::kHalf);
-    case Use::RcdX1: return RcdEpisodes::single(random, RcdEpisodes::kX1);
-    case Use::RcdX2: return RcdEpisodes::single(random, RcdEpisodes::kX2);
-    case Use::RcdX5: return RcdEpisodes::single(random, RcdEpisodes::kX5);
-    case Use::RcdRamp: return RcdEpisodes::single(random, RcdEpisodes::kRamp);
+    case Use::RcdHalf: return RcdEpisodes::single(random, RcdMode::Half);
+    case Use::RcdX1: return RcdEpisodes::single(random, RcdMode::X1);
+    case Use::RcdX2: return RcdEpisodes::single(random, RcdMode::X2);
+    case Use::RcdX5: return RcdEpisodes::single(random, RcdMode::X5);
+    case Use::RcdRamp: return RcdEpisodes::single(random, RcdMode::Ramp);
     case Use::RcdAuto: return RcdEpisodes::automatic(random);
     }
     return {};

@@ -23,7 +23,7 @@ public:
         std::string summary;
     };
     struct Frame {
-        FrameSpec spec;
+        FrameParts spec;
         std::array<std::uint8_t, 36> bytes{};
     };
 
@@ -50,7 +50,7 @@ private:
     std::string scenario_;
     std::unique_ptr<SimRandom> random_;
     std::size_t nextUse_ = 0;
-    std::deque<FrameSpec> pending_;
+    std::deque<FrameParts> pending_;
 };
 
 } // namespace norvalis

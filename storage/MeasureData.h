@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -9,10 +10,10 @@ namespace norvalis {
 // the empty text and its recordId 0; saving gives it its record's id and project name.
 class MeasureData {
 public:
-    int dataId() const { return dataId_; }
-    void setDataId(int dataId) { dataId_ = dataId; }
-    int recordId() const { return recordId_; }
-    void setRecordId(int recordId) { recordId_ = recordId; }
+    std::int64_t dataId() const { return dataId_; }
+    void setDataId(std::int64_t dataId) { dataId_ = dataId; }
+    std::int64_t recordId() const { return recordId_; }
+    void setRecordId(std::int64_t recordId) { recordId_ = recordId; }
     const std::string& dataName() const { return dataName_; }
     void setDataName(std::string dataName) { dataName_ = std::move(dataName); }
     const std::string& function() const { return function_; }
@@ -31,8 +32,8 @@ public:
     bool operator==(const MeasureData&) const = default;
 
 private:
-    int dataId_ = 0;
-    int recordId_ = 0;
+    std::int64_t dataId_ = 0;
+    std::int64_t recordId_ = 0;
     std::string dataName_;
     std::string function_;
     std::string parameters_;

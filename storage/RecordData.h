@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -10,8 +11,8 @@ namespace norvalis {
 // the time of day, whatever the names suggest: rows already stored read that way.
 class RecordData {
 public:
-    int recordId() const { return recordId_; }
-    void setRecordId(int recordId) { recordId_ = recordId; }
+    std::int64_t recordId() const { return recordId_; }
+    void setRecordId(std::int64_t recordId) { recordId_ = recordId; }
     const std::string& projectName() const { return projectName_; }
     void setProjectName(std::string projectName) { projectName_ = std::move(projectName); }
     const std::string& company() const { return company_; }
@@ -34,7 +35,7 @@ public:
     bool operator==(const RecordData&) const = default;
 
 private:
-    int recordId_ = 0;
+    std::int64_t recordId_ = 0;
     std::string projectName_;
     std::string company_;
     std::string operators_;

@@ -3,8 +3,10 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tuple>
 #include <utility>
@@ -66,7 +68,7 @@ public:
 
     int step() { return sqlite3_step(statement_); }
 
-    int integer(int column) const { return sqlite3_column_int(statement_, column); }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
     std::string text(int column) const
     {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
@@ -77,6 +79,7 @@ public:
 
 private:
     int bind(int index, int value) { return sqlite3_bind_int(statement_, index, value); }
+    int bind(int index, std::int64_t value) { return sqlite3_bind_int64(statement_, index, value); }
     // The text outlives the step, so SQLite need not copy it.
     int bind(int index, const std::string& value)
     {
@@ -92,9 +95,15 @@ template <typename Row>
 Row readRow(const Statement& row);
 
 template <>
-int readRow<int>(const Statement& row)
+std::int64_t readRow<std::int64_t>(const Statement& row)
 {
     return row.integer(0);
+}
+
+template <>
+std::string readRow<std::string>(const Statement& row)
+{
+    return row.text(0);
 }
 
 template <>
@@ -108,7 +117,7 @@ RecordData readRow<RecordData>(const Statement& row)
     record.setStartTime(row.text(4));
     record.setEndTime(row.text(5));
     record.setDates(row.text(6));
-    record.setSamples(row.integer(7));
+    record.setSamples(static_cast<int>(row.integer(7)));
     record.setSerial(row.text(8));
     record.setProjectName(row.text(9));
     return record;
@@ -128,6 +137,32 @@ MeasureData readRow<MeasureData>(const Statement& row)
     measure.setComments(row.text(7));
     measure.setRecordName(row.text(8));
     return measure;
+}
+
+// The column names of the tables, in the order of their CREATE TABLE texts.
+const std::vector<std::string> kMeasureColumns{"dataId", "recordId", "dataName", "function", "parameters",
+                                               "result", "dateTime", "comments", "recordName"};
+const std::vector<std::string> kRecordColumns{"dataId", "company", "operators", "addres", "startTime",
+                                              "endTime", "dates", "samples", "serial", "projectname"};
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Creates a missing database file readable by its owner only, whatever the umask: records hold
+// clients' names and addresses. An empty file is an empty database; SQLite's journals take the
+// file's mode. An existing file keeps its mode.
+void createPrivateFile(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return; // there already, or SQLite reports why it cannot be made
+    ::fchmod(fd, 0600);
+    ::close(fd);
 }
 
 // Device and inode of a file, or nothing when it does not exist.
@@ -164,8 +199,14 @@ ServiceDao::~ServiceDao()
 bool ServiceDao::createDatadase()
 {
     close();
-    lastError_.clear();
+    clearError();
     return open();
+}
+
+void ServiceDao::clearError()
+{
+    lastError_.clear();
+    lastFailureWasLock_ = false;
 }
 
 bool ServiceDao::open()
@@ -173,6 +214,8 @@ bool ServiceDao::open()
     // ReadOnly still opens for writing (without creating): a writer that died inside a transaction
     // leaves a journal that only a writable connection can roll back before the rows are read.
     const int flags = access_ == Access::ReadOnly ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (access_ == Access::ReadWrite)
+        createPrivateFile(file_);
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(file_.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {
@@ -190,8 +233,10 @@ bool ServiceDao::open()
         // A file that was deleted or replaced since the first launch gets its tables back, so
         // captures are not refused for the rest of the run.
         if (run("open", "PRAGMA synchronous = FULL"))
-            createTables();
+            prepareSchema();
+        return isOpen();
     }
+    prepareSchema();
     return isOpen();
 }
 
@@ -200,6 +245,7 @@ void ServiceDao::close()
     // close_v2 also finishes a connection whose statements are still being released.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    schemaReady_ = false;
 }
 
 bool ServiceDao::fileReplaced() const
@@ -221,6 +267,8 @@ sqlite3* ServiceDao::connection(bool forWrite)
         close();
     if (!db_)
         open();
+    if (db_ && !prepareSchema())
+        return nullptr;
     return db_;
 }
 
@@ -234,6 +282,8 @@ void ServiceDao::setBusyTimeout(int milliseconds)
 bool ServiceDao::fail(const char* operation, int code)
 {
     refuse(operation, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+    const int primary = code & 0xff;
+    lastFailureWasLock_ = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     if (needsReopen(code))
         close();
     return false;
@@ -262,22 +312,60 @@ bool ServiceDao::createTables()
     return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable);
 }
 
+// Rows are read by column position, so a table with other columns would come out shifted:
+// such a file is refused, and nothing of it is created or changed.
+bool ServiceDao::prepareSchema()
+{
+    if (schemaReady_)
+        return true;
+    if (!checkSchema() || (access_ == Access::ReadWrite && !createTables()))
+        return false;
+    schemaReady_ = true;
+    return true;
+}
+
+bool ServiceDao::checkSchema()
+{
+    return checkColumns("measurefrom", kMeasureColumns) && checkColumns("recordfrom", kRecordColumns);
+}
+
+bool ServiceDao::checkColumns(const char* table, const std::vector<std::string>& expected)
+{
+    Statement statement(db_, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    statement.bindAll(std::string(table));
+    std::vector<std::string> columns;
+    int code = statement.code();
+    while (code == SQLITE_OK || code == SQLITE_ROW) {
+        code = statement.step();
+        if (code == SQLITE_ROW)
+            columns.push_back(readRow<std::string>(statement));
+    }
+    if (code != SQLITE_DONE)
+        return fail("open", code);
+    if (columns.empty() || columns == expected)
+        return true; // missing (created by a writer) or as it should be
+    lastError_ = std::string("not a measurement database: table ") + table + " has columns " + joined(columns);
+    Log::line("数据库创建失败: " + lastError_ + " (" + file_.string() + ")");
+    close();
+    return false;
+}
+
 bool ServiceDao::createTable()
 {
-    lastError_.clear();
+    clearError();
     return connection(true) && createTables();
 }
 
 bool ServiceDao::execSql(const std::string& sql)
 {
-    lastError_.clear();
+    clearError();
     return connection(true) && run("execSql", sql.c_str());
 }
 
 template <typename... Values>
 bool ServiceDao::write(const char* operation, const char* sql, const Values&... values)
 {
-    lastError_.clear();
+    clearError();
     if (transactionLost())
         return refuse(operation, kTransactionLost);
     sqlite3* db = connection(true);
@@ -293,7 +381,7 @@ template <typename Row, typename... Values>
 std::vector<Row> ServiceDao::query(const char* operation, const char* sql, const Values&... values)
 {
     std::vector<Row> rows;
-    lastError_.clear();
+    clearError();
     sqlite3* db = connection(false);
     if (!db)
         return rows;
@@ -311,34 +399,34 @@ std::vector<Row> ServiceDao::query(const char* operation, const char* sql, const
     return rows;
 }
 
-int ServiceDao::addMeasureForm(const MeasureData& measure)
+std::int64_t ServiceDao::addMeasureForm(const MeasureData& measure)
 {
     if (!write("addMeasureForm", kInsertMeasure, measure.recordId(), measure.dataName(), measure.function(),
                measure.parameters(), measure.result(), measure.dateTime(), measure.comments(), measure.recordName()))
         return 0;
-    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+    return sqlite3_last_insert_rowid(db_);
 }
 
-int ServiceDao::addRecordForm(const RecordData& record)
+std::int64_t ServiceDao::addRecordForm(const RecordData& record)
 {
     if (!write("addRecordForm", kInsertRecord, record.company(), record.operators(), record.addres(),
                record.startTime(), record.endTime(), record.dates(), record.samples(), record.serial(),
                record.projectName()))
         return 0;
-    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+    return sqlite3_last_insert_rowid(db_);
 }
 
-bool ServiceDao::updateMeasureForm(const std::string& recordName, int recordId, int dataId)
+bool ServiceDao::updateMeasureForm(const std::string& recordName, std::int64_t recordId, std::int64_t dataId)
 {
     return write("updateMeasureForm", kUpdateMeasure, recordName, recordId, dataId);
 }
 
-bool ServiceDao::DeleteMeasureFormData(int dataId)
+bool ServiceDao::DeleteMeasureFormData(std::int64_t dataId)
 {
     return write("DeleteMeasureFormData", kDeleteMeasure, dataId);
 }
 
-bool ServiceDao::DeleteRecordFormData(int recordId)
+bool ServiceDao::DeleteRecordFormData(std::int64_t recordId)
 {
     return write("DeleteRecordFormData", kDeleteRecord, recordId);
 }
@@ -350,8 +438,8 @@ std::vector<RecordData> ServiceDao::findRecordForm()
 
 int ServiceDao::findRecordFormCount()
 {
-    const std::vector<int> count = query<int>("findRecordFormCount", kCountRecords);
-    return count.empty() ? 0 : count.front();
+    const std::vector<std::int64_t> count = query<std::int64_t>("findRecordFormCount", kCountRecords);
+    return count.empty() ? 0 : static_cast<int>(count.front());
 }
 
 std::vector<MeasureData> ServiceDao::findMeasureForm(bool all)
@@ -361,24 +449,24 @@ std::vector<MeasureData> ServiceDao::findMeasureForm(bool all)
     return query<MeasureData>("findMeasureForm", kSelectMeasuresByName, kUnsavedRecordName);
 }
 
-std::vector<MeasureData> ServiceDao::findMeasureofId(int recordId)
+std::vector<MeasureData> ServiceDao::findMeasureofId(std::int64_t recordId)
 {
     return query<MeasureData>("findMeasureofId", kSelectMeasuresByRecord, recordId);
 }
 
-std::vector<MeasureData> ServiceDao::findMeasureofDataId(int dataId)
+std::vector<MeasureData> ServiceDao::findMeasureofDataId(std::int64_t dataId)
 {
     return query<MeasureData>("findMeasureofDataId", kSelectMeasureById, dataId);
 }
 
-std::vector<RecordData> ServiceDao::findRecordofId(int recordId)
+std::vector<RecordData> ServiceDao::findRecordofId(std::int64_t recordId)
 {
     return query<RecordData>("findRecordofId", kSelectRecordById, recordId);
 }
 
 bool ServiceDao::beginTransaction()
 {
-    lastError_.clear();
+    clearError();
     if (!connection(true) || !run("beginTransaction", "BEGIN IMMEDIATE"))
         return false;
     inTransaction_ = true;
@@ -387,7 +475,7 @@ bool ServiceDao::beginTransaction()
 
 bool ServiceDao::commit()
 {
-    lastError_.clear();
+    clearError();
     if (transactionLost())
         return refuse("commit", kTransactionLost);
     if (!connection(true) || !run("commit", "COMMIT"))
@@ -398,7 +486,7 @@ bool ServiceDao::commit()
 
 bool ServiceDao::rollback()
 {
-    lastError_.clear();
+    clearError();
     if (transactionLost()) {
         inTransaction_ = false; // already undone: nothing of it is in the file
         return true;

@@ -3,6 +3,7 @@
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ namespace norvalis {
 // Failures are logged ("数据库创建失败" / "数据操作失败" with SQLite's message) and reported:
 // inserts return the new row's id (0 on failure: ids start at 1), other writes return false,
 // queries return what they read (empty on failure) and leave the message in lastError().
+// A file whose tables have other columns than these is refused by every operation ("not a
+// measurement database: ...") and left as it is.
 // A failed statement never disables the object: the connection stays open, and one whose file
 // cannot serve (not a database, cannot be opened, only opened read-only) is opened afresh by the
 // next operation, so the first write after the fault clears succeeds. A file deleted or replaced
@@ -44,21 +47,21 @@ public:
     // Runs statement text without parameters; never build it from data.
     bool execSql(const std::string& sql);
 
-    int addMeasureForm(const MeasureData& measure);
-    int addRecordForm(const RecordData& record);
-    bool updateMeasureForm(const std::string& recordName, int recordId, int dataId);
+    std::int64_t addMeasureForm(const MeasureData& measure);
+    std::int64_t addRecordForm(const RecordData& record);
+    bool updateMeasureForm(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
     // Deleting an id that does not exist succeeds and changes nothing.
-    bool DeleteMeasureFormData(int dataId);
-    bool DeleteRecordFormData(int recordId);
+    bool DeleteMeasureFormData(std::int64_t dataId);
+    bool DeleteRecordFormData(std::int64_t recordId);
 
     // All lists come in ascending id.
     std::vector<RecordData> findRecordForm();
     int findRecordFormCount();
     // all: every measurement; otherwise the unsaved ones (recordName is the empty text).
     std::vector<MeasureData> findMeasureForm(bool all);
-    std::vector<MeasureData> findMeasureofId(int recordId);
-    std::vector<MeasureData> findMeasureofDataId(int dataId);
-    std::vector<RecordData> findRecordofId(int recordId);
+    std::vector<MeasureData> findMeasureofId(std::int64_t recordId);
+    std::vector<MeasureData> findMeasureofDataId(std::int64_t dataId);
+    std::vector<RecordData> findRecordofId(std::int64_t recordId);
 
     // Statements that belong together (a record with its measurements) go between these.
     // BEGIN IMMEDIATE takes the write lock at once, so the unit cannot fail half-way on a lock.
@@ -72,6 +75,9 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     // SQLite's message for the last operation's failure; empty after a success.
     const std::string& lastError() const { return lastError_; }
+    // True when the last operation failed only because another connection held the lock, so
+    // the same operation may succeed later.
+    bool lastFailureWasLock() const { return lastFailureWasLock_; }
     const std::filesystem::path& file() const { return file_; }
     // How long a statement waits for another connection's lock before it fails.
     void setBusyTimeout(int milliseconds);
@@ -82,6 +88,10 @@ private:
     sqlite3* connection(bool forWrite);
     bool fileReplaced() const;
     bool createTables();
+    bool prepareSchema();
+    bool checkSchema();
+    bool checkColumns(const char* table, const std::vector<std::string>& expected);
+    void clearError();
     bool run(const char* operation, const char* sql);
     bool fail(const char* operation, int code);
     bool refuse(const char* operation, const std::string& reason);
@@ -96,6 +106,9 @@ private:
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    bool lastFailureWasLock_ = false;
+    // Set once the tables were found as they should be (and, read-write, created if missing).
+    bool schemaReady_ = false;
     // Set by beginTransaction until commit or rollback ends the transaction.
     bool inTransaction_ = false;
     // Identity of the file the connection opened, to notice it being deleted or replaced.

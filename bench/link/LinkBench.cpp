@@ -17,18 +17,18 @@ constexpr std::size_t kMiB = 1 << 20;
 constexpr std::size_t kChunk = 128; // what the accessory session reads at a time
 
 // One typical frame of each function (RCD twice: a single test and an Auto step).
-std::vector<FrameSpec> sampleFrames()
+std::vector<FrameParts> sampleFrames()
 {
     const struct {
         char function;
         std::uint8_t mode;
     } kinds[] = {{'1', 0}, {'2', 2}, {'3', 1}, {'4', 0}, {'5', 0}, {'6', 2}, {'6', 0}};
-    std::vector<FrameSpec> specs;
+    std::vector<FrameParts> specs;
     for (const auto& kind : kinds) {
-        FrameSpec spec;
+        FrameParts spec;
         spec.function = kind.function;
         spec.settings = {kind.mode, 1, 1, 1, 1};
-        spec.values = {FrameSpec::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
+        spec.values = {FrameParts::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
         spec.indicator = 0x0A;
         spec.voltageA = 231;
         spec.voltageB = 400;
@@ -46,7 +46,7 @@ ReadingRecord parse7310Data(std::string_view frameText)
 void DecodeFrameText(benchmark::State& state)
 {
     std::vector<std::string> texts;
-    for (const FrameSpec& spec : sampleFrames())
+    for (const FrameParts& spec : sampleFrames())
         texts.push_back(FrameBuilder::buildText(spec));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -61,7 +61,7 @@ BENCHMARK(DecodeFrameText);
 // Feeds the bytes in session-sized chunks, decoding every frame as the link handler does.
 void ExtractAndDecode(benchmark::State& state)
 {
-    const std::vector<FrameSpec> specs = sampleFrames();
+    const std::vector<FrameParts> specs = sampleFrames();
     std::vector<std::uint8_t> stream;
     for (std::size_t n = 0; stream.size() + 36 <= kMiB; ++n) {
         const auto frame = FrameBuilder::build(specs[n % specs.size()]);

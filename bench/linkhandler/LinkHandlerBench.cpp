@@ -39,7 +39,7 @@ constexpr std::size_t kSequences = 1 << 16; // the first value's raw number coun
 
 std::vector<std::uint8_t> frameBytes(std::uint16_t sequence)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '3';
     spec.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
     const auto bytes = FrameBuilder::build(spec);
@@ -153,6 +153,7 @@ double runLink(const std::vector<std::uint8_t>& stream, BluetoothConnect& link, 
     EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
     StreamingPeer peer(stream);
     std::string error;
+    AccessoryBackendRegistry::registerPlatformSchemes();
     manager.addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
     link.setDisconnectPause(std::chrono::milliseconds(0));
     link.initBlue();

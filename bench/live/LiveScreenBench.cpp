@@ -92,7 +92,7 @@ private:
 
 std::array<std::uint8_t, 36> insulationFrame(int i)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '2';
     spec.settings = {2, 0, 1, 2, 0};
     spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
@@ -115,6 +115,7 @@ void BM_ReadingLatency(benchmark::State& state)
         Rig rig;
         test::LoopbackPeer peer;
         std::string error;
+        AccessoryBackendRegistry::registerPlatformSchemes();
         EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
         if (!peer.accept() || !test::waitUntil([&] { return rig.screen->bluestate() == 1; })) {
             state.SkipWithError("the TCP backend did not connect");

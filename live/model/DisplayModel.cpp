@@ -2,6 +2,7 @@
 
 #include "live/model/DisplayObserver.h"
 #include "live/model/RcdSequence.h"
+#include "link/FunctionCode.h"
 
 #include <initializer_list>
 
@@ -64,11 +65,6 @@ std::string voltages(const ReadingRecord& r)
 std::string rcdTail(const ReadingRecord& r)
 {
     return voltages(r) + "," + s(r.strUF) + "V," + s(r.strUL) + "V";
-}
-
-bool isCode(int code, char function)
-{
-    return code == static_cast<unsigned char>(function);
 }
 
 } // namespace
@@ -134,14 +130,18 @@ void DisplayModel::setTitleColor(int code)
 {
     // The strip runs insulation, earth, low-ohm, ..., while the codes number earth first.
     int highlight = 0;
-    if (isCode(code, '1'))
-        highlight = 2;
-    else if (isCode(code, '2'))
-        highlight = 1;
-    else if (code >= '3' && code <= '6')
-        highlight = code - '0';
-    else if (isCode(code, '7'))
-        highlight = 6;
+    // Only a byte can be a code; a larger number must not wrap onto one.
+    const auto function = code >= 0 && code <= 0xFF ? static_cast<FunctionCode>(code) : FunctionCode{};
+    switch (function) {
+    case FunctionCode::Earth: highlight = 2; break;
+    case FunctionCode::Insulation: highlight = 1; break;
+    case FunctionCode::LowOhm: highlight = 3; break;
+    case FunctionCode::VoltagePhase: highlight = 4; break;
+    case FunctionCode::Loop: highlight = 5; break;
+    case FunctionCode::Rcd:
+    case FunctionCode::RcdAuto: highlight = 6; break;
+    default: break; // no function: nothing highlighted
+    }
     if (highlight_ == highlight)
         return;
     highlight_ = highlight;
@@ -213,9 +213,9 @@ void DisplayModel::didReceive7310Data(const ReadingRecord& record, bool)
     setAlarm(record.bAlarmFlag == 1);
     strfunction_ = record.strfunction;
     intfunctions_ = record.iFunction;
-    if (isCode(record.iFunction, '7'))
+    if (isFunction(record.iFunction, FunctionCode::RcdAuto))
         presentRcdAuto(record);
-    else if (isCode(record.iFunction, '6'))
+    else if (isFunction(record.iFunction, FunctionCode::Rcd))
         presentRcdSingle(record);
     else
         presentReading(record);
@@ -290,34 +290,34 @@ std::string DisplayModel::rcdRowPieces() const
 void DisplayModel::composeCaptureTexts(const ReadingRecord& r)
 {
     ClearData();
-    switch (intfunctions_) {
-    case '1':
+    switch (static_cast<FunctionCode>(intfunctions_)) {
+    case FunctionCode::Earth:
         parameters_ = std::string();
         results_ = readings(r);
         break;
-    case '2':
+    case FunctionCode::Insulation:
         parameters_ = joined({pair(r.strF1Name, r.strF1Value), pair(r.strF2Name, r.strF2Value),
                               pair(r.strF3Name, r.strF3Value), pair(r.strF4Name, r.strF4Value)});
         results_ = readings(r);
         break;
-    case '3':
+    case FunctionCode::LowOhm:
         parameters_ = joined({pair(r.strF1Name, r.strF1Value), pair(r.strF2Name, r.strF2Value), zero(r)});
         results_ = readings(r);
         break;
-    case '4':
+    case FunctionCode::VoltagePhase:
         parameters_ = pair(r.strF1Name, r.strF1Value);
         results_ = joined({readings(r), voltages(r)});
         break;
-    case '5':
+    case FunctionCode::Loop:
         parameters_ = joined({pair(r.strF1Name, r.strF1Value), pair(r.strF2Name, r.strF2Value), zero(r)});
         // The loop UL text carries its own " V".
         results_ = joined({readings(r), voltages(r), s(r.strUL)});
         break;
-    case '6':
+    case FunctionCode::Rcd:
         parameters_ = joined({pair(r.strF2Name, r.strF2Value), pair(r.strF3Name, r.strF3Value)});
         results_ = joined({"Phase=" + s(r.strF4Value), s(r.strValue1) + s(r.strUnit1), rcdTail(r)});
         break;
-    case '7':
+    case FunctionCode::RcdAuto:
         parameters_ = joined({pair(r.strF2Name, r.strF2Value), pair(r.strF3Name, r.strF3Value)});
         // Each row piece ends in ",", so two commas stand before "L-PE=".
         results_ = rcdRowPieces() + "," + rcdTail(r);

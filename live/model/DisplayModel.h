@@ -38,7 +38,7 @@ public:
 
     // Presents one reading. `success` is always true from the link and is not read.
     void didReceive7310Data(const ReadingRecord& record, bool success);
-    // Highlights the function label of a function code ('1'..'7'); any other code, none.
+    // Highlights the function label of a FunctionCode byte; any other byte, none.
     void setTitleColor(int code);
     // Shows or hides display group 1..5; other groups do nothing.
     void setHiddenLable(int group, bool hidden);

@@ -35,12 +35,46 @@ CaptureRow MeasurementCapture::buildRow(int number, const DisplayModel& model, c
     };
 }
 
+MeasurementCapture::MeasurementCapture(ServiceDao& dao) : dao_(dao)
+{
+    dao_.setBusyTimeout(0);
+}
+
 MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& model)
 {
     if (!model.strfunction())
         return Outcome::NothingToCapture;
     // One time text for the row and the stored measurement, so the two always agree.
-    CaptureRow row = buildRow(static_cast<int>(array_.size()) + 1, model, getTimeNow());
+    CaptureRow row = buildRow(0, model, getTimeNow());
+    if (!pending_.empty()) {
+        pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_});
+        return Outcome::Waiting;
+    }
+    const Outcome outcome = store(row);
+    if (outcome == Outcome::NotStored && dao_.lastFailureWasLock()) {
+        pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_});
+        return Outcome::Waiting;
+    }
+    return outcome;
+}
+
+std::vector<MeasurementCapture::Outcome> MeasurementCapture::retryWaiting()
+{
+    std::vector<Outcome> ended;
+    while (!pending_.empty()) {
+        const Outcome outcome = store(pending_.front().row);
+        if (outcome == Outcome::NotStored && dao_.lastFailureWasLock()
+            && std::chrono::steady_clock::now() < pending_.front().deadline)
+            break; // still locked: the ones behind it wait too
+        ended.push_back(outcome);
+        pending_.pop_front();
+    }
+    return ended;
+}
+
+MeasurementCapture::Outcome MeasurementCapture::store(CaptureRow row)
+{
+    row.dataName = kNamePrefix + std::to_string(array_.size() + 1);
     MeasureData measure;
     measure.setRecordId(0);
     measure.setDataName(row.dataName);
@@ -50,7 +84,7 @@ MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& mode
     measure.setDateTime(row.dateTime);
     measure.setComments(row.comments);
     measure.setRecordName(std::string());
-    const int dataId = dao_.addMeasureForm(measure);
+    const std::int64_t dataId = dao_.addMeasureForm(measure);
     // A row that is not in the database would be lost on saving: only a stored reading counts.
     if (dataId == 0)
         return Outcome::NotStored;

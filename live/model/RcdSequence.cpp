@@ -1,5 +1,7 @@
 #include "live/model/RcdSequence.h"
 
+#include "platform/SharedState.h"
+
 namespace norvalis {
 
 std::int32_t rcdStep = 0;
@@ -10,5 +12,9 @@ void resetRcdSequence()
     rcdStep = 0;
     lastRcdSubFunc = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool kResetRegistered = SharedState::registerReset(&resetRcdSequence);
+} // namespace
 
 } // namespace norvalis

@@ -10,7 +10,7 @@ namespace norvalis {
 extern std::int32_t rcdStep;
 extern std::int32_t lastRcdSubFunc;
 
-// Back to the start state; for tests that run several sequences in one process.
+// Back to the start state; registered with SharedState.
 void resetRcdSequence();
 
 } // namespace norvalis

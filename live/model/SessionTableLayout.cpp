@@ -1,5 +1,7 @@
 #include "live/model/SessionTableLayout.h"
 
+#include "platform/text/TextMeasure.h"
+
 #include <QString>
 #include <QTextLayout>
 
@@ -26,17 +28,7 @@ double SessionTableLayout::layOutCellText(QTextLayout& layout, double width, dou
 {
     layout.setFont(cellFont());
     layout.setTextOption(cellTextOption());
-    layout.beginLayout();
-    double height = 0.0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0.0, height));
-        height += line.height();
-        if (height >= maxHeight)
-            break;
-    }
-    layout.endLayout();
-    return height;
+    return TextMeasure::layOut(layout, width, maxHeight).height();
 }
 
 float SessionTableLayout::getCellHeight(const std::string& parameters, const std::string& result)

@@ -41,6 +41,9 @@ public:
     virtual std::vector<std::string> protocolStrings() const;
     // True once the device can never appear again (a replay that ended or could not be read).
     virtual bool finished() const { return false; }
+    // Why the device can no longer be used, once it failed (a capture that cannot be read);
+    // empty otherwise.
+    virtual std::string failure() const { return {}; }
 };
 
 // The protocol string the tester speaks and the application declares.

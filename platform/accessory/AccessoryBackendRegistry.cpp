@@ -11,11 +11,7 @@ namespace norvalis {
 namespace {
 std::map<std::string, AccessoryBackendRegistry::Factory>& factories()
 {
-    static std::map<std::string, AccessoryBackendRegistry::Factory> registered{
-        {"serial", &SerialAccessoryBackend::create},
-        {"tcp", &TcpAccessoryBackend::create},
-        {"replay", &ReplayAccessoryBackend::create},
-    };
+    static std::map<std::string, AccessoryBackendRegistry::Factory> registered;
     return registered;
 }
 
@@ -26,6 +22,11 @@ std::string knownSchemes()
         names += (names.empty() ? "" : ", ") + scheme;
     return names;
 }
+// The scheme of a URI: the text before its first ':', '@' or ',' ("sim" of "sim@8").
+std::string schemeOf(const std::string& uri)
+{
+    return uri.substr(0, uri.find_first_of(":@,"));
+}
 } // namespace
 
 void AccessoryBackendRegistry::registerScheme(const std::string& scheme, Factory factory)
@@ -33,14 +34,23 @@ void AccessoryBackendRegistry::registerScheme(const std::string& scheme, Factory
     factories()[scheme] = std::move(factory);
 }
 
+void AccessoryBackendRegistry::registerPlatformSchemes()
+{
+    registerScheme("serial", &SerialAccessoryBackend::create);
+    registerScheme("tcp", &TcpAccessoryBackend::create);
+    registerScheme("replay", &ReplayAccessoryBackend::create);
+}
+
 std::unique_ptr<AccessoryBackend> AccessoryBackendRegistry::create(const std::string& uri, std::string& error)
 {
-    const std::size_t colon = uri.find(':');
-    const std::string scheme = uri.substr(0, colon);
-    const std::string argument = colon == std::string::npos ? std::string() : uri.substr(colon + 1);
+    const std::string scheme = schemeOf(uri);
+    std::string argument = uri.substr(scheme.size());
+    if (!argument.empty() && argument.front() == ':')
+        argument.erase(0, 1);
     const auto found = factories().find(scheme);
     if (found == factories().end()) {
-        error = "unknown accessory scheme \"" + scheme + "\" (known: " + knownSchemes() + ")";
+        const std::string known = knownSchemes();
+        error = "unknown accessory scheme \"" + scheme + "\" (known: " + (known.empty() ? "none" : known) + ")";
         return nullptr;
     }
     std::unique_ptr<AccessoryBackend> backend = found->second(argument, error);

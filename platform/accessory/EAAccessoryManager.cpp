@@ -62,6 +62,15 @@ bool EAAccessoryManager::allBackendsFinished() const
         && std::all_of(entries_.begin(), entries_.end(), [](const auto& entry) { return entry->backend->finished(); });
 }
 
+std::vector<std::string> EAAccessoryManager::backendFailures() const
+{
+    std::vector<std::string> failures;
+    for (const auto& entry : entries_)
+        if (const std::string failure = entry->backend->failure(); !failure.empty())
+            failures.push_back(entry->backend->uri() + ": " + failure);
+    return failures;
+}
+
 void EAAccessoryManager::removeAllBackends()
 {
     for (const auto& entry : entries_)

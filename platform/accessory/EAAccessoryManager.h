@@ -38,6 +38,8 @@ public:
     void addBackend(std::unique_ptr<AccessoryBackend> backend);
     // True when there are backends and none of them can connect again.
     bool allBackendsFinished() const;
+    // "URI: reason" of each backend that failed (a capture that cannot be read).
+    std::vector<std::string> backendFailures() const;
     // Stops every backend; their accessories disconnect without notifications.
     void removeAllBackends();
     // Back to the state of a new manager, keeping the connection IDs counting (tests).

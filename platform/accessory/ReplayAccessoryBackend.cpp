@@ -4,55 +4,14 @@
 #include "platform/accessory/AccessoryUri.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace norvalis {
 
 namespace {
 constexpr std::chrono::milliseconds kPacedTick{20};
 constexpr double kFrameBytes = 36; // one frame of the tester
-
-bool endsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
-bool decodeHex(const std::string& text, std::vector<std::uint8_t>& bytes, std::string& error)
-{
-    int high = -1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (std::isspace(static_cast<unsigned char>(text[i])))
-            continue;
-        const int digit = hexDigit(text[i]);
-        if (digit < 0) {
-            error = "not a hexadecimal digit at offset " + std::to_string(i);
-            return false;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        error = "odd number of hexadecimal digits";
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string& error)
@@ -76,27 +35,8 @@ std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::stri
     return std::make_unique<ReplayAccessoryBackend>(split.main, framesPerSecond);
 }
 
-bool ReplayAccessoryBackend::loadCapture(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
-    bytes.clear();
-    if (endsWith(path, ".hex"))
-        return decodeHex(content, bytes, error);
-    bytes.assign(content.begin(), content.end());
-    return true;
-}
-
 ReplayAccessoryBackend::ReplayAccessoryBackend(std::string path, double framesPerSecond)
-    : path_(std::move(path)), bytesPerSecond_(framesPerSecond * kFrameBytes)
+    : path_(std::move(path)), bytesPerSecond_(framesPerSecond * kFrameBytes), source_(path_)
 {
     tickTimer_.setInterval(bytesPerSecond_ > 0 ? kPacedTick : std::chrono::milliseconds(0));
     QObject::connect(&tickTimer_, &QTimer::timeout, &context_, [this] { tick(); });
@@ -113,10 +53,9 @@ std::string ReplayAccessoryBackend::uri() const
 void ReplayAccessoryBackend::start(Events events)
 {
     events_ = std::move(events);
-    std::string error;
-    if (!loadCapture(path_, bytes_, error)) {
-        Log::line(uri() + ": cannot read the capture (" + error + ")");
-        finished_ = true;
+    // A capture that fails within its first piece (a short file) never appears.
+    if (!source_.open() || !fill()) {
+        fail(source_.error());
         return;
     }
     present_ = true;
@@ -140,17 +79,17 @@ void ReplayAccessoryBackend::close()
 
 bool ReplayAccessoryBackend::hasBytesAvailable() const
 {
-    return open_ && consumed_ < static_cast<std::size_t>(released_);
+    return open_ && released_ >= 1;
 }
 
 long ReplayAccessoryBackend::read(std::uint8_t* buffer, std::size_t maxLength)
 {
     if (!open_)
         return -1;
-    const std::size_t count = std::min(maxLength, static_cast<std::size_t>(released_) - consumed_);
+    const std::size_t count = std::min(maxLength, static_cast<std::size_t>(released_));
     if (count > 0)
-        std::memcpy(buffer, bytes_.data() + consumed_, count);
-    consumed_ += count;
+        std::memcpy(buffer, buffer_.data() + head_, count);
+    drop(count);
     return static_cast<long>(count);
 }
 
@@ -159,16 +98,22 @@ long ReplayAccessoryBackend::write(const std::uint8_t*, std::size_t)
     return -1; // a capture takes nothing
 }
 
-// Lets out the bytes that are due, tells the reader, and ends the device once all were read.
-// Like a real device it sends whether or not a session listens: what nobody reads is lost.
+// Reads ahead, lets out the bytes that are due, tells the reader, and ends the device once all
+// were read. Like a real device it sends whether or not a session listens: what nobody reads
+// is lost.
 void ReplayAccessoryBackend::tick()
 {
+    if (!fill())
+        Log::line(uri() + ": cannot read the capture further (" + failure_ + ")");
     release();
     if (!open_)
-        consumed_ = static_cast<std::size_t>(released_);
-    if (consumed_ < bytes_.size()) {
+        drop(static_cast<std::size_t>(released_));
+    if (buffered() > 0 || !sourceEnded_) {
         if (hasBytesAvailable())
             events_.readable();
+        // Without pacing, poll a source that has nothing yet at the paced rate, not flat out.
+        const bool idle = bytesPerSecond_ <= 0 && buffered() == 0;
+        tickTimer_.setInterval(bytesPerSecond_ > 0 || idle ? kPacedTick : std::chrono::milliseconds(0));
         return;
     }
     tickTimer_.stop();
@@ -179,14 +124,50 @@ void ReplayAccessoryBackend::tick()
     events_.vanished();
 }
 
+// Reads until kReadAhead bytes wait or the source has nothing now; false once it failed.
+bool ReplayAccessoryBackend::fill()
+{
+    while (!sourceEnded_ && buffered() < kReadAhead) {
+        const CaptureSource::Status status = source_.read(buffer_, kReadAhead - buffered());
+        if (status == CaptureSource::Status::Wait)
+            break;
+        if (status == CaptureSource::Status::End)
+            sourceEnded_ = true;
+        if (status == CaptureSource::Status::Failed) {
+            sourceEnded_ = true;
+            failure_ = source_.error();
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReplayAccessoryBackend::release()
 {
-    const double total = static_cast<double>(bytes_.size());
+    const double waiting = static_cast<double>(buffered());
     if (bytesPerSecond_ <= 0) {
-        released_ = total;
+        released_ = waiting;
         return;
     }
-    released_ = std::min(total, released_ + bytesPerSecond_ * static_cast<double>(clock_.restart()) / 1000.0);
+    released_ = std::min(waiting, released_ + bytesPerSecond_ * static_cast<double>(clock_.restart()) / 1000.0);
+}
+
+// Takes count bytes (at most the released ones) off the front of the buffer.
+void ReplayAccessoryBackend::drop(std::size_t count)
+{
+    head_ += count;
+    released_ -= static_cast<double>(count);
+    if (head_ == buffer_.size() || head_ >= kReadAhead) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+void ReplayAccessoryBackend::fail(const std::string& error)
+{
+    failure_ = error;
+    finished_ = true;
+    Log::line(uri() + ": cannot read the capture (" + error + ")");
 }
 
 } // namespace norvalis

@@ -9,10 +9,33 @@
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 #include <utility>
 
 namespace norvalis {
+
+namespace {
+// A bridge that vanished without closing (power cut, cable pulled) stops answering keep-alive
+// probes: after 10 s of silence a probe every 5 s, and the third unanswered one ends the
+// connection, some 25 s in all. Data we sent that stays unacknowledged for 30 s ends it too.
+// A tester that is only silent behind a live bridge answers the probes and stays connected.
+constexpr int kKeepAliveIdleSeconds = 10;
+constexpr int kKeepAliveIntervalSeconds = 5;
+constexpr int kKeepAliveProbes = 3;
+constexpr unsigned kUnacknowledgedTimeoutMs = 30000;
+
+void keepAlive(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalSeconds, sizeof kKeepAliveIntervalSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedTimeoutMs, sizeof kUnacknowledgedTimeoutMs);
+}
+} // namespace
 
 std::unique_ptr<AccessoryBackend> TcpAccessoryBackend::create(const std::string& argument, std::string& error)
 {
@@ -84,8 +107,7 @@ void TcpAccessoryBackend::tryAddress()
         attemptFailed(std::string("cannot create a socket: ") + std::strerror(errno));
         return;
     }
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    keepAlive(fd);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length) == 0) {
         connected(fd);
         return;

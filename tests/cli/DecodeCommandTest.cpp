@@ -26,7 +26,7 @@ CommandRun decode(const std::string& arguments, const std::string& input = "")
     return CommandRun::run(CommandRun::quote(kCli) + " decode " + arguments, input);
 }
 
-std::string bytesOf(const FrameSpec& spec)
+std::string bytesOf(const FrameParts& spec)
 {
     const auto frame = FrameBuilder::build(spec);
     return std::string(frame.begin(), frame.end());
@@ -35,7 +35,7 @@ std::string bytesOf(const FrameSpec& spec)
 std::vector<ReadingRecord> tourRecords()
 {
     std::vector<ReadingRecord> records;
-    for (const FrameSpec& spec : test::TourCapture::frames())
+    for (const FrameParts& spec : test::TourCapture::frames())
         records.push_back(Decode::frame(spec));
     return records;
 }
@@ -70,7 +70,7 @@ TEST(DecodeCommand, TourDecodesAlikeFromBytesHexAndFrameTexts)
 
 TEST(DecodeCommand, RawBytesGoThroughTheExtractor)
 {
-    FrameSpec spec = Decode::spec('6');
+    FrameParts spec = Decode::spec('6');
     spec.values[0] = {253, 0x92};
     const std::string frame = bytesOf(spec);
     // Garbage, a frame, half a frame: one record, the half frame waits for data that never comes.
@@ -81,7 +81,7 @@ TEST(DecodeCommand, RawBytesGoThroughTheExtractor)
 
 TEST(DecodeCommand, HexIgnoresCaseAndWhiteSpaceAnywhere)
 {
-    FrameSpec spec = Decode::spec('4');
+    FrameParts spec = Decode::spec('4');
     spec.values[0] = {2304, 0x11};
     std::string text = FrameBuilder::buildText(spec);
     std::string spaced = " 0";
@@ -107,7 +107,7 @@ TEST(DecodeCommand, BadHexCharacterPrintsNothingAndNamesTheOffset)
 
 TEST(DecodeCommand, FrameLinesAreDecodedWithoutTheExtractor)
 {
-    FrameSpec spec = Decode::spec('2');
+    FrameParts spec = Decode::spec('2');
     spec.values[0] = {125, 0x12};
     std::string moved = FrameBuilder::buildText(spec);
     moved.replace(0, 4, "0000"); // marker bytes 0 and 1 are not checked by the decoder

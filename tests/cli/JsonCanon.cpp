@@ -1,5 +1,6 @@
 #include "tests/cli/JsonCanon.h"
 
+#include "link/RecordMembers.h"
 #include "tests/cli/CommandRun.h"
 
 #include <gtest/gtest.h>
@@ -39,70 +40,27 @@ public:
     {
         add(path, value ? "str" : "null", value ? hex(*value) : "");
     }
-    void value(const std::string& name, const ValueField& v)
+    void value(const std::string& name, const ValueField& field)
     {
-        number(name + ".ValD1", v.ValD1);
-        text(name + ".strValD1", v.strValD1);
-        code(name + ".pointPosD1", v.pointPosD1);
-        text(name + ".strUnitD1", v.strUnitD1);
-        code(name + ".NoData", v.NoData);
-        code(name + ".OlData", v.OlData);
-        code(name + ".bLess", v.bLess);
+        prefix_ = name + ".";
+        RecordMembers::visit(field, *this);
+        prefix_.clear();
     }
     std::vector<std::string> lines;
 
 private:
     void add(const std::string& path, const std::string& kind, const std::string& payload)
     {
-        lines.push_back(path + "\t" + kind + "\t" + payload);
+        lines.push_back(prefix_ + path + "\t" + kind + "\t" + payload);
     }
+
+    std::string prefix_;  // "ValData1." while a value field's members are visited
 };
 
-std::vector<std::string> expectedMembers(const ReadingRecord& r)
+std::vector<std::string> expectedMembers(const ReadingRecord& record)
 {
     Expected e;
-    e.flag("bRecord", r.bRecord);
-    e.code("bWarnFlag", r.bWarnFlag);
-    e.code("bCalFlag", r.bCalFlag);
-    e.code("bBeepFlag", r.bBeepFlag);
-    e.code("bHoldFlag", r.bHoldFlag);
-    e.code("bLockFlag", r.bLockFlag);
-    e.code("bAlarmFlag", r.bAlarmFlag);
-    e.code("bHighFlag", r.bHighFlag);
-    e.code("bTestFlag", r.bTestFlag);
-    e.code("bTestRet", r.bTestRet);
-    e.code("bTest", r.bTest);
-    e.code("iFunction", r.iFunction);
-    e.code("iSubFunc", r.iSubFunc);
-    e.code("iSubFuncF2", r.iSubFuncF2);
-    e.code("iSubFuncF3", r.iSubFuncF3);
-    e.code("iSubFuncF4", r.iSubFuncF4);
-    e.value("ValData1", r.ValData1);
-    e.value("ValData2", r.ValData2);
-    e.value("ValData3", r.ValData3);
-    e.value("ValData4", r.ValData4);
-    e.value("x120", r.x120);
-    e.value("x12180", r.x12180);
-    e.value("x10", r.x10);
-    e.value("x1180", r.x1180);
-    e.value("x50", r.x50);
-    e.value("x5180", r.x5180);
-    e.number("dLpe", r.dLpe);
-    e.number("dNpe", r.dNpe);
-    e.number("dLn", r.dLn);
-    e.number("dUf", r.dUf);
-    e.number("dUl", r.dUl);
-    const Text* texts[] = {&r.strfunction, &r.strValue1, &r.strValue2, &r.strUnit1,  &r.strUnit2,  &r.strF1Name,
-                           &r.strF1Value,  &r.strF2Name, &r.strF2Value, &r.strF3Name, &r.strF3Value, &r.strF4Name,
-                           &r.strF4Value,  &r.strRCD1,   &r.strRCD2,    &r.strRCD3,   &r.strRCD4,    &r.strRCD5,
-                           &r.strRCD6,     &r.strNpe,    &r.strLpe,     &r.strLn,     &r.strUL,      &r.strUF};
-    const char* names[] = {"strfunction", "strValue1", "strValue2", "strUnit1",  "strUnit2",  "strF1Name",
-                           "strF1Value",  "strF2Name", "strF2Value", "strF3Name", "strF3Value", "strF4Name",
-                           "strF4Value",  "strRCD1",   "strRCD2",    "strRCD3",   "strRCD4",    "strRCD5",
-                           "strRCD6",     "strNpe",    "strLpe",     "strLn",     "strUL",      "strUF"};
-    for (std::size_t i = 0; i < std::size(texts); ++i)
-        e.text(names[i], *texts[i]);
-    e.code("bottompicIndex", r.bottompicIndex);
+    RecordMembers::visit(record, e);
     return e.lines;
 }
 

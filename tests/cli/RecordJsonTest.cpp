@@ -46,7 +46,7 @@ ReadingRecord awkwardRecord()
 TEST(RecordJson, ReadsBackExactlyWithAnIndependentReader)
 {
     std::vector<ReadingRecord> records = {awkwardRecord(), ReadingRecord{}};
-    for (const FrameSpec& spec : test::TourCapture::frames())
+    for (const FrameParts& spec : test::TourCapture::frames())
         records.push_back(test::Decode::frame(spec));
     std::string lines;
     for (const ReadingRecord& r : records) {

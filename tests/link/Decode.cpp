@@ -10,14 +10,14 @@ ReadingRecord Decode::text(std::string_view frameText)
     return decoder.initFromString(frameText).getAllDataStructValue();
 }
 
-ReadingRecord Decode::frame(const FrameSpec& spec)
+ReadingRecord Decode::frame(const FrameParts& spec)
 {
     return text(FrameBuilder::buildText(spec));
 }
 
-FrameSpec Decode::spec(char function)
+FrameParts Decode::spec(char function)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = function;
     return spec;
 }

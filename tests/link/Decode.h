@@ -11,9 +11,9 @@ namespace norvalis::test {
 class Decode {
 public:
     static ReadingRecord text(std::string_view frameText);
-    static ReadingRecord frame(const FrameSpec& spec);
+    static ReadingRecord frame(const FrameParts& spec);
     // A frame of the function with every other part zero.
-    static FrameSpec spec(char function);
+    static FrameParts spec(char function);
 };
 
 } // namespace norvalis::test

@@ -8,12 +8,12 @@ namespace norvalis {
 namespace {
 
 // Every part distinct, so a part written to the wrong offset shows.
-FrameSpec distinctSpec()
+FrameParts distinctSpec()
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '5';
     spec.settings = {0x01, 0x00, 0x03, 0x01, 0x01};
-    spec.values = {FrameSpec::Value{0x1211, 0x13}, {0x2221, 0x23}, {0x3231, 0xB3}, {0x4241, 0xC3}};
+    spec.values = {FrameParts::Value{0x1211, 0x13}, {0x2221, 0x23}, {0x3231, 0xB3}, {0x4241, 0xC3}};
     spec.indicator = 0x4A;
     spec.valueState = 0x5B;
     spec.testState = 0x06;
@@ -45,7 +45,7 @@ TEST(FrameBuilder, ToHexIsLowerCaseTwoDigitsPerByte)
 
 TEST(FrameBuilder, RoundTripsThroughTheDecoder)
 {
-    const FrameSpec spec = distinctSpec();
+    const FrameParts spec = distinctSpec();
     const auto bytes = FrameBuilder::build(spec);
     QV7310protocal decoder;
     const ReadingRecord r = decoder.initFromNSdata(bytes).getAllDataStructValue();

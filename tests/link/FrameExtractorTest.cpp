@@ -45,7 +45,7 @@ struct Collected {
 
 std::string frameText(std::uint16_t raw)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '3';
     spec.values[0] = {raw, 0x01};
     return FrameBuilder::buildText(spec);
@@ -75,7 +75,7 @@ TEST(FrameExtractor, BytesBeforeAFrameGoWithIt)
 {
     Collected c;
     const std::uint8_t garbage[] = {0x00, 0xFF};
-    const auto frame = FrameBuilder::build(FrameSpec{});
+    const auto frame = FrameBuilder::build(FrameParts{});
     c.extractor.appendBytes(garbage, 2);
     c.extractor.appendBytes(frame.data(), 15);
     // Until the frame is complete, what came before its marker stays too.

@@ -32,21 +32,21 @@ const NamedFlag kFlags[] = {
 // One input set alone, and the flags it must set (all others 0).
 struct FlagCase {
     std::string input;
-    std::function<void(FrameSpec&)> set;
+    std::function<void(FrameParts&)> set;
     std::set<std::string> expected;
 };
 
-std::function<void(FrameSpec&)> indicatorBit(int bit)
+std::function<void(FrameParts&)> indicatorBit(int bit)
 {
-    return [bit](FrameSpec& s) { s.indicator = static_cast<std::uint8_t>(1 << bit); };
+    return [bit](FrameParts& s) { s.indicator = static_cast<std::uint8_t>(1 << bit); };
 }
-std::function<void(FrameSpec&)> testStateBit(int bit)
+std::function<void(FrameParts&)> testStateBit(int bit)
 {
-    return [bit](FrameSpec& s) { s.testState = static_cast<std::uint8_t>(1 << bit); };
+    return [bit](FrameParts& s) { s.testState = static_cast<std::uint8_t>(1 << bit); };
 }
-std::function<void(FrameSpec&)> setting(int byte, std::uint8_t value)
+std::function<void(FrameParts&)> setting(int byte, std::uint8_t value)
 {
-    return [byte, value](FrameSpec& s) { s.settings[byte - 3] = value; };
+    return [byte, value](FrameParts& s) { s.settings[byte - 3] = value; };
 }
 
 FlagCase ind(int bit, std::set<std::string> expected)
@@ -65,7 +65,7 @@ FlagCase byteIs(int byte, std::uint8_t value, std::set<std::string> expected)
 void expectFlags(char function, const std::vector<FlagCase>& cases)
 {
     for (const FlagCase& c : cases) {
-        FrameSpec spec = Decode::spec(function);
+        FrameParts spec = Decode::spec(function);
         spec.settings[0] = 2; // a mode with every list filled (RCD X1), never Auto
         c.set(spec);
         const ReadingRecord r = Decode::frame(spec);
@@ -134,7 +134,7 @@ TEST(DecoderCodes, SettingBytesFeedTheFunctionsCodes)
         {'4', {1, 0, 0, 0}}, {'5', {1, 2, 0, 0}}, {'6', {1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
-        FrameSpec spec = Decode::spec(c.function);
+        FrameParts spec = Decode::spec(c.function);
         spec.settings = {1, 2, 3, 4, 5};
         const ReadingRecord r = Decode::frame(spec);
         const std::array<std::uint8_t, 4> got = {r.iSubFunc, r.iSubFuncF2, r.iSubFuncF3, r.iSubFuncF4};
@@ -219,7 +219,7 @@ TEST(DecoderUnits, EveryFunctionsUnitCodes)
         {"RCD value 4", '6', 2, 3, 0x10, 0, "V", 0, 0, 0},
     };
     for (const UnitCase& c : cases) {
-        FrameSpec spec = Decode::spec(c.function);
+        FrameParts spec = Decode::spec(c.function);
         spec.settings[0] = c.mode;
         spec.values[c.value] = {7, c.status};
         spec.valueState = c.valueState;
@@ -234,7 +234,7 @@ TEST(DecoderUnits, EveryFunctionsUnitCodes)
 
 TEST(DecoderUnits, MainAndSecondUnitsAreShown)
 {
-    FrameSpec spec = Decode::spec('2');
+    FrameParts spec = Decode::spec('2');
     spec.values[0] = {7, 0x30};
     const ReadingRecord r = Decode::frame(spec);
     EXPECT_EQ(r.strUnit1, "GΩ");
@@ -274,7 +274,7 @@ TEST(DecoderSigns, EveryFunctionsSignAndDecimals)
         {"RCD value 4 standard sign", '6', 3, 123, 0x81, -12.3, "-12.3"},
     };
     for (const SignCase& c : cases) {
-        FrameSpec spec = Decode::spec(c.function);
+        FrameParts spec = Decode::spec(c.function);
         spec.settings[0] = 2;
         spec.values[c.value] = {c.raw, c.status};
         const ReadingRecord r = Decode::frame(spec);
@@ -286,7 +286,7 @@ TEST(DecoderSigns, EveryFunctionsSignAndDecimals)
 
 TEST(DecoderSigns, RcdDecimalsAreZeroOrOne)
 {
-    FrameSpec spec = Decode::spec('6');
+    FrameParts spec = Decode::spec('6');
     spec.settings[0] = 2;
     spec.values[0] = {253, 0x1F};
     EXPECT_EQ(Decode::frame(spec).ValData1.pointPosD1, 1);
@@ -300,9 +300,9 @@ struct Triplet {
 };
 
 // Value 3 as each function reads raw 230 positive.
-FrameSpec withVoltages(char function, std::uint8_t indicator)
+FrameParts withVoltages(char function, std::uint8_t indicator)
 {
-    FrameSpec spec = Decode::spec(function);
+    FrameParts spec = Decode::spec(function);
     spec.settings[0] = 2;
     spec.values[2] = {230, static_cast<std::uint8_t>(function == '5' ? 0x80 : 0x00)};
     spec.indicator = indicator;
@@ -336,7 +336,7 @@ TEST(DecoderVoltages, TripletOrderAndAbsence)
 
 TEST(DecoderVoltages, TripletTakesValueThreeBeforeItsSentinel)
 {
-    FrameSpec spec = withVoltages('4', 0x08);
+    FrameParts spec = withVoltages('4', 0x08);
     spec.valueState = 0x40;
     const ReadingRecord r = Decode::frame(spec);
     EXPECT_EQ(r.ValData3.ValD1, 5000001.0);
@@ -346,7 +346,7 @@ TEST(DecoderVoltages, TripletTakesValueThreeBeforeItsSentinel)
 
 TEST(DecoderVoltages, LoopNegativeValueThreeAndPrintfRounding)
 {
-    FrameSpec spec = withVoltages('5', 0x08);
+    FrameParts spec = withVoltages('5', 0x08);
     spec.values[2] = {230, 0x00};
     EXPECT_EQ(Decode::frame(spec).strNpe, "-230");
     // "%.0f" rounds an exact half to even.
@@ -375,7 +375,7 @@ Params paramsOf(const ReadingRecord& r)
 
 ReadingRecord decodeWith(char function, std::array<std::uint8_t, 5> settings, std::uint8_t indicator = 0)
 {
-    FrameSpec spec = Decode::spec(function);
+    FrameParts spec = Decode::spec(function);
     spec.settings = settings;
     spec.indicator = indicator;
     return Decode::frame(spec);
@@ -504,7 +504,7 @@ TEST(DecoderBottomPicture, IndicatorLowBitsPickItForVoltageLoopAndSingleRcd)
 
 TEST(DecoderUlAndUf, LoopPfc)
 {
-    FrameSpec spec = Decode::spec('5');
+    FrameParts spec = Decode::spec('5');
     spec.values[3] = {500, 0x81}; // value 4 is 50.0, but UL is its raw number
     ReadingRecord r = Decode::frame(spec);
     EXPECT_EQ(r.dUl, 500.0);
@@ -518,7 +518,7 @@ TEST(DecoderUlAndUf, LoopPfc)
 
 TEST(DecoderUlAndUf, Rcd)
 {
-    FrameSpec spec = Decode::spec('6');
+    FrameParts spec = Decode::spec('6');
     spec.settings[0] = 2;
     spec.values[1] = {1234, 0x02};
     spec.values[3] = {50, 0x81};
@@ -547,9 +547,9 @@ TEST(DecoderUlAndUf, Rcd)
 
 TEST(DecoderRcdSentinels, ReplaceTheValueTexts)
 {
-    FrameSpec spec = Decode::spec('6');
+    FrameParts spec = Decode::spec('6');
     spec.settings[0] = 2;
-    spec.values = {FrameSpec::Value{253, 0x10}, {12, 0x01}, {230, 0x00}, {50, 0x00}};
+    spec.values = {FrameParts::Value{253, 0x10}, {12, 0x01}, {230, 0x00}, {50, 0x00}};
     spec.valueState = 0x41 | 0x20 | 0x02 | 0x08; // 1 overload, 2 both, 3 no data, 4 overload
     const ReadingRecord r = Decode::frame(spec);
     EXPECT_EQ(r.ValData1.strValD1, "OL");
@@ -572,7 +572,7 @@ TEST(DecoderRcdAuto, MainReadingGoesToTheSlotOfItsStep)
                           &ReadingRecord::x1180, &ReadingRecord::x50,   &ReadingRecord::x5180};
     const int slotOfStep[16] = {0, 1, 2, 3, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1};
     for (std::uint8_t step = 0; step < 16; ++step) {
-        FrameSpec spec = Decode::spec('6');
+        FrameParts spec = Decode::spec('6');
         spec.values[0] = {253, static_cast<std::uint8_t>(0x90 | step)};
         const ReadingRecord r = Decode::frame(spec);
         EXPECT_EQ(r.iFunction, '7');
@@ -587,7 +587,7 @@ TEST(DecoderRcdAuto, MainReadingGoesToTheSlotOfItsStep)
 
 TEST(DecoderRcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
 {
-    FrameSpec spec = Decode::spec('6');
+    FrameParts spec = Decode::spec('6');
     spec.values[0] = {253, 0x12};
     spec.values[1] = {30, 0x00};
     spec.valueState = 0x10;
@@ -601,7 +601,7 @@ TEST(DecoderRcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
 
 TEST(DecoderRcdSingleTest, FillsNoSlot)
 {
-    FrameSpec spec = Decode::spec('6');
+    FrameParts spec = Decode::spec('6');
     spec.settings[0] = 2;
     spec.values[0] = {253, 0x10};
     const ReadingRecord r = Decode::frame(spec);

@@ -18,9 +18,9 @@ using test::Decode;
 const ReadingRecord kZero{};
 
 // Low-ohm uses the standard value rule for values 1 and 2.
-FrameSpec lowOhm(std::uint16_t raw, std::uint8_t status)
+FrameParts lowOhm(std::uint16_t raw, std::uint8_t status)
 {
-    FrameSpec spec = Decode::spec('3');
+    FrameParts spec = Decode::spec('3');
     spec.values[0] = {raw, status};
     return spec;
 }
@@ -47,7 +47,7 @@ TEST(DecoderFrameText, HandWrittenFrameDecodesRawNumberLowByteFirst)
 
 TEST(DecoderFrameText, EitherCaseGivesTheSameRecordAsTheBytes)
 {
-    FrameSpec spec = lowOhm(0xABCD, 0x83);
+    FrameParts spec = lowOhm(0xABCD, 0x83);
     spec.values[1] = {0xEF01, 0x01};
     spec.indicator = 0xCA;
     const auto bytes = FrameBuilder::build(spec);
@@ -90,7 +90,7 @@ TEST(DecoderFrameText, BytesPastTheFrameAreIgnored)
 
 TEST(DecoderFrameBytes, ThirtyOneBytesAreEnoughAndFewerDecodeNothing)
 {
-    FrameSpec spec = Decode::spec('4');
+    FrameParts spec = Decode::spec('4');
     spec.values[2] = {230, 0};
     spec.indicator = 0x08;
     spec.voltageA = 0x1234;
@@ -119,7 +119,7 @@ TEST(DecoderValidation, FramesThatFailGiveTheZeroRecord)
         {"function 0x01", 10, 0x01},
         {"function 0xB1", 10, 0xB1},
     };
-    FrameSpec spec = lowOhm(12345, 0x02);
+    FrameParts spec = lowOhm(12345, 0x02);
     spec.settings = {1, 1, 1, 1, 1};
     spec.indicator = 0xFF;
     spec.testState = 0x07;
@@ -134,7 +134,7 @@ TEST(DecoderValidation, FramesThatFailGiveTheZeroRecord)
 
 TEST(DecoderValidation, MarkerBytesZeroAndOneAreNotChecked)
 {
-    const FrameSpec spec = lowOhm(12345, 0x02);
+    const FrameParts spec = lowOhm(12345, 0x02);
     auto frame = FrameBuilder::build(spec);
     frame[0] = 0x00;
     frame[1] = 0xFF;
@@ -206,7 +206,7 @@ TEST(DecoderValueRule, SignDecimalsAndText)
 
 TEST(DecoderValueRule, SecondValueHasItsOwnBytes)
 {
-    FrameSpec spec = lowOhm(1, 0x00);
+    FrameParts spec = lowOhm(1, 0x00);
     spec.values[1] = {4321, 0x83};
     const ReadingRecord r = Decode::frame(spec);
     EXPECT_EQ(r.ValData2.ValD1, -4.321);
@@ -235,7 +235,7 @@ TEST(DecoderSentinels, NumberPrefersNoDataTextPrefersOverload)
         {"values 3 and 4 are not read in low-ohm", 0xCC, 12.5, 3.0, "12.5", "3"},
     };
     for (const StateCase& c : cases) {
-        FrameSpec spec = lowOhm(125, 0x01);
+        FrameParts spec = lowOhm(125, 0x01);
         spec.values[1] = {3, 0x00};
         spec.valueState = c.valueState;
         const ReadingRecord r = Decode::frame(spec);
@@ -253,7 +253,7 @@ TEST(DecoderSentinels, NumberPrefersNoDataTextPrefersOverload)
 
 TEST(DecoderSentinels, FourValueFunctionsReadAllFourStates)
 {
-    FrameSpec spec = Decode::spec('4');
+    FrameParts spec = Decode::spec('4');
     spec.values[2] = {230, 0x00};
     spec.values[3] = {50, 0x00};
     spec.valueState = 0x48; // value 3 no data, value 4 overload
@@ -272,7 +272,7 @@ TEST(DecoderReadingTexts, BoundMarkSpacingAndPrecedence)
         const char* name;
         char function;
         std::uint8_t mode;       // B3
-        FrameSpec::Value value1;
+        FrameParts::Value value1;
         std::uint8_t valueState;
         const char* shown;
     };
@@ -289,7 +289,7 @@ TEST(DecoderReadingTexts, BoundMarkSpacingAndPrecedence)
         {"RCD single test overload over no data", '6', 2, {253, 0x10}, 0x11, "OL"},
     };
     for (const Case& c : cases) {
-        FrameSpec spec = Decode::spec(c.function);
+        FrameParts spec = Decode::spec(c.function);
         spec.settings[0] = c.mode;
         spec.values[0] = c.value1;
         spec.valueState = c.valueState;
@@ -299,7 +299,7 @@ TEST(DecoderReadingTexts, BoundMarkSpacingAndPrecedence)
 
 TEST(DecoderReadingTexts, SecondReadingBoundIsNotShown)
 {
-    FrameSpec spec = Decode::spec('5');
+    FrameParts spec = Decode::spec('5');
     spec.values[1] = {12, 0x81};
     const ReadingRecord r = Decode::frame(spec);
     EXPECT_EQ(r.ValData2.bLess, 1);

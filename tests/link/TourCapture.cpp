@@ -3,10 +3,10 @@
 namespace norvalis::test {
 
 namespace {
-FrameSpec frame(char function, std::array<std::uint8_t, 5> settings, std::array<FrameSpec::Value, 4> values,
+FrameParts frame(char function, std::array<std::uint8_t, 5> settings, std::array<FrameParts::Value, 4> values,
                 std::uint8_t indicator = 0, std::uint8_t valueState = 0, std::uint8_t testState = 0)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = function;
     spec.settings = settings;
     spec.values = values;
@@ -16,7 +16,7 @@ FrameSpec frame(char function, std::array<std::uint8_t, 5> settings, std::array<
     return spec;
 }
 
-FrameSpec withVoltages(FrameSpec spec, std::uint16_t a, std::uint16_t b)
+FrameParts withVoltages(FrameParts spec, std::uint16_t a, std::uint16_t b)
 {
     spec.voltageA = a;
     spec.voltageB = b;
@@ -24,9 +24,9 @@ FrameSpec withVoltages(FrameSpec spec, std::uint16_t a, std::uint16_t b)
 }
 } // namespace
 
-std::vector<FrameSpec> TourCapture::frames()
+std::vector<FrameParts> TourCapture::frames()
 {
-    std::vector<FrameSpec> tour = {
+    std::vector<FrameParts> tour = {
         // Earth: 12.34 Ω and 3 mA; then zeroing on, no data in the second reading.
         frame('1', {0, 0, 0, 0, 0}, {{{1234, 0x02}, {3, 0x00}}}),
         frame('1', {0, 0, 0, 0x31, 0x31}, {{{56, 0x01}, {0, 0x00}}}, 0x08, 0x20),
@@ -63,7 +63,7 @@ std::vector<FrameSpec> TourCapture::frames()
 std::vector<std::uint8_t> TourCapture::bytes()
 {
     std::vector<std::uint8_t> all;
-    for (const FrameSpec& spec : frames()) {
+    for (const FrameParts& spec : frames()) {
         const auto frame = FrameBuilder::build(spec);
         all.insert(all.end(), frame.begin(), frame.end());
     }
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> TourCapture::bytes()
 std::string TourCapture::hexText()
 {
     std::string text;
-    for (const FrameSpec& spec : frames())
+    for (const FrameParts& spec : frames())
         text += FrameBuilder::buildText(spec) + "\n";
     return text;
 }

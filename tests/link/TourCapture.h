@@ -12,7 +12,7 @@ namespace norvalis::test {
 // text per line): a few frames of every function, built with the frame builder.
 class TourCapture {
 public:
-    static std::vector<FrameSpec> frames();
+    static std::vector<FrameParts> frames();
     static std::vector<std::uint8_t> bytes();
     static std::string hexText();
 };

@@ -47,7 +47,7 @@ TEST(TourCapture, VisitsEveryFunctionAndEveryAutoStep)
 {
     std::set<std::uint8_t> functions;
     std::set<std::string> titles;
-    for (const FrameSpec& spec : TourCapture::frames()) {
+    for (const FrameParts& spec : TourCapture::frames()) {
         const ReadingRecord r = test::Decode::frame(spec);
         functions.insert(r.iFunction);
         titles.insert(r.strfunction.value_or("(none)"));

@@ -27,6 +27,7 @@ class AccessoryUriTest : public ::testing::TestWithParam<UriCase> {};
 TEST_P(AccessoryUriTest, MakesTheBackendOrSaysWhyNot)
 {
     test::testApplication();
+    AccessoryBackendRegistry::registerPlatformSchemes();
     const UriCase& c = GetParam();
     std::string error;
     const std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(c.uri, error);

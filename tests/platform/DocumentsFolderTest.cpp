@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,6 +63,30 @@ TEST_F(DocumentsFolderTest, AMissingFolderIsCreatedWithItsParents)
     DocumentsFolder::setOverride(wanted);
     EXPECT_EQ(DocumentsFolder::path(), wanted);
     EXPECT_TRUE(std::filesystem::is_directory(wanted));
+}
+
+TEST_F(DocumentsFolderTest, CreatedFoldersAreTheOwnersOnlyWhateverTheUmaskAndExistingOnesKeepTheirMode)
+{
+    const mode_t previous = ::umask(0);
+    std::filesystem::create_directory(root_ / "shared");
+    ::chmod((root_ / "shared").c_str(), 0755);
+    DocumentsFolder::setOverride(root_ / "shared" / "new" / "documents");
+    DocumentsFolder::path();
+    ::umask(previous);
+    const auto mode = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode(root_ / "shared"), 0755u);
+    EXPECT_EQ(mode(root_ / "shared" / "new"), 0700u);
+    EXPECT_EQ(mode(root_ / "shared" / "new" / "documents"), 0700u);
+}
+
+TEST_F(DocumentsFolderTest, TheLocationOfReadingToolsCreatesNothing)
+{
+    DocumentsFolder::setOverride(root_ / "absent" / "documents");
+    EXPECT_EQ(DocumentsFolder::location(), root_ / "absent" / "documents");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "absent"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/platform/support/StreamCollector.h"
 
 #include <fstream>
+#include <sys/stat.h>
 #include <numeric>
 
 namespace norvalis {
@@ -63,24 +64,61 @@ TEST_F(ReplayBackendTest, APacedCaptureStillDeliversEveryByte)
     EXPECT_EQ(play("replay:" + path.string() + "@200").size(), content.size());
 }
 
-TEST_F(ReplayBackendTest, ACaptureThatCannotBeReadNeverConnectsAndCountsAsEnded)
+TEST_F(ReplayBackendTest, ACaptureThatCannotBeReadNeverConnectsAndCountsAsFailed)
 {
     struct Bad {
-        std::string name;
-        std::string content;
+        std::string path;
         std::string cause;
     };
-    for (const Bad& bad : {Bad{"odd.hex", "7e0", "odd number of hexadecimal digits"},
-                           Bad{"letters.hex", "7e zz", "not a hexadecimal digit at offset 3"}}) {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_FALSE(ReplayAccessoryBackend::loadCapture(write(bad.name, bad.content).string(), bytes, error));
-        EXPECT_EQ(error, bad.cause) << bad.name;
+    std::filesystem::create_directory(folder_.path() / "folder.hex");
+    for (const Bad& bad : {Bad{write("odd.hex", "7e0").string(), "odd number of hexadecimal digits"},
+                           Bad{write("letters.hex", "7e zz").string(), "not a hexadecimal digit at offset 3"},
+                           Bad{(folder_.path() / "missing.bin").string(), "No such file or directory"},
+                           Bad{(folder_.path() / "folder.hex").string(), "Is a directory"}}) {
+        manager().reset();
+        logLines.clear();
+        addUri("replay:" + bad.path);
+        EXPECT_TRUE(manager().connectedAccessories().empty()) << bad.path;
+        EXPECT_TRUE(manager().allBackendsFinished()) << bad.path;
+        EXPECT_EQ(manager().backendFailures(), std::vector<std::string>{"replay:" + bad.path + "@4: " + bad.cause});
+        EXPECT_EQ(logLines, std::vector<std::string>{"replay:" + bad.path + "@4: cannot read the capture (" + bad.cause + ")"});
     }
-    addUri("replay:" + (folder_.path() / "missing.bin").string());
-    EXPECT_TRUE(manager().connectedAccessories().empty());
-    EXPECT_TRUE(manager().allBackendsFinished());
-    EXPECT_TRUE(logged("cannot read the capture (No such file or directory)"));
+}
+
+TEST_F(ReplayBackendTest, ABadDigitPartWayPlaysWhatCameBeforeAndFails)
+{
+    std::string content(200000, '0');
+    content += "x";
+    const auto path = write("late.hex", content);
+    EXPECT_EQ(play("replay:" + path.string() + "@max").size(), 100000u);
+    EXPECT_TRUE(logged("cannot read the capture further (not a hexadecimal digit at offset 200000)"));
+    EXPECT_EQ(manager().backendFailures().size(), 1u);
+}
+
+TEST_F(ReplayBackendTest, AnEndlessDeviceStartsAtOnceAndPlaysAsItIsRead)
+{
+    addUri("replay:/dev/zero@max");
+    ASSERT_EQ(manager().connectedAccessories().size(), 1u);
+    test::StreamCollector collector(EASession::initWithAccessory(manager().connectedAccessories()[0], kTesterProtocol));
+    EXPECT_TRUE(waitUntil([&] { return collector.bytes.size() >= 2'000'000; }));
+    EXPECT_FALSE(manager().allBackendsFinished());
+}
+
+TEST_F(ReplayBackendTest, AFifoWaitsForItsWriterWithoutHoldingUpStartAndEndsAtItsClose)
+{
+    const std::filesystem::path fifo = folder_.path() / "live.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    addUri("replay:" + fifo.string() + "@max");
+    ASSERT_EQ(manager().connectedAccessories().size(), 1u);
+    test::StreamCollector collector(EASession::initWithAccessory(manager().connectedAccessories()[0], kTesterProtocol));
+    test::processPending();
+    EXPECT_TRUE(disconnects.received.empty());
+    {
+        std::ofstream writer(fifo, std::ios::binary);
+        writer << std::string(1000, 'y');
+    }
+    EXPECT_TRUE(waitUntil([&] { return disconnects.received.size() == 1; }));
+    EXPECT_EQ(collector.bytes, std::vector<std::uint8_t>(1000, 'y'));
 }
 
 TEST_F(ReplayBackendTest, ACaptureNobodyListensToIsLostAndEndsAllTheSame)

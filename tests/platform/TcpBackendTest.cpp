@@ -5,6 +5,10 @@
 #include "tests/platform/support/NotificationRecorder.h"
 #include "tests/platform/support/StreamCollector.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace norvalis {
 namespace {
 
@@ -40,6 +44,46 @@ TEST_F(TcpBackendTest, ConnectionAndCloseAreConnectAndDisconnectAndItReconnects)
     ASSERT_TRUE(peer.accept()); // the backend tries again after its back-off
     ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 2; }));
     EXPECT_GT(accessoryOf(connects.received[1])->connectionID(), accessory->connectionID());
+}
+
+// The descriptor of this process's socket bound to the local port, or -1.
+int socketOnPort(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET
+            && ntohs(address.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+int tcpOption(int fd, int level, int option)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    ::getsockopt(fd, level, option, &value, &length);
+    return value;
+}
+
+TEST_F(TcpBackendTest, AVanishedPeerIsNoticedWithinHalfAMinuteByKeepAlive)
+{
+    test::LoopbackPeer peer;
+    addUri(peer.uri());
+    ASSERT_TRUE(peer.accept());
+    const int fd = socketOnPort(peer.clientPort());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(tcpOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int idle = tcpOption(fd, IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = tcpOption(fd, IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = tcpOption(fd, IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_GT(idle, 0);
+    EXPECT_GT(interval, 0);
+    EXPECT_LE(idle + interval * probes, 30); // the kernel's default is over two hours
+    const int unacknowledgedMs = tcpOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
+    EXPECT_GT(unacknowledgedMs, 0);
+    EXPECT_LE(unacknowledgedMs, 30000);
 }
 
 TEST_F(TcpBackendTest, APeerThatIsNotListeningYetIsRetriedUntilItIs)

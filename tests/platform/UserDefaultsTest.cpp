@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,14 +87,46 @@ TEST_F(UserDefaultsTest, SynchronizeReplacesTheFileWholeAndLeavesNoTemporaryFile
     EXPECT_TRUE(UserDefaults(file_).boolForKey("key=with=equals"));
 }
 
-TEST_F(UserDefaultsTest, BadLinesAreSkippedWithALogLine)
+TEST_F(UserDefaultsTest, BadLinesAreSkippedWithOneSummaryLine)
 {
     std::filesystem::create_directories(file_.parent_path());
-    std::ofstream(file_) << "bluestate=1\ngarbage\nfirstiZan=yes\n=3\n";
+    std::ofstream(file_) << "bluestate=1\ngarbage\nfirstiZan=yes\n=3\nbig=9223372036854775808\n"
+                            "small=-9223372036854775809\nlast=9223372036854775807\n";
     UserDefaults defaults(file_);
     EXPECT_EQ(defaults.integerForKey("bluestate"), 1);
     EXPECT_FALSE(defaults.boolForKey("firstiZan"));
-    EXPECT_EQ(logged_.size(), 3u);
+    // Out of range is a bad line, not a value: a later write keeps no made-up 0.
+    defaults.synchronize();
+    std::ifstream in(file_);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "bluestate=1\nlast=9223372036854775807\n");
+    EXPECT_EQ(logged_, std::vector<std::string>{"user defaults: skipped 5 bad lines in " + file_.string()
+                                                + " (the first is line 2)"});
+}
+
+TEST_F(UserDefaultsTest, AFileOfGarbageIsOneLogLineWithoutItsBytes)
+{
+    std::filesystem::create_directories(file_.parent_path());
+    std::string garbage;
+    for (int i = 0; i < 200000; ++i)
+        garbage += static_cast<char>(i * 131 % 256 == '=' ? 'x' : i * 131 % 256);
+    std::ofstream(file_, std::ios::binary) << garbage;
+    UserDefaults defaults(file_);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_LT(logged_[0].size(), 200u);
+}
+
+TEST_F(UserDefaultsTest, ASettingsPathThatIsNotARegularFileIsIgnoredWithOneLogLine)
+{
+    std::filesystem::create_directories(file_.parent_path());
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return UserDefaults(file_).integerForKey("bluestate"); });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ::close(::open(file_.c_str(), O_WRONLY)); // lets a blocked reader go before failing
+        ADD_FAILURE() << "loading a FIFO blocked";
+    }
+    EXPECT_EQ(loading.get(), 0);
+    EXPECT_EQ(logged_, std::vector<std::string>{"user defaults: ignoring " + file_.string() + ": not a regular file"});
 }
 
 TEST_F(UserDefaultsTest, TextsSurviveARestartWhateverTheyHold)
@@ -161,7 +197,8 @@ TEST_F(UserDefaultsTest, FileKeepsIntegerLinesAndSkipsBrokenTexts)
     EXPECT_FALSE(defaults.stringForKey("open"));
     EXPECT_FALSE(defaults.stringForKey("stray"));
     EXPECT_FALSE(defaults.stringForKey("escape"));
-    EXPECT_EQ(logged_.size(), 3u);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("skipped 3 bad lines"), std::string::npos) << logged_[0];
 
     defaults.setString("x", "text");
     ASSERT_TRUE(defaults.synchronize());

@@ -1,5 +1,6 @@
 #include "sim/SimulatedTester.h"
 
+#include "link/FunctionCode.h"
 #include "link/ReadingRecord.h"
 #include "tests/sim/SimTestSupport.h"
 
@@ -99,56 +100,97 @@ TEST(SimulatedTester, SameSeedGivesTheSameBytesAnotherSeedOtherValues)
 }
 
 // The live screen's trip-time table: with the test flag held it takes the main reading of the
-// 3rd, 5th, .. 13th consecutive flagged RCD Auto reading into rows 1..6.
+// 3rd, 5th, .. 13th consecutive flagged RCD Auto reading into rows 1..6; a sequence ends after
+// 13 readings or when the flag drops.
 struct AutoTable {
     struct Filled {
         std::array<std::string, 6> rows;
         std::vector<unsigned> steps;  // value-1 step bits of the readings written
-        bool sixRowCurrent = true;    // rated current index 0 or 1 in every one of them
+        std::set<int> rated;          // rated current indexes of the readings written
     };
 
     int count = 0;
     Filled current;
     std::vector<Filled> filled;
 
+    void finish()
+    {
+        if (count >= 3)
+            filled.push_back(current);
+        count = 0;
+    }
+
     void feed(const ReadingRecord& record, const SimulatedTester::Frame& frame)
     {
-        if (record.iFunction != '7')
+        if (!isFunction(record.iFunction, FunctionCode::RcdAuto) || !record.bTest) {
+            finish();
             return;
-        count = record.bTest ? count + 1 : 0;
-        if (count == 1)
+        }
+        if (++count == 1)
             current = {};
         if (count >= 3 && count % 2 == 1) {
             current.rows[static_cast<std::size_t>((count - 1) / 2 - 1)] = record.strValue1.value_or("");
             current.steps.push_back(frame.spec.values[0].status & 0xF);
-            current.sixRowCurrent = current.sixRowCurrent && record.iSubFuncF2 <= 1;
+            current.rated.insert(record.iSubFuncF2);
         }
-        if (count == 13) {
-            filled.push_back(current);
-            count = 0;
-        }
+        if (count == 13)
+            finish();
     }
 };
 
-TEST(SimulatedTester, RcdAutoFillsTheSixRowTableInStepOrder)
+// 30 and 100 mA (indexes 0, 1) run all six steps; 300 and 500 mA (2, 3) have no x5 tests.
+void expectAutoSequence(const AutoTable::Filled& filled)
+{
+    ASSERT_EQ(filled.rated.size(), 1u);
+    const int rated = *filled.rated.begin();
+    ASSERT_TRUE(rated >= 0 && rated <= 3) << rated;
+    const std::size_t rows = rated <= 1 ? 6 : 4;
+    const std::vector<unsigned> steps = rows == 6 ? std::vector<unsigned>{0, 1, 2, 3, 6, 7}
+                                                  : std::vector<unsigned>{0, 1, 2, 3};
+    EXPECT_EQ(filled.steps, steps) << "rated index " << rated;
+    for (std::size_t row = 0; row < 6; ++row) {
+        const std::string& text = filled.rows[row];
+        if (row >= rows) {
+            EXPECT_TRUE(text.empty()) << "row " << row + 1 << ": " << text;
+            continue;
+        }
+        if (row < 2) {  // x1/2: the RCD must hold for the whole test window
+            EXPECT_TRUE(text == "> 300" || text == "> 500") << text;
+            continue;
+        }
+        ASSERT_FALSE(text.empty());
+        const double ms = std::stod(text);
+        EXPECT_TRUE(ms > 5.0 && ms < 300.0) << "row " << row + 1 << ": " << text;
+    }
+}
+
+TEST(SimulatedTester, RcdAutoFillsTheTripTableInStepOrder)
 {
     AutoTable table;
     forEachReading("tour", kTwoTours, [&](const ReadingRecord& record, const auto& frame) { table.feed(record, frame); });
     ASSERT_EQ(table.filled.size(), 10u);  // once per tour, two tours for each of five seeds
-    for (const AutoTable::Filled& filled : table.filled) {
-        EXPECT_EQ(filled.steps, (std::vector<unsigned>{0, 1, 2, 3, 6, 7}));
-        EXPECT_TRUE(filled.sixRowCurrent);
-        for (std::size_t row = 0; row < 6; ++row) {
-            const std::string& text = filled.rows[row];
-            if (row < 2) {  // x1/2: the RCD must hold for the whole test window
-                EXPECT_TRUE(text == "> 300" || text == "> 500") << text;
-                continue;
-            }
-            ASSERT_FALSE(text.empty());
-            const double ms = std::stod(text);
-            EXPECT_TRUE(ms > 5.0 && ms < 300.0) << "row " << row + 1 << ": " << text;
+    for (const AutoTable::Filled& filled : table.filled)
+        expectAutoSequence(filled);
+}
+
+TEST(SimulatedTester, RcdAutoRunsEveryRatedCurrentOfTheTable)
+{
+    std::set<int> rated;
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        std::string error;
+        auto tester = SimulatedTester::create("rcdauto", seed, error);
+        ASSERT_TRUE(tester) << error;
+        AutoTable table;  // a sequence cut off by the last frame is left out
+        for (std::size_t i = 0; i < kTwoTours; ++i) {
+            const auto frame = tester->nextFrame();
+            table.feed(decode(frame), frame);
+        }
+        for (const AutoTable::Filled& filled : table.filled) {
+            expectAutoSequence(filled);
+            rated.insert(filled.rated.begin(), filled.rated.end());
         }
     }
+    EXPECT_EQ(rated, (std::set<int>{0, 1, 2, 3}));  // 30, 100, 300 and 500 mA
 }
 
 TEST(SimulatedTester, TourShowsAlarmOverloadAndNoDataInEveryPass)

@@ -78,7 +78,7 @@ protected:
     void expectCommittedKept()
     {
         ServiceDao reader(documents.database(), ServiceDao::Access::ReadOnly);
-        std::vector<int> found;
+        std::vector<std::int64_t> found;
         for (const MeasureData& measure : reader.findMeasureForm(true))
             found.push_back(measure.dataId());
         for (const int id : committed)
@@ -89,7 +89,7 @@ protected:
 
     TempDocuments documents;
     LogCapture log;
-    std::vector<int> committed;
+    std::vector<std::int64_t> committed;
 };
 
 TEST_F(ServiceDaoFaultTest, FileMadeReadOnlyWhileOpen)

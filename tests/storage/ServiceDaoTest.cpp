@@ -28,9 +28,9 @@ RecordData session(const std::string& projectName, int samples)
     return SampleData::record(projectName, samples);
 }
 
-std::vector<int> dataIds(const std::vector<MeasureData>& measures)
+std::vector<std::int64_t> dataIds(const std::vector<MeasureData>& measures)
 {
-    std::vector<int> ids;
+    std::vector<std::int64_t> ids;
     for (const MeasureData& measure : measures)
         ids.push_back(measure.dataId());
     return ids;
@@ -151,10 +151,10 @@ TEST_F(ServiceDaoTest, OnlyEmptyRecordNameIsUnsaved)
     PeerConnection peer(documents.database());
     ASSERT_TRUE(peer.exec("INSERT INTO measurefrom (recordId, recordName) VALUES (0, NULL)")) << peer.error();
 
-    EXPECT_EQ(dataIds(dao.findMeasureForm(false)), (std::vector<int>{unsaved1, unsaved2}));
+    EXPECT_EQ(dataIds(dao.findMeasureForm(false)), (std::vector<std::int64_t>{unsaved1, unsaved2}));
     const std::vector<MeasureData> all = dao.findMeasureForm(true);
     ASSERT_EQ(all.size(), 5u);
-    EXPECT_EQ(dataIds(all), (std::vector<int>{unsaved1, blank, named, unsaved2, unsaved2 + 1}));
+    EXPECT_EQ(dataIds(all), (std::vector<std::int64_t>{unsaved1, blank, named, unsaved2, unsaved2 + 1}));
     // NULL texts of a row written elsewhere read as the empty text.
     EXPECT_EQ(all[4].recordName(), "");
     EXPECT_EQ(all[4].dataName(), "");
@@ -184,7 +184,7 @@ TEST_F(ServiceDaoTest, IdsAreNeverReusedAfterADelete)
 // The save form's unit: a record and the attaching of every unsaved measurement, all or nothing.
 TEST_F(ServiceDaoTest, SavingARecordAttachesItsMeasurementsInOneTransaction)
 {
-    const std::vector<int> ids = {dao.addMeasureForm(capture("S_1")), dao.addMeasureForm(capture("S_2")),
+    const std::vector<std::int64_t> ids = {dao.addMeasureForm(capture("S_1")), dao.addMeasureForm(capture("S_2")),
                                   dao.addMeasureForm(capture("S_3"))};
 
     ASSERT_TRUE(dao.beginTransaction());
@@ -232,7 +232,7 @@ TEST_F(ServiceDaoTest, DeletingARecordWithItsMeasurementsLeavesTheOthers)
     EXPECT_TRUE(dao.findMeasureofId(gone).empty());
     ASSERT_EQ(dao.findRecordForm().size(), 1u);
     EXPECT_EQ(dao.findRecordForm()[0].recordId(), keep);
-    EXPECT_EQ(dataIds(dao.findMeasureofId(keep)), std::vector<int>{kept});
+    EXPECT_EQ(dataIds(dao.findMeasureofId(keep)), std::vector<std::int64_t>{kept});
 }
 
 // The live screen, the record list and the save form each hold a connection to the same file.

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/text/TextMeasure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/TextMeasure.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 

@@ -64,7 +64,7 @@ protected:
     // A valid low-ohm frame whose first value is the sequence number.
     static std::vector<std::uint8_t> frame(std::uint16_t sequence)
     {
-        FrameSpec spec;
+        FrameParts spec;
         spec.function = '3';
         spec.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
         const auto bytes = FrameBuilder::build(spec);

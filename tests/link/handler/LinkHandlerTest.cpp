@@ -118,10 +118,11 @@ TEST_F(LinkHandlerTest, NoTesterAtStartIsStateZeroUntilOneConnects)
 }
 
 // The tester goes away in the middle of a frame (its node removed, or a hang-up) and comes
-// back on a new device: the half frame stays in the receive buffer and is completed.
+// back on a new device: the half frame is dropped with the disconnect, since the tester starts
+// again wherever it is; joined to what comes next it would be a reading that never existed.
 class DeviceGoesAway : public test::LinkFixture, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(DeviceGoesAway, MidFrameAndTheFrameIsCompletedAfterItComesBack)
+TEST_P(DeviceGoesAway, MidFrameAndTheHalfFrameIsNeverCompletedAfterItComesBack)
 {
     const bool hangUp = GetParam();
     auto first = std::make_unique<PseudoTerminal>();
@@ -145,7 +146,7 @@ TEST_P(DeviceGoesAway, MidFrameAndTheFrameIsCompletedAfterItComesBack)
     EXPECT_EQ(states.texts(), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(storedBlueState(), 0);
     EXPECT_TRUE(logged("====非连接===="));
-    EXPECT_EQ(link.receiveDataString(), FrameBuilder::toHex(split.data(), 20));
+    EXPECT_EQ(link.receiveDataString(), "");
 
     PseudoTerminal second;
     devices.pointAt(second.slavePath());
@@ -154,12 +155,11 @@ TEST_P(DeviceGoesAway, MidFrameAndTheFrameIsCompletedAfterItComesBack)
     ASSERT_NE(link.measuredevice(), nullptr);
     EXPECT_GT(link.measuredevice()->connectionID(), chosen->connectionID());
 
-    ASSERT_TRUE(second.write({split.begin() + 20, split.end()}));
+    ASSERT_TRUE(second.write(join({{split.begin() + 20, split.end()}, frame(12)})));
     ASSERT_TRUE(waitForRecords(1));
-    EXPECT_EQ(collector.records[0], decoded(split));
-    ASSERT_TRUE(second.write(frame(12)));
-    ASSERT_TRUE(waitForRecords(2));
-    EXPECT_EQ(collector.records[1], decoded(frame(12)));
+    test::processPending();
+    ASSERT_EQ(collector.records.size(), 1u);
+    EXPECT_EQ(collector.records[0], decoded(frame(12)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DeviceGoesAway, ::testing::Values(false, true),
@@ -216,7 +216,7 @@ TEST_F(LinkHandlerTest, ADisconnectOfAnotherAccessoryAnnouncesZeroButKeepsTheSes
     EXPECT_EQ(collector.records[0], decoded(frame(5)));
 }
 
-TEST_F(LinkHandlerTest, ATcpTesterThatDropsMidFrameIsFollowedBackOnReconnect)
+TEST_F(LinkHandlerTest, ATcpTesterThatDropsMidFrameIsFollowedBackOnReconnectWithoutTheHalfFrame)
 {
     test::LoopbackPeer peer;
     addUri(peer.uri());
@@ -234,10 +234,13 @@ TEST_F(LinkHandlerTest, ATcpTesterThatDropsMidFrameIsFollowedBackOnReconnect)
     ASSERT_TRUE(waitUntil([&] { return controller().session() == nullptr; }));
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(waitUntil([&] { return controller().session() != nullptr; }));
-    ASSERT_TRUE(peer.write({split.begin() + 30, split.end()}));
+    EXPECT_EQ(link.receiveDataString(), "");
+    ASSERT_TRUE(peer.write(join({{split.begin() + 30, split.end()}, frame(22)})));
     ASSERT_TRUE(waitForRecords(2));
+    test::processPending();
+    ASSERT_EQ(collector.records.size(), 2u);
     EXPECT_EQ(collector.records[0], decoded(frame(20)));
-    EXPECT_EQ(collector.records[1], decoded(split));
+    EXPECT_EQ(collector.records[1], decoded(frame(22)));
     EXPECT_EQ(states.texts(), (std::vector<std::string>{"0", "1", "1", "0", "1", "1"}));
 }
 

@@ -2,6 +2,7 @@
 #include "live/model/MeasurementCapture.h"
 #include "live/model/RcdSequence.h"
 #include "live/model/SessionTableLayout.h"
+#include "platform/SharedState.h"
 #include "storage/ServiceDao.h"
 #include "tests/live/model/Readings.h"
 #include "tests/storage/TempDocuments.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace norvalis {
@@ -43,7 +45,7 @@ class Capture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetRcdSequence();
+        SharedState::resetAll();
         dao = std::make_unique<ServiceDao>(documents.database());
         capture = std::make_unique<MeasurementCapture>(*dao);
     }
@@ -134,6 +136,60 @@ TEST_F(Capture, aReadingThatCannotBeStoredAddsNoRow)
     EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
     ASSERT_EQ(capture->rows().size(), 1u);
     EXPECT_EQ(capture->rows()[0].dataName, "S_1");
+    EXPECT_EQ(unsaved().size(), 1u);
+}
+
+// Another program's write transaction holds the lock meanwhile.
+TEST_F(Capture, aCaptureThatMeetsALockWaitsWithoutStoppingAndIsStoredInOrderOnceItIsFree)
+{
+    capture->setLockWait(std::chrono::seconds(30));
+    ServiceDao other(documents.database());
+    ASSERT_TRUE(other.execSql("BEGIN EXCLUSIVE"));
+    const auto start = std::chrono::steady_clock::now();
+    model.didReceive7310Data(earthReading(), true);
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::Waiting);
+    model.didReceive7310Data(voltageReading(), true);
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::Waiting);
+    EXPECT_TRUE(capture->retryWaiting().empty());
+    // The busy wait inside SQLite would have held the caller for seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(capture->rows().empty());
+
+    ASSERT_TRUE(other.execSql("COMMIT"));
+    using Outcome = MeasurementCapture::Outcome;
+    EXPECT_EQ(capture->retryWaiting(), (std::vector<Outcome>{Outcome::Stored, Outcome::Stored}));
+    EXPECT_FALSE(capture->waiting());
+    ASSERT_EQ(capture->rows().size(), 2u);
+    EXPECT_EQ(capture->rows()[0].dataName, "S_1");
+    EXPECT_NE(capture->rows()[0].function, "VOLTAGE/PHASE,Voltage");
+    EXPECT_EQ(capture->rows()[1].dataName, "S_2");
+    EXPECT_EQ(capture->rows()[1].function, "VOLTAGE/PHASE,Voltage");
+    const std::vector<MeasureData> stored = unsaved();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].dataName(), "S_1");
+    EXPECT_EQ(stored[0].function(), capture->rows()[0].function);
+    EXPECT_EQ(stored[1].function(), capture->rows()[1].function);
+}
+
+TEST_F(Capture, aLockHeldPastTheWaitFailsThatCaptureAndTheNextOneStillGoesIn)
+{
+    ServiceDao other(documents.database());
+    ASSERT_TRUE(other.execSql("BEGIN EXCLUSIVE"));
+    capture->setLockWait(std::chrono::milliseconds(0));
+    model.didReceive7310Data(earthReading(), true);
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::Waiting);
+    capture->setLockWait(std::chrono::seconds(30));
+    model.didReceive7310Data(voltageReading(), true);
+    EXPECT_EQ(capture->capture(model), MeasurementCapture::Outcome::Waiting);
+    using Outcome = MeasurementCapture::Outcome;
+    EXPECT_EQ(capture->retryWaiting(), std::vector<Outcome>{Outcome::NotStored});
+    EXPECT_TRUE(capture->waiting());
+
+    ASSERT_TRUE(other.execSql("COMMIT"));
+    EXPECT_EQ(capture->retryWaiting(), std::vector<Outcome>{Outcome::Stored});
+    ASSERT_EQ(capture->rows().size(), 1u);
+    EXPECT_EQ(capture->rows()[0].dataName, "S_1");
+    EXPECT_EQ(capture->rows()[0].function, "VOLTAGE/PHASE,Voltage");
     EXPECT_EQ(unsaved().size(), 1u);
 }
 

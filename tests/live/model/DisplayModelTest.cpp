@@ -1,6 +1,7 @@
 #include "live/model/DisplayModel.h"
 #include "live/model/DisplayObserver.h"
 #include "live/model/RcdSequence.h"
+#include "platform/SharedState.h"
 #include "tests/live/model/Readings.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ std::ostream& operator<<(std::ostream& out, const SequenceCase& c)
 
 class DisplaySequence : public ::testing::TestWithParam<SequenceCase> {
 protected:
-    void SetUp() override { resetRcdSequence(); }
+    void SetUp() override { SharedState::resetAll(); }
 };
 
 TEST_P(DisplaySequence, showsAndComposes)
@@ -244,9 +245,19 @@ const SequenceCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Readings, DisplaySequence, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A test's reset reaches the RCD Auto values, as the module registered it.
+TEST(DisplayModel, sharedResetStartsTheRcdSequenceAgain)
+{
+    rcdStep = 5;
+    lastRcdSubFunc = 2;
+    SharedState::resetAll();
+    EXPECT_EQ(rcdStep, 0);
+    EXPECT_EQ(lastRcdSubFunc, 0);
+}
+
 TEST(DisplayModel, absentRecordTextsComposeAsEmpty)
 {
-    resetRcdSequence();
+    SharedState::resetAll();
     ReadingRecord reading = insulationReading();
     reading.strF3Value.reset();
     reading.strUnit2.reset();
@@ -259,7 +270,7 @@ TEST(DisplayModel, absentRecordTextsComposeAsEmpty)
 
 TEST(DisplayModel, functionCodeOutsideTheTableKeepsParameters)
 {
-    resetRcdSequence();
+    SharedState::resetAll();
     ReadingRecord odd = earthReading();
     odd.iFunction = '8';
     DisplayModel model;
@@ -273,7 +284,7 @@ TEST(DisplayModel, functionCodeOutsideTheTableKeepsParameters)
 
 TEST(DisplayModel, disconnectHidesReadingsButKeepsTripTimes)
 {
-    resetRcdSequence();
+    SharedState::resetAll();
     DisplayModel model;
     for (const ReadingRecord& reading : flagged(3, {"1", "2", "15"}))
         model.didReceive7310Data(withAlarm(reading), true);
@@ -301,7 +312,8 @@ TEST(DisplayModel, groupsOutsideOneToFiveDoNothing)
 TEST(DisplayModel, titleColorByFunctionCode)
 {
     const std::pair<int, int> codes[] = {{'1', 2}, {'2', 1}, {'3', 3}, {'4', 4}, {'5', 5},
-                                         {'6', 6}, {'7', 6}, {0, 0}, {'0', 0}, {'8', 0}, {1, 0}};
+                                         {'6', 6}, {'7', 6}, {0, 0}, {'0', 0}, {'8', 0}, {1, 0},
+                                         {0x100 + '1', 0}, {-0x100 + '6', 0}};
     DisplayModel model;
     for (const auto& [code, label] : codes) {
         model.setTitleColor(code);

@@ -4,6 +4,7 @@
 #include "link/QV7310protocal.h"
 #include "live/model/DisplayModel.h"
 #include "live/model/RcdSequence.h"
+#include "platform/SharedState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,16 +18,16 @@ constexpr std::uint8_t kSuppliesPresent = 0x08; // indicator bit 3; bit 0 clear:
 constexpr std::uint8_t kTestFlag = 0x02;        // test-state bit 1
 constexpr std::uint8_t kMainNoData = 0x10;      // value-state bit 4
 
-ReadingRecord decode(const FrameSpec& spec)
+ReadingRecord decode(const FrameParts& spec)
 {
     QV7310protocal decoder;
     decoder.initFromString(FrameBuilder::buildText(spec));
     return decoder.getAllDataStructValue();
 }
 
-FrameSpec rcdSpec(std::uint8_t mode, std::uint16_t tripTime, std::uint8_t mainStatus)
+FrameParts rcdSpec(std::uint8_t mode, std::uint16_t tripTime, std::uint8_t mainStatus)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '6';
     spec.settings = {mode, 0 /*30mA*/, 0 /*AC G*/, 1 /*180°*/, 0};
     spec.values[0] = {tripTime, mainStatus};
@@ -39,23 +40,23 @@ FrameSpec rcdSpec(std::uint8_t mode, std::uint16_t tripTime, std::uint8_t mainSt
     return spec;
 }
 
-FrameSpec rcdAutoSpec(std::uint16_t tripTime, std::uint8_t step)
+FrameParts rcdAutoSpec(std::uint16_t tripTime, std::uint8_t step)
 {
-    FrameSpec spec = rcdSpec(0, tripTime, step);
+    FrameParts spec = rcdSpec(0, tripTime, step);
     spec.testState = kTestFlag;
     return spec;
 }
 
 class FrameDisplay : public ::testing::Test {
 protected:
-    void SetUp() override { resetRcdSequence(); }
-    void show(const FrameSpec& spec) { model.didReceive7310Data(decode(spec), true); }
+    void SetUp() override { SharedState::resetAll(); }
+    void show(const FrameParts& spec) { model.didReceive7310Data(decode(spec), true); }
     DisplayModel model;
 };
 
 TEST_F(FrameDisplay, insulationFrame)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '2';
     spec.settings = {2 /*500*/, 0 /*beeper off*/, 1 /*lock on*/, 2 /*0.5MΩ*/, 0};
     spec.values[0] = {253, FrameBuilder::status(false, 0, 1)};
@@ -70,7 +71,7 @@ TEST_F(FrameDisplay, insulationFrame)
 
 TEST_F(FrameDisplay, lowOhmZeroingFromTheFrame)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '3';
     spec.settings = {2 /*2.0Ω*/, 1 /*beeper on*/, 0, 1 /*zeroed*/, 0};
     spec.values[0] = {12, FrameBuilder::status(false, 0, 2)};
@@ -110,7 +111,7 @@ TEST_F(FrameDisplay, rcdAutoSequenceOfFrames)
 
 TEST_F(FrameDisplay, rcdAutoNoDataTripTime)
 {
-    FrameSpec noData = rcdAutoSpec(0, 0);
+    FrameParts noData = rcdAutoSpec(0, 0);
     noData.valueState = kMainNoData;
     show(rcdAutoSpec(0, 0));
     show(rcdAutoSpec(0, 0));
@@ -122,7 +123,7 @@ TEST_F(FrameDisplay, rcdAutoNoDataTripTime)
 TEST_F(FrameDisplay, frameThatFailsValidation)
 {
     show(rcdSpec(2, 253, 0x10));
-    FrameSpec bad = rcdSpec(2, 253, 0x10);
+    FrameParts bad = rcdSpec(2, 253, 0x10);
     bad.function = '7';
     show(bad);
     EXPECT_FALSE(model.strfunction().has_value());

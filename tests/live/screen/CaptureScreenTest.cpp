@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace norvalis::test {
 namespace {
 
@@ -156,6 +158,46 @@ TEST_F(LiveScreenCapture, aReadingThatCannotBeStoredIsNotShownAsTaken)
     ASSERT_EQ(s.tableView()->numberOfRows(), 1);
     EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
     EXPECT_EQ(storedUnsaved().size(), 1u);
+}
+
+TEST_F(LiveScreenCapture, aCaptureThatMeetsALockAppearsOnceStoredAndTheScreenGoesOnMeanwhile)
+{
+    MainViewController& s = load();
+    ServiceDao other(documents.database());
+    ASSERT_TRUE(other.execSql("BEGIN EXCLUSIVE"));
+    show({earthReading()});
+    const auto start = std::chrono::steady_clock::now();
+    tapRecord();
+    show({voltageReading()});
+    tapRecord();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    processPending();
+    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_TRUE(s.capture().waiting());
+
+    ASSERT_TRUE(other.execSql("COMMIT"));
+    ASSERT_TRUE(waitUntil([&] { return s.tableView()->numberOfRows() == 2; }));
+    EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
+    EXPECT_EQ(rowTexts(*s.tableView(), 1)[1], "VOLTAGE/PHASE,Voltage");
+    EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_save.png");
+    EXPECT_EQ(storedUnsaved().size(), 2u);
+}
+
+TEST_F(LiveScreenCapture, aLockHeldPastTheWaitIsTheNotSavedAlert)
+{
+    MainViewController& s = load();
+    s.capture().setLockWait(std::chrono::milliseconds(200));
+    ServiceDao other(documents.database());
+    ASSERT_TRUE(other.execSql("BEGIN EXCLUSIVE"));
+    show({earthReading()});
+    tapRecord();
+    ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }));
+    EXPECT_EQ(ui::Alert::current()->message(), MainViewController::kNotSavedMessage);
+    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_FALSE(s.capture().waiting());
+    ASSERT_TRUE(other.execSql("COMMIT"));
+    EXPECT_TRUE(storedUnsaved().empty());
 }
 
 } // namespace

@@ -41,7 +41,7 @@ bool disconnectedLook(MainViewController& s)
 // An insulation frame whose main reading is raw/10 MΩ.
 std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
 {
-    FrameSpec spec;
+    FrameParts spec;
     spec.function = '2';
     spec.settings = {2, 0, 1, 2, 0};
     spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
@@ -103,6 +103,7 @@ TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
     }
     // Paced, so the tester is still there while the readings arrive.
     std::string error;
+    AccessoryBackendRegistry::registerPlatformSchemes();
     auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@20", error);
     ASSERT_NE(backend, nullptr) << error;
     EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));

@@ -4,6 +4,7 @@
 #include "link/EADSessionController.h"
 #include "live/SideBarDirection.h"
 #include "live/model/RcdSequence.h"
+#include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/Button.h"
@@ -19,8 +20,7 @@ namespace norvalis::test {
 void LiveScreenTest::SetUp()
 {
     UiTest::SetUp();
-    resetRcdSequence();
-    sideBarDirection = 0;
+    SharedState::resetAll();
     UserDefaults::resetStandardUserDefaults(documents.folder() / "defaults.conf");
     EAAccessoryManager::sharedAccessoryManager().reset();
 }

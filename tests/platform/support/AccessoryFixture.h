@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         testApplication();
+        AccessoryBackendRegistry::registerPlatformSchemes();
         manager().reset();
         previousSink_ = Log::setSink([this](std::string_view line) { logLines.emplace_back(line); });
     }

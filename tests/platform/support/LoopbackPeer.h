@@ -58,6 +58,16 @@ public:
     bool write(const std::vector<std::uint8_t>& bytes) { return writeAll(client_, bytes); }
     std::vector<std::uint8_t> receive(std::size_t count) { return receiveAtLeast(client_, count); }
 
+    // The port the connected client sends from.
+    int clientPort() const
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (client_ < 0 || ::getpeername(client_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+        return ntohs(address.sin_port);
+    }
+
     void closeClient()
     {
         if (client_ >= 0)

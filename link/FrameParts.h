@@ -1,18 +1,20 @@
 #pragma once
 
+#include "link/FunctionCode.h"
+
 #include <array>
 #include <cstdint>
 
 namespace norvalis {
 
 // The parts of one frame, as FrameBuilder assembles them.
-struct FrameSpec {
+struct FrameParts {
     struct Value {
         std::uint16_t raw = 0;     // unsigned little-endian number
         std::uint8_t status = 0;   // sign, unit code and decimals (per-function layout)
     };
 
-    char function = '1';                      // '1'..'6' (any byte may be set to test rejection)
+    std::uint8_t function = codeByte(FunctionCode::Earth); // any byte may be set to test rejection
     std::array<std::uint8_t, 5> settings{};   // B3..B7
     std::array<Value, 4> values{};
     std::uint8_t indicator = 0;

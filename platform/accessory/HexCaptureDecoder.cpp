@@ -1,0 +1,53 @@
+#include "platform/accessory/HexCaptureDecoder.h"
+
+namespace norvalis {
+
+namespace {
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
+
+bool HexCaptureDecoder::feed(std::string_view text, std::vector<std::uint8_t>& bytes)
+{
+    if (!error_.empty())
+        return false;
+    for (const char c : text) {
+        const int digit = hexDigit(c);
+        if (digit < 0 && !isSpace(c)) {
+            error_ = "not a hexadecimal digit at offset " + std::to_string(offset_);
+            return false;
+        }
+        ++offset_;
+        if (digit < 0)
+            continue;
+        if (high_ < 0) {
+            high_ = digit;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high_ << 4 | digit));
+            high_ = -1;
+        }
+    }
+    return true;
+}
+
+bool HexCaptureDecoder::finish()
+{
+    if (error_.empty() && high_ >= 0)
+        error_ = "odd number of hexadecimal digits";
+    return error_.empty();
+}
+
+} // namespace norvalis
