@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +26,17 @@ QPushButton* barButton(const QString& title, QWidget* parent)
     button->setFont(Fonts::system(15));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(0, 122, 255); padding: 4px 6px; border: none; }"));
     return button;
+}
+
+void separator(QVBoxLayout& column, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setForegroundRole(QPalette::Mid);
+    column.addWidget(line);
 }
 
 QLineEdit* fieldRow(const QString& title, QVBoxLayout& column, QWidget* parent)
@@ -40,6 +51,7 @@ QLineEdit* fieldRow(const QString& title, QVBoxLayout& column, QWidget* parent)
     row->addWidget(label);
     row->addWidget(field, 1);
     column.addLayout(row);
+    separator(column, parent);
     return field;
 }
 
@@ -83,6 +95,8 @@ void MailComposeViewController::loadView()
     auto* title = new Label(tr("New Message"), this);
     title->setFont(Fonts::boldSystem(16));
     title->setAlignment(Qt::AlignCenter);
+    title->setShrinkToFit(true);
+    title->setMinimumWidth(40);
     save_ = barButton(tr("Save"), this);
     send_ = barButton(tr("Send"), this);
     bar->addWidget(cancel_);
@@ -90,6 +104,7 @@ void MailComposeViewController::loadView()
     bar->addWidget(save_);
     bar->addWidget(send_);
     column->addLayout(bar);
+    separator(*column, this);
 
     to_ = fieldRow(tr("To:"), *column, this);
     subject_ = fieldRow(tr("Subject:"), *column, this);
@@ -162,6 +177,7 @@ void MailComposeViewController::addAttachmentData(const std::string& bytes, cons
     for (const MailAttachment& attachment : message_.attachments)
         names << QString::fromStdString(attachment.fileName);
     attachments_->setText(names.join(QStringLiteral(", ")));
+    attachments_->setToolTip(tr("Attached"));
     attachments_->setHidden(names.isEmpty());
 }
 
