@@ -14,12 +14,15 @@ std::vector<CliCommand>& registry()
 
 void printUsage(std::FILE* out)
 {
-    std::fprintf(out, "usage: norvalis-cli COMMAND [OPTIONS]\n\ncommands:\n");
+    std::fprintf(out, "Usage: norvalis-cli COMMAND [OPTIONS]\n"
+                      "   or: norvalis-cli --help | --version\n\ncommands:\n");
     std::vector<CliCommand> sorted = registry();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const CliCommand& command : sorted)
         std::fprintf(out, "  %-14s %s\n", command.name.c_str(), command.summary.c_str());
-    std::fprintf(out, "\nnorvalis-cli COMMAND --help describes a command.\n");
+    std::fprintf(out, "\nnorvalis-cli COMMAND --help describes a command.\n\noptions:\n"
+                      "  --help         this text\n"
+                      "  --version      the version and the commit it was built from\n");
 }
 } // namespace
 

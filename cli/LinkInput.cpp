@@ -1,6 +1,7 @@
 #include "cli/LinkInput.h"
 
 #include "cli/CliCommand.h"
+#include "cli/StopSignals.h"
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
@@ -13,11 +14,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace norvalis::cli {
 
@@ -46,56 +44,6 @@ private:
     long remaining_; // < 0: no limit
     const std::function<void(const ReadingRecord&)>& onRecord_;
     QEventLoop& loop_;
-};
-
-// SIGINT and SIGTERM end the loop through a pipe the event loop watches; the previous
-// handlers come back afterwards.
-class StopSignals {
-public:
-    explicit StopSignals(QEventLoop& loop)
-    {
-        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
-            return;
-        writeEnd() = pipe_[1];
-        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &loop, [&loop] { loop.quit(); });
-        struct sigaction action {};
-        action.sa_handler = &StopSignals::onSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previousInt_);
-        ::sigaction(SIGTERM, &action, &previousTerm_);
-    }
-    ~StopSignals()
-    {
-        if (!notifier_)
-            return;
-        ::sigaction(SIGINT, &previousInt_, nullptr);
-        ::sigaction(SIGTERM, &previousTerm_, nullptr);
-        notifier_.reset();
-        writeEnd() = -1;
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    static int& writeEnd()
-    {
-        static int fd = -1;
-        return fd;
-    }
-    static void onSignal(int)
-    {
-        const char byte = 1;
-        if (writeEnd() >= 0)
-            [[maybe_unused]] const ssize_t ignored = ::write(writeEnd(), &byte, 1);
-    }
-
-    int pipe_[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notifier_;
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
 };
 
 void printLinkState(const Notification& notification)
@@ -131,7 +79,13 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
     EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
     NotificationCenter& center = NotificationCenter::defaultCenter();
     QEventLoop loop;
-    const StopSignals stopSignals(loop);
+    // SIGINT and SIGTERM end the loop; the previous handlers come back afterwards.
+    const StopSignals stopSignals;
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (stopSignals.fd() >= 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(stopSignals.fd(), QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &loop, [&loop] { loop.quit(); });
+    }
     const int stateObserver = 0;
     center.addObserver(&stateObserver, kBlueViewNotification, &printLinkState);
     for (auto& backend : backends)

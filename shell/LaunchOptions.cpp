@@ -11,6 +11,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
+        if (option == "--version") {
+            options.version = true;
+            continue;
+        }
         if (option != "--accessory" && option != "--documents" && option != "--screen") {
             error = "unknown option '" + option + "'";
             return std::nullopt;
@@ -32,10 +36,13 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
 
 const char* LaunchOptions::usage()
 {
-    return "usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH]\n"
+    return "Usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH]\n"
+           "   or: norvalis --help | --version\n"
            "  --accessory URI  a tester: sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]\n"
            "  --documents DIR  folder of the database and the exports (default ~/Documents/Norvalis)\n"
-           "  --screen WxH     window size in points (default 320x568)\n";
+           "  --screen WxH     window size in points (default 320x568)\n"
+           "  --help           this text\n"
+           "  --version        the version and the commit it was built from\n";
 }
 
 } // namespace norvalis

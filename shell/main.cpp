@@ -1,5 +1,6 @@
 // norvalis: the desktop application.
 #include "platform/DocumentsFolder.h"
+#include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv)
         std::fputs(LaunchOptions::usage(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::fputs(Version::text("norvalis").c_str(), stdout);
+        return 0;
+    }
     if (!DisplayCheck::available(error)) {
         std::fprintf(stderr, "norvalis: no display: %s\n", error.c_str());
         return kExitUsage;
@@ -61,6 +66,8 @@ int main(int argc, char** argv)
         const DisplayCheck::Guard guard;
         application = std::make_unique<QApplication>(argc, argv);
     }
+    // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
     if (!addAccessories(options->accessories))
         return kExitUsage;

@@ -48,6 +48,9 @@ void View::setBackground(QWidget& view, const QBrush& brush)
     QPalette palette = view.palette();
     palette.setBrush(QPalette::Window, fill ? brush : QBrush(Qt::transparent));
     view.setPalette(palette);
+    // Views inherit their parent's background role, and a scroll area's viewport (a table's)
+    // paints Base: without this a view inside a table would fill with Base, not its colour.
+    view.setBackgroundRole(QPalette::Window);
     view.setAutoFillBackground(fill);
 }
 

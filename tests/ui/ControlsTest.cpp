@@ -7,15 +7,20 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableDataSource.h"
+#include "platform/ui/TableRow.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 #include <QFontInfo>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +155,47 @@ TEST_F(ControlsTest, ColoursAndBackgrounds)
     EXPECT_EQ(view.palette().color(QPalette::Window), highlight);
     View::setBackground(view, Colors::clear());
     EXPECT_FALSE(view.autoFillBackground());
+}
+
+// A table's viewport paints Base and Text; the views of its rows keep the colours they were given.
+class ColouredRow : public TableDataSource {
+public:
+    int numberOfRows(Table&) override { return 1; }
+    TableRow* rowAt(Table&, int) override
+    {
+        auto* row = new TableRow(QStringLiteral("Cell"));
+        label = new Label(QStringLiteral("MMMM"), row);
+        label->setGeometry(0, 0, 100, 40);
+        View::setBackground(*label, Colors::rgb(69, 94, 149));
+        label->setTextColor(Qt::white);
+        rule = View::filled(*row, QRectF(0, 42, 100, 2), Colors::rgb(108, 108, 108));
+        return row;
+    }
+    Label* label = nullptr;
+    QWidget* rule = nullptr;
+};
+
+TEST_F(ControlsTest, ColoursHoldInsideATableRow)
+{
+    Screen& screen = shownScreen();
+    ColouredRow rows;
+    auto* table = new Table(&screen);
+    table->setGeometry(0, 0, 200, 100);
+    table->setRowHeight(44);
+    table->setDataSource(&rows);
+    table->show();
+    table->reloadData();
+    ASSERT_NE(rows.label, nullptr);
+
+    const QImage labelImage = rows.label->grab().toImage();
+    EXPECT_EQ(QColor(labelImage.pixel(2, 2)), Colors::rgb(69, 94, 149));
+    // Light text on the blue: some pixel of the text is far lighter than the background.
+    int lightest = 0;
+    for (int y = 0; y < labelImage.height(); ++y)
+        for (int x = 0; x < labelImage.width(); ++x)
+            lightest = std::max(lightest, QColor(labelImage.pixel(x, y)).red());
+    EXPECT_GT(lightest, 200) << "the text is drawn in the label's colour";
+    EXPECT_EQ(QColor(rows.rule->grab().toImage().pixel(5, 0)), Colors::rgb(108, 108, 108));
 }
 
 TEST_F(ControlsTest, FramesRoundTheirEdgesSoNeighboursTile)

@@ -1,0 +1,84 @@
+// norvalis-cli export: writes a record's export file as the report screen does, into the
+// documents folder under the export time (or to --output FILE), and prints the path written.
+// Each format is one entry of kFormats.
+#include "cli/CliCommand.h"
+#include "cli/ReportInput.h"
+#include "history/model/CsvExport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace norvalis::cli {
+
+namespace {
+
+struct ExportFormat {
+    const char* flag;
+    const char* extension; // of the file named after the export time
+    // Writes the whole file or none of it; false with the cause in `error`.
+    bool (*write)(const RecordReport& report, const std::filesystem::path& path, std::string& error);
+};
+
+bool writeCsv(const RecordReport& report, const std::filesystem::path& path, std::string& error)
+{
+    return CsvExport::write(path, report.text(), &error);
+}
+
+const std::vector<ExportFormat> kFormats = {
+    {"--csv", ".csv", &writeCsv},
+};
+
+constexpr const char* kUsage =
+    "usage: norvalis-cli export RECORD_ID FORMAT [--documents DIR] [--output FILE]\n"
+    "Writes the record's export file into the documents folder, named after the export time\n"
+    "(yyyyMMddHHmmss), or to FILE, and prints the path written. FORMAT is one of:\n"
+    "  --csv   the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n";
+
+int usageError(const std::string& problem)
+{
+    std::fprintf(stderr, "norvalis-cli export: %s\n%s", problem.c_str(), kUsage);
+    return kExitUsage;
+}
+
+int runExport(const std::vector<std::string>& args)
+{
+    std::vector<std::string> flags;
+    for (const ExportFormat& format : kFormats)
+        flags.push_back(format.flag);
+    const ReportInput input = ReportInput::parse(args, flags, true);
+    if (input.help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (!input.problem.empty())
+        return usageError(input.problem);
+    if (input.flags.size() != 1)
+        return usageError("needs exactly one FORMAT");
+    const auto format = std::find_if(kFormats.begin(), kFormats.end(),
+                                     [&](const ExportFormat& f) { return input.flags[0] == f.flag; });
+
+    std::string error;
+    const std::optional<RecordReport> report = input.load(error);
+    if (!report) {
+        std::fprintf(stderr, "norvalis-cli export: cannot read %s: %s\n", input.database().c_str(), error.c_str());
+        return kExitUsage;
+    }
+    const std::filesystem::path path =
+        input.output ? *input.output : input.folder() / (CsvExport::getExportTime() + format->extension);
+    if (!format->write(*report, path, error)) {
+        std::fprintf(stderr, "norvalis-cli export: cannot write %s: %s\n", path.c_str(), error.c_str());
+        return kExitFailure;
+    }
+    std::printf("%s\n", path.c_str());
+    return kExitOk;
+}
+
+[[maybe_unused]] const bool registered =
+    CliCommand::add({"export", "write a record's export file (--csv)", &runExport});
+
+} // namespace
+
+} // namespace norvalis::cli

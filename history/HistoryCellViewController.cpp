@@ -1,0 +1,153 @@
+#include "history/HistoryCellViewController.h"
+
+#include "history/HistorySelection.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "platform/ui/View.h"
+#include "storage/ServiceDao.h"
+
+namespace norvalis {
+
+using ui::View;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "Cell";
+constexpr double kBarHeight = 44;
+constexpr int kTitleTag = 1;
+constexpr int kValueTag = 2;
+constexpr int kLineTag = 3;
+
+const QColor kTitleBlue = ui::Colors::rgb(69, 94, 149);
+const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
+const QColor kTablePaper = ui::Colors::rgb(244, 247, 251);
+
+ui::Label* addRowLabel(ui::TableRow& row, int tag)
+{
+    auto* label = new ui::Label(&row);
+    View::setTag(*label, tag);
+    label->setFont(ui::Fonts::named(QStringLiteral("Helvetica"), 12));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+HistoryCellViewController::HistoryCellViewController(QWidget* parent) : ui::Screen(parent) {}
+
+HistoryCellViewController::~HistoryCellViewController() = default;
+
+void HistoryCellViewController::viewDidLoad()
+{
+    const QSizeF screen = ui::MainScreen::size();
+    table_with_ = screen.width();
+    table_height_ = screen.height();
+    cell_height_ = MeasureDetail::cellHeight(table_height_);
+    dao_ = std::make_unique<ServiceDao>();
+    View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
+
+    auto* bar = new ui::ImageView(QStringLiteral("izan_contrast_tab"), this);
+    View::setFrame(*bar, 0, 0, table_with_, kBarHeight);
+    View::addSubview(*this, *bar);
+    backButton_ = new ui::Button(bar);
+    View::setFrame(*backButton_, 6, 0, 44, kBarHeight);
+    backButton_->setImage(QStringLiteral("izan_home_button_back.png"));
+    backButton_->setAccessibleName(QStringLiteral("Back"));
+    backButton_->onTouchUpInside([this] { pressHistoryCellBack(); });
+    titles_ = new ui::Label(QStringLiteral(" "), bar);
+    View::setFrame(*titles_, (table_with_ - 60) / 2, 0, 60, kBarHeight);
+    titles_->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
+    titles_->setTextColor(Qt::white);
+    titles_->setAlignment(Qt::AlignCenter);
+    // A project name wider than the title's 60 points is drawn smaller rather than cut.
+    titles_->setShrinkToFit(true);
+
+    auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
+    View::setFrame(*divider, 0, kBarHeight, table_with_, 2);
+    View::addSubview(*this, *divider);
+    initTableView();
+}
+
+void HistoryCellViewController::initTableView()
+{
+    const double top = MeasureDetail::kBarHeight;
+    tableView_ = new ui::Table(this);
+    View::setFrame(*tableView_, 0, top, table_with_, table_height_ - top);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    // Our "background" artwork has the live screen's navy strip at its top; the rows' dark texts
+    // need its light part only.
+    View::setBackground(*tableView_, kTablePaper);
+    View::addSubview(*this, *tableView_);
+}
+
+void HistoryCellViewController::viewDidAppear(bool animated)
+{
+    ui::Screen::viewDidAppear(animated);
+    if (tableView_->numberOfRows() == 0)
+        getMeasureData();
+}
+
+void HistoryCellViewController::getMeasureData()
+{
+    array_.clear();
+    arrays_ = dao_->findMeasureofDataId(selectedDataId);
+    for (const MeasureData& measure : arrays_) {
+        for (int index = 0; index < int(MeasureDetail::kTitles.size()); ++index)
+            setTableviewData(index, MeasureDetail::value(measure, index));
+        titles_->setText(QString::fromStdString(measure.recordName()));
+    }
+}
+
+void HistoryCellViewController::setTableviewData(int index, const std::string& title)
+{
+    array_.push_back({MeasureDetail::kTitles[static_cast<size_t>(index)], title});
+    tableView_->reloadData();
+}
+
+void HistoryCellViewController::pressHistoryCellBack()
+{
+    dismissModal(true);
+}
+
+int HistoryCellViewController::numberOfRows(ui::Table&)
+{
+    return static_cast<int>(array_.size());
+}
+
+float HistoryCellViewController::heightForRow(ui::Table&, int)
+{
+    return static_cast<float>(cell_height_);
+}
+
+ui::TableRow* HistoryCellViewController::rowAt(ui::Table& table, int index)
+{
+    ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
+    if (!row) {
+        // A reused row keeps its labels and only gets new texts.
+        row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
+        ui::Label* title = addRowLabel(*row, kTitleTag);
+        View::setFrame(*title, 0, 0, 70, cell_height_);
+        View::setBackground(*title, kTitleBlue);
+        title->setTextColor(Qt::white);
+        title->setAlignment(Qt::AlignCenter);
+        ui::Label* value = addRowLabel(*row, kValueTag);
+        View::setFrame(*value, 80, 0, 235, cell_height_);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // The row's bottom edge, drawn inside the row so that it shows.
+        View::setTag(*View::filled(*row, QRectF(0, cell_height_ - 1, table_with_, 1), kRuleGrey), kLineTag);
+        row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
+    }
+    const MeasureDetail::Row& entry = array_[static_cast<size_t>(index)];
+    static_cast<ui::Label*>(row->viewWithTag(kTitleTag))->setText(QString::fromStdString(entry.FunName));
+    static_cast<ui::Label*>(row->viewWithTag(kValueTag))->setText(QString::fromStdString(entry.DataName));
+    return row;
+}
+
+} // namespace norvalis

@@ -1,0 +1,276 @@
+#include "history/HistoryViewController.h"
+
+#include "history/HistoryCellViewController.h"
+#include "history/HistorySelection.h"
+#include "history/model/CsvExport.h"
+#include "history/model/ReportTableLayout.h"
+#include "live/SessionCellLabel.h"
+#include "live/model/SessionTableLayout.h"
+#include "platform/DocumentsFolder.h"
+#include "platform/Log.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "platform/ui/View.h"
+#include "storage/ServiceDao.h"
+
+#include "ui_HistoryViewController.h"
+
+#include <charconv>
+
+namespace norvalis {
+
+using ui::View;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "Cell";
+constexpr double kDividerY = 43;
+constexpr double kHeaderY = 45;
+constexpr double kHeaderHeight = 30;
+constexpr double kTableY = 74;
+// Tags of a row's rules (its labels are tagged 1..6 by column).
+constexpr int kFirstRuleTag = 11;
+constexpr int kTopRuleTag = 21;
+constexpr int kBottomRuleTag = 22;
+
+const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
+const QColor kTablePaper = ui::Colors::rgb(244, 247, 251);
+const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
+
+// The row key each column shows; the Comments column stays empty.
+const char* keyOfColumn(int tag)
+{
+    static const char* const keys[] = {"DataName", "Function", "Parameters", "Result", "DateTime"};
+    return tag >= 1 && tag <= 5 ? keys[tag - 1] : nullptr;
+}
+
+HistoryViewController::Row rowOf(const MeasureData& measure)
+{
+    return {{"DataName", measure.dataName()},   {"Function", measure.function()},
+            {"Parameters", measure.parameters()}, {"Result", measure.result()},
+            {"DateTime", measure.dateTime()},   {"DataId", std::to_string(measure.dataId())}};
+}
+
+const std::string& field(const HistoryViewController::Row& row, const char* key)
+{
+    static const std::string none;
+    const auto found = row.find(key);
+    return found == row.end() ? none : found->second;
+}
+
+} // namespace
+
+HistoryViewController::HistoryViewController(QWidget* parent) : ui::Screen(parent) {}
+
+HistoryViewController::~HistoryViewController() = default;
+
+void HistoryViewController::loadView()
+{
+    ui_ = std::make_unique<Ui::HistoryViewController>();
+    ui_->setupUi(this);
+    resize(ui::MainScreen::size().toSize());
+}
+
+ui::Label* HistoryViewController::historyTitle() const { return ui_ ? ui_->historyTitle : nullptr; }
+ui::Button* HistoryViewController::shareButton() const { return ui_ ? ui_->shareButton : nullptr; }
+ui::Button* HistoryViewController::backButton() const { return ui_ ? ui_->backButton : nullptr; }
+
+void HistoryViewController::viewDidLoad()
+{
+    dao_ = std::make_unique<ServiceDao>();
+    const double width = ui::MainScreen::size().width();
+    View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
+    ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), 44);
+    ui_->toolBar->setImage(QStringLiteral("izan_contrast_tab.png"));
+    ui_->backButton->setImage(QStringLiteral("izan_home_button_back.png"));
+    ui_->backButton->onTouchUpInside([this] { pressHistoryBack(); });
+    ui_->historyTitle->setTextColor(Qt::white);
+    ui_->historyTitle->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
+    ui_->historyTitle->setShrinkToFit(true);
+    ui_->shareButton->move(static_cast<int>(width) - 58, 7);
+    ui_->shareButton->setTitleColor(Qt::white);
+    ui_->shareButton->setTitleFont(ui::Fonts::named(QStringLiteral("helvetica"), 14));
+    ui_->shareButton->setBackgroundImage(QStringLiteral("izan_scenario_details_button.png"));
+    ui_->shareButton->onTouchUpInside([this] { pressShare(); });
+
+    auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
+    View::setFrame(*divider, 0, kDividerY, width, 2);
+    View::addSubview(*this, *divider);
+    addColumnHeader();
+    initTableView();
+}
+
+void HistoryViewController::addColumnHeader()
+{
+    for (const auto& column : SessionTableLayout::kColumns) {
+        auto* label = new ui::Label(QString::fromLatin1(column.header), this);
+        View::setFrame(*label, column.x, kHeaderY, column.width, kHeaderHeight);
+        View::setBackground(*label, kHeaderBlue);
+        label->setTextColor(Qt::white);
+        label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 9));
+        label->setAlignment(Qt::AlignCenter);
+        View::addSubview(*this, *label);
+    }
+    for (int x : SessionTableLayout::kRuleX)
+        View::filled(*this, QRectF(x, kHeaderY, 1, kHeaderHeight), kRuleGrey);
+}
+
+void HistoryViewController::initTableView()
+{
+    const QSizeF screen = ui::MainScreen::size();
+    tableView_ = new ui::Table(this);
+    View::setFrame(*tableView_, 0, kTableY, screen.width(), screen.height() - kTableY);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    // Our "background" artwork has the live screen's navy strip at its top; the rows' dark texts
+    // need its light part only.
+    View::setBackground(*tableView_, kTablePaper);
+    View::addSubview(*this, *tableView_);
+}
+
+void HistoryViewController::viewDidAppear(bool animated)
+{
+    ui::Screen::viewDidAppear(animated);
+    if (tableView_->numberOfRows() == 0)
+        getMeasureData();
+}
+
+void HistoryViewController::getMeasureData()
+{
+    array_.clear();
+    export_str_.clear();
+    const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
+    RecordTitle_ = report.RecordTitle();
+    if (report.record()) {
+        mailTitle_ = report.record()->projectName();
+        RecordContent_ = report.RecordContent();
+    }
+    MeasureTitle_ = report.MeasureTitle();
+    export_str_ = report.text();
+    arrays_ = report.measures();
+    if (!arrays_.empty()) {
+        recordNames_ = arrays_.front().recordName();
+        ui_->historyTitle->setText(QString::fromStdString(recordNames_));
+    }
+    for (const MeasureData& measure : arrays_)
+        array_.push_back(rowOf(measure));
+    tableView_->reloadData();
+}
+
+float HistoryViewController::getCellHeight(const std::string& parameters, const std::string& result) const
+{
+    return ReportTableLayout::getCellHeight(parameters, result);
+}
+
+int HistoryViewController::numberOfRows(ui::Table&)
+{
+    return static_cast<int>(array_.size());
+}
+
+float HistoryViewController::heightForRow(ui::Table&, int row)
+{
+    const Row& entry = array_[static_cast<size_t>(row)];
+    return getCellHeight(field(entry, "Parameters"), field(entry, "Result"));
+}
+
+ui::TableRow* HistoryViewController::newRow()
+{
+    auto* row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
+    for (const auto& column : SessionTableLayout::kColumns) {
+        auto* label = new SessionCellLabel(row);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFont(SessionTableLayout::cellFont());
+        View::setTag(*label, column.tag);
+    }
+    for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
+        View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kFirstRuleTag + i);
+    View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kTopRuleTag);
+    View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kBottomRuleTag);
+    row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
+    return row;
+}
+
+ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
+{
+    const Row& entry = array_[static_cast<size_t>(index)];
+    const double height = heightForRow(table, index);
+    ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
+    if (!row)
+        row = newRow();
+    for (const auto& column : SessionTableLayout::kColumns) {
+        auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
+        View::setFrame(*label, column.x, 0, column.width, height);
+        const char* key = keyOfColumn(column.tag);
+        label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
+    }
+    for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
+        View::setFrame(*row->viewWithTag(kFirstRuleTag + i), SessionTableLayout::kRuleX[size_t(i)], 0, 1, height);
+    View::setFrame(*row->viewWithTag(kTopRuleTag), 0, 0, SessionTableLayout::kRowWidth, 1);
+    View::setFrame(*row->viewWithTag(kBottomRuleTag), 0, height - 1, SessionTableLayout::kRowWidth, 1);
+    return row;
+}
+
+void HistoryViewController::didSelectRow(ui::Table&, int row)
+{
+    const std::string& dataId = field(array_[static_cast<size_t>(row)], "DataId");
+    int id = 0;
+    std::from_chars(dataId.data(), dataId.data() + dataId.size(), id);
+    selectedDataId = id;
+    presentModal(new HistoryCellViewController, true);
+}
+
+void HistoryViewController::pressHistoryBack()
+{
+    dismissModal(true);
+}
+
+void HistoryViewController::pressShare()
+{
+    ExportCVS();
+}
+
+std::string HistoryViewController::getExportTime()
+{
+    return CsvExport::getExportTime();
+}
+
+std::string HistoryViewController::getMessages()
+{
+    timeStr_ = getExportTime();
+    const std::filesystem::path path = CsvExport::pathFor(DocumentsFolder::path(), timeStr_);
+    deletefile_ = path.string();
+    std::string error;
+    if (!CsvExport::write(path, export_str_, &error)) {
+        Log::line("report: cannot write " + deletefile_ + ": " + error);
+        return {};
+    }
+    return deletefile_;
+}
+
+void HistoryViewController::ExportCVS()
+{
+    const bool written = !getMessages().empty();
+    alertWithTitle(QString(), QString::fromUtf8(written ? kSavedMessage : kNotSavedMessage));
+}
+
+void HistoryViewController::alertWithTitle(const QString&, const QString& msg)
+{
+    if (msg.isEmpty())
+        return;
+    ui::Alert::show(QStringLiteral("Tips"), msg, this);
+}
+
+void HistoryViewController::alertView(ui::Alert&, int)
+{
+    // With no mail under way, "OK" only closes the alert.
+}
+
+} // namespace norvalis

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "history/model/RecordReport.h"
+#include "platform/ui/AlertDelegate.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableDataSource.h"
+#include "platform/ui/TableDelegate.h"
+#include "storage/MeasureData.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class HistoryViewController;
+}
+
+namespace norvalis {
+
+class ServiceDao;
+
+namespace ui {
+class Button;
+class Label;
+class Table;
+class TableRow;
+} // namespace ui
+
+// The report of the record chosen in the record list (selectedRecordId): its measurements in a
+// six-column table, and the report text that the CSV export writes. A tap on a row opens the
+// measurement's detail; the share button opens the export choices.
+class HistoryViewController : public ui::Screen,
+                              public ui::TableDataSource,
+                              public ui::TableDelegate,
+                              public ui::AlertDelegate {
+    Q_OBJECT
+public:
+    using Row = std::map<std::string, std::string>;
+    static constexpr const char* kSavedMessage = "Save the file success";
+    static constexpr const char* kNotSavedMessage = "The file could not be saved.";
+
+    explicit HistoryViewController(QWidget* parent = nullptr);
+    ~HistoryViewController() override;
+
+    void initTableView();
+    void getMeasureData();
+    float getCellHeight(const std::string& parameters, const std::string& result) const;
+    void pressHistoryBack();
+    void pressShare();
+    // Writes the CSV file and tells the user whether it was written.
+    void ExportCVS();
+    // Writes the CSV file (documents folder, export time, ".csv") and returns its path; empty
+    // when the file could not be written (nothing is then left under that name).
+    std::string getMessages();
+    static std::string getExportTime();
+    // A "Tips" alert with the message and "OK"; nothing when the message is empty. The title
+    // argument is not used.
+    void alertWithTitle(const QString& title, const QString& msg);
+    void alertView(ui::Alert& alert, int buttonIndex) override;
+
+    int numberOfRows(ui::Table& table) override;
+    ui::TableRow* rowAt(ui::Table& table, int row) override;
+    float heightForRow(ui::Table& table, int row) override;
+    void didSelectRow(ui::Table& table, int row) override;
+
+    // What the report holds, for the exports and the tests.
+    const std::vector<MeasureData>& arrays() const { return arrays_; }
+    const std::vector<Row>& dataList() const { return array_; }
+    const std::string& export_str() const { return export_str_; }
+    const std::string& RecordTitle() const { return RecordTitle_; }
+    const std::string& RecordContent() const { return RecordContent_; }
+    const std::string& MeasureTitle() const { return MeasureTitle_; }
+    const std::string& mailTitle() const { return mailTitle_; }
+    const std::string& recordNames() const { return recordNames_; }
+    const std::string& timeStr() const { return timeStr_; }
+    const std::string& deletefile() const { return deletefile_; }
+    ui::Label* historyTitle() const;
+    ui::Button* shareButton() const;
+    ui::Button* backButton() const;
+    ui::Table* tableView() const { return tableView_; }
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    void addColumnHeader();
+    ui::TableRow* newRow();
+
+    std::unique_ptr<Ui::HistoryViewController> ui_;
+    std::unique_ptr<ServiceDao> dao_;
+    std::vector<MeasureData> arrays_;
+    std::vector<Row> array_;
+    std::string export_str_;
+    std::string RecordTitle_;
+    std::string RecordContent_;
+    std::string MeasureTitle_;
+    std::string mailTitle_;
+    std::string recordNames_;
+    std::string timeStr_;
+    std::string deletefile_;
+    ui::Table* tableView_ = nullptr;
+};
+
+} // namespace norvalis

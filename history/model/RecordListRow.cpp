@@ -1,0 +1,42 @@
+#include "history/model/RecordListRow.h"
+
+#include <charconv>
+
+namespace norvalis {
+
+RecordListRow RecordListRow::from(const RecordData& record)
+{
+    return RecordListRow{
+        .projectName = record.projectName(),
+        .Samples = kSamplesPrefix + std::to_string(record.samples()),
+        .Dates = record.endTime(),
+        .Times = record.dates(),
+        .RecordId = std::to_string(record.recordId()),
+    };
+}
+
+const std::string& RecordListRow::byTag(int tag) const
+{
+    static const std::string none;
+    switch (tag) {
+    case 1:
+        return projectName;
+    case 2:
+        return Samples;
+    case 3:
+        return Dates;
+    case 4:
+        return Times;
+    default:
+        return none;
+    }
+}
+
+int RecordListRow::recordId() const
+{
+    int id = 0;
+    std::from_chars(RecordId.data(), RecordId.data() + RecordId.size(), id);
+    return id;
+}
+
+} // namespace norvalis

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "storage/MeasureData.h"
+#include "storage/RecordData.h"
+
+#include <string>
+#include <vector>
+
+namespace norvalis {
+
+class ServiceDao;
+
+// The record writes that change several rows, each as one transaction: all of it reaches the
+// file or none of it does. On failure the transaction is rolled back and the cause is left in
+// the dao's lastError().
+class RecordTransactions {
+public:
+    // Inserts `record` and attaches each measurement to it (its recordName becomes the record's
+    // projectName, its recordId the new id). Returns the id the insert gave, 0 on failure.
+    static int saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
+                          std::string* error = nullptr);
+    // Deletes the record row and every measurement whose recordId is its id.
+    static bool deleteRecord(ServiceDao& dao, int recordId, std::string* error = nullptr);
+};
+
+} // namespace norvalis

@@ -1,0 +1,218 @@
+// The record report (its table, title, report text and CSV export) and the measurement detail.
+#include "history/HistoryCellViewController.h"
+#include "history/HistorySelection.h"
+#include "history/HistoryViewController.h"
+
+#include "history/model/CsvExport.h"
+#include "history/model/RecordReport.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "platform/ui/View.h"
+#include "storage/ServiceDao.h"
+#include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/storage/PeerConnection.h"
+#include "tests/storage/ReadOnlyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace norvalis::test {
+namespace {
+
+std::string contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::filesystem::path> csvFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".csv")
+            found.push_back(entry.path());
+    return found;
+}
+
+class ReportScreenTest : public HistoryScreenTest {
+protected:
+    void TearDown() override
+    {
+        if (folderReadOnly_)
+            setReadOnly(documents.folder(), false);
+        ui::MainScreen::setSize(QSizeF(320, 568));
+        HistoryScreenTest::TearDown();
+    }
+    HistoryViewController& openReport(int recordId)
+    {
+        root = &showRoot<ui::Screen>();
+        showWindow();
+        selectedRecordId = recordId;
+        auto* report = new HistoryViewController;
+        root->presentModal(report, false);
+        EXPECT_EQ(top(), report);
+        return *report;
+    }
+    HistoryCellViewController& openDetail(int dataId)
+    {
+        root = &showRoot<ui::Screen>();
+        showWindow();
+        selectedDataId = dataId;
+        auto* detail = new HistoryCellViewController;
+        root->presentModal(detail, false);
+        return *detail;
+    }
+    static void tap(ui::Button& button) { ui::test::click(button, button.rect().center()); }
+
+    ui::Screen* root = nullptr;
+    bool folderReadOnly_ = false;
+};
+
+TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
+{
+    storeRecord("Other", 1);
+    const int id = storeRecord("Plant room", 3);
+    PeerConnection peer(documents.database());
+    ASSERT_TRUE(peer.exec("UPDATE measurefrom SET parameters = 'L-PE 230V 50Hz 3 phase rotation 123' "
+                          "WHERE dataName = 'S_2' AND recordId = " + std::to_string(id)));
+    HistoryViewController& report = openReport(id);
+
+    EXPECT_EQ(report.historyTitle()->text(), "Plant room");
+    EXPECT_EQ(report.mailTitle(), "Plant room");
+    ServiceDao dao(documents.database());
+    EXPECT_EQ(report.export_str(), RecordReport::load(dao, id).text());
+    ui::Table& table = *report.tableView();
+    ASSERT_EQ(table.numberOfRows(), 3);
+    EXPECT_EQ(rowText(table, 0, 1), "S_1");
+    EXPECT_EQ(rowText(table, 0, 2), "LOOP");
+    EXPECT_EQ(rowText(table, 0, 3), "L-N");
+    EXPECT_EQ(rowText(table, 0, 4), "1.35Ω");
+    EXPECT_EQ(rowText(table, 0, 5), "2014-05-12 10:20:30");
+    EXPECT_EQ(rowText(table, 0, 6), "") << "the Comments column stays empty";
+    EXPECT_EQ(table.heightOfRow(0), 20.0);
+    EXPECT_GT(table.heightOfRow(1), 20.0) << "the long parameters text wraps";
+    EXPECT_EQ(report.dataList()[2].at("DataId"), std::to_string(report.arrays()[2].dataId()));
+    EXPECT_EQ(ui::View::frame(table), QRectF(0, 74, 320, 568 - 74));
+    screenshot("record-report.png");
+}
+
+TEST_F(ReportScreenTest, ShareWritesTheCsvAndSaysSo)
+{
+    const int id = storeRecord("Plant room", 2);
+    HistoryViewController& report = openReport(id);
+    tap(*report.shareButton());
+
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Tips");
+    EXPECT_EQ(alert->message(), "Save the file success");
+    EXPECT_EQ(alert->buttonTitle(), "OK");
+    ASSERT_EQ(report.timeStr().size(), 14u);
+    const auto expected = documents.folder() / (report.timeStr() + ".csv");
+    EXPECT_EQ(report.deletefile(), expected.string());
+    EXPECT_EQ(contents(expected), CsvExport::bytes(report.export_str()));
+    alert->tapButton();
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+}
+
+TEST_F(ReportScreenTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
+{
+    const int id = storeRecord("Plant room", 2);
+    HistoryViewController& report = openReport(id);
+    folderReadOnly_ = setReadOnly(documents.folder(), true);
+    {
+        std::ofstream probe(documents.folder() / "probe");
+        if (probe)
+            GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+    report.ExportCVS();
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), HistoryViewController::kNotSavedMessage);
+    EXPECT_TRUE(report.getMessages().empty());
+    EXPECT_TRUE(csvFiles(documents.folder()).empty());
+    EXPECT_NE(logIndex("cannot write"), -1);
+}
+
+TEST_F(ReportScreenTest, AnUnknownRecordShowsNothingButTheMeasurementTitle)
+{
+    HistoryViewController& report = openReport(77);
+    EXPECT_EQ(report.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(report.export_str(), RecordReport::measureTitle());
+    EXPECT_EQ(report.historyTitle()->text(), "") << "the title is left as it was";
+}
+
+// A record without measurements is looked up again each time the report appears.
+TEST_F(ReportScreenTest, ARecordWithoutMeasurementsReloadsOnEachAppearance)
+{
+    const int id = storeRecord("Empty", 0);
+    HistoryViewController& report = openReport(id);
+    EXPECT_EQ(report.tableView()->numberOfRows(), 0);
+    PeerConnection peer(documents.database());
+    ASSERT_TRUE(peer.exec("INSERT INTO measurefrom (recordId, dataName, recordName) VALUES (" + std::to_string(id)
+                          + ", 'S_1', 'Empty')"));
+    report.presentModal(new HistoryCellViewController, false);
+    report.dismissModal(false);
+    EXPECT_EQ(report.tableView()->numberOfRows(), 1);
+}
+
+TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
+{
+    const int id = storeRecord("Plant room", 3);
+    PeerConnection peer(documents.database());
+    ASSERT_TRUE(peer.exec("UPDATE measurefrom SET comments = 'stored comment'"));
+    HistoryViewController& report = openReport(id);
+    tapRow(*report.tableView(), 2);
+    EXPECT_EQ(selectedDataId, report.arrays()[2].dataId());
+    auto* detail = qobject_cast<HistoryCellViewController*>(top());
+    ASSERT_NE(detail, nullptr);
+
+    EXPECT_EQ(detail->titles()->text(), "Plant room");
+    EXPECT_EQ(detail->cell_height(), 87);
+    ui::Table& table = *detail->tableView();
+    ASSERT_EQ(table.numberOfRows(), 6);
+    const char* titles[] = {"Data Name", "Function", "Parameters", "Result", "Date Time", "Comments"};
+    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", " "};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(rowText(table, row, 1), titles[row]);
+        EXPECT_EQ(rowText(table, row, 2), values[row]);
+        EXPECT_EQ(table.heightOfRow(row), 87.0);
+    }
+    screenshot("measurement-detail.png");
+    tap(*detail->backButton());
+    EXPECT_EQ(top(), &report);
+}
+
+TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)
+{
+    const int id = storeRecord("Plant room", 1);
+    const int dataId = ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId();
+    struct Case {
+        QSizeF screen;
+        int cellHeight;
+    };
+    for (const Case& c : {Case{{320, 480}, 72}, Case{{375, 667}, 104}}) {
+        SCOPED_TRACE(c.screen.height());
+        ui::MainScreen::setSize(c.screen);
+        HistoryCellViewController& detail = openDetail(dataId);
+        EXPECT_EQ(detail.cell_height(), c.cellHeight);
+        EXPECT_EQ(detail.tableView()->heightOfRow(5), c.cellHeight);
+        EXPECT_EQ(ui::View::frame(*detail.tableView()).height(), c.screen.height() - 46);
+    }
+}
+
+TEST_F(ReportScreenTest, AnUnknownMeasurementShowsAnEmptyTable)
+{
+    HistoryCellViewController& detail = openDetail(4242);
+    EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(detail.titles()->text(), " ");
+}
+
+} // namespace
+} // namespace norvalis::test
