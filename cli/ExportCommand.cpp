@@ -4,8 +4,12 @@
 #include "cli/CliCommand.h"
 #include "cli/ReportInput.h"
 #include "history/model/CsvExport.h"
+#include "history/model/ReportPdf.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,15 +31,32 @@ bool writeCsv(const RecordReport& report, const std::filesystem::path& path, std
     return CsvExport::write(path, report.text(), &error);
 }
 
+// Fonts need a GUI application; it runs off-screen, so no display is needed.
+bool writePdf(const RecordReport& report, const std::filesystem::path& path, std::string& error)
+{
+    std::unique_ptr<QGuiApplication> application;
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "norvalis-cli";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return ReportPdf::of(report).write(path, &error);
+}
+
 const std::vector<ExportFormat> kFormats = {
     {"--csv", ".csv", &writeCsv},
+    {"--pdf", ".pdf", &writePdf},
 };
 
 constexpr const char* kUsage =
     "usage: norvalis-cli export RECORD_ID FORMAT [--documents DIR] [--output FILE]\n"
     "Writes the record's export file into the documents folder, named after the export time\n"
     "(yyyyMMddHHmmss), or to FILE, and prints the path written. FORMAT is one of:\n"
-    "  --csv   the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n";
+    "  --csv   the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n"
+    "  --pdf   the one-page PDF report\n";
 
 int usageError(const std::string& problem)
 {
@@ -77,7 +98,7 @@ int runExport(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"export", "write a record's export file (--csv)", &runExport});
+    CliCommand::add({"export", "write a record's export file (--csv, --pdf)", &runExport});
 
 } // namespace
 
