@@ -15,6 +15,9 @@ packages=(
   help2man librsvg2-bin man-db desktop-file-utils appstream dpkg-dev file lintian
 >>>>>>> main
   clang libclang-rt-dev
+  # the desktop test: a real X server, the accessibility bus and its Python client, screenshots;
+  # a fallback font for the full-width colon of the about screen
+  xvfb dbus-daemon at-spi2-core python3-pyatspi imagemagick fonts-droid-fallback
 )
 
 missing=()

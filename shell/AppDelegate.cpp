@@ -1,9 +1,9 @@
 #include "shell/AppDelegate.h"
 
-#include "link/BluetoothConnect.h"
-#include "live/MainViewController.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Window.h"
+#include "shell/DesktopWindow.h"
+#include "shell/SidebarViewController.h"
 #include "storage/ServiceDao.h"
 
 namespace norvalis {
@@ -14,10 +14,12 @@ AppDelegate::~AppDelegate() = default;
 bool AppDelegate::application()
 {
     createTablesOnFirstLaunch();
-    // A desktop window has no status bar to hide.
+    // A desktop window has no status bar to hide: the window shows only the application. It
+    // has an icon and quits on Ctrl+Q instead.
     ui::Window& window = ui::Window::instance();
-    // The live screen's own database connection and link handler, kept by the screen.
-    viewController_ = new MainViewController(std::make_unique<ServiceDao>(), std::make_unique<BluetoothConnect>());
+    DesktopWindow::apply(window);
+    viewController_ = new SidebarViewController();
+    // Loading the container builds the side bars and the live screen inside it.
     window.setRootScreen(viewController_);
     window.makeKeyAndVisible();
     return true;

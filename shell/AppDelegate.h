@@ -1,14 +1,16 @@
 #pragma once
 
+#include "shell/ShellNavigation.h"
+
 #include <memory>
 
 namespace norvalis {
 
-class MainViewController;
 class ServiceDao;
+class SidebarViewController;
 
 // Start-up of the application: the database tables on the first launch, then the one window
-// with its root screen.
+// with the side-bar container as its root.
 class AppDelegate {
 public:
     // User-defaults key of "the first launch is done".
@@ -24,14 +26,16 @@ public:
 
     // The object that created the tables; none on later launches.
     ServiceDao* dataDB() const { return dataDB_.get(); }
-    // The root screen (the live screen until the side-bar container replaces it). The window owns it.
-    MainViewController* viewController() const { return viewController_; }
+    // The root container. The window owns it.
+    SidebarViewController* viewController() const { return viewController_; }
 
 private:
     void createTablesOnFirstLaunch();
 
     std::unique_ptr<ServiceDao> dataDB_;
-    MainViewController* viewController_ = nullptr;
+    SidebarViewController* viewController_ = nullptr;
+    // What the live screen opens, installed before the container builds the live screen.
+    ShellNavigation navigation_;
 };
 
 } // namespace norvalis

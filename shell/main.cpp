@@ -8,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
 #include "shell/LaunchOptions.h"
+#include "shell/QuitSignals.h"
 #include "sim/AccessoryBackends.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
     const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
+        const QuitSignals quitSignals;
         AppDelegate delegate;
         delegate.application();
         status = application->exec();

@@ -332,7 +332,8 @@ bool ServiceDao::checkSchema()
 bool ServiceDao::checkColumns(const char* table, const std::vector<std::string>& expected)
 {
     Statement statement(db_, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
-    statement.bindAll(std::string(table));
+    const std::string name(table); // bound without a copy, so it must outlive the steps
+    statement.bindAll(name);
     std::vector<std::string> columns;
     int code = statement.code();
     while (code == SQLITE_OK || code == SQLITE_ROW) {

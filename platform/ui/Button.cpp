@@ -2,6 +2,7 @@
 
 #include "platform/ui/Images.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace norvalis::ui {
@@ -21,7 +22,7 @@ QRectF imageRect(const QPixmap& image, const QRectF& bounds)
 
 Button::Button(QWidget* parent) : QAbstractButton(parent), titleColor_(Qt::white)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::pressed, this, [this] {
         if (touchDown_)
             touchDown_();
@@ -97,6 +98,22 @@ void Button::paintEvent(QPaintEvent*)
     }
     if (isDown())
         painter.fillRect(rect(), QColor(0, 0, 0, 70));
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(255, 210, 63), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+// Space is QAbstractButton's own (press on key down, action on key up); Enter and Return tap at once.
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace norvalis::ui

@@ -15,6 +15,8 @@ namespace norvalis::ui {
 // title with its font, colour, horizontal alignment and insets. One action per control event:
 // touch-down (the press) and touch-up-inside (released over the button). Setting an action
 // replaces the earlier one. QAbstractButton::click() runs both, as a real tap does.
+// Keyboard: Tab reaches the button (a click does not take the focus from a text field); Space,
+// Enter or Return activate it like a tap; the focused button shows a ring.
 class Button : public QAbstractButton {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Action touchUpInside_;

@@ -40,6 +40,9 @@ Table::Table(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // A scroll area's viewport has the Base role, which its rows and labels would inherit: their
+    // backgrounds and text colours (set on the Window roles) would then be ignored.
+    viewport()->setBackgroundRole(QPalette::Window);
     verticalScrollBar()->setSingleStep(20);
 
     deleteButton_ = new QPushButton(QStringLiteral("Delete"), viewport());

@@ -106,6 +106,7 @@ void Window::pushPresented(Screen* screen)
     compact();
     stack_.push_back(screen);
     fill(*screen);
+    dropFocusOutside(screen);
 }
 
 std::vector<QPointer<Screen>> Window::takePresented(Screen* screen)
@@ -115,6 +116,7 @@ std::vector<QPointer<Screen>> Window::takePresented(Screen* screen)
                                  stack_.end(), screen);
     std::vector<QPointer<Screen>> taken(found, stack_.end());
     stack_.erase(found, stack_.end());
+    dropFocusOutside(topScreen());
     return taken;
 }
 
@@ -148,6 +150,39 @@ void Window::compact()
     stack_.erase(std::remove_if(stack_.begin(), stack_.end(),
                                 [](const QPointer<Screen>& screen) { return screen.isNull(); }),
                  stack_.end());
+}
+
+QWidget* Window::frontLayer() const
+{
+    if (Overlay* overlay = Overlay::front())
+        return overlay;
+    return topScreen();
+}
+
+void Window::dropFocusOutside(QWidget* layer)
+{
+    QWidget* focused = focusWidget();
+    if (focused && layer && focused != layer && !layer->isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+bool Window::focusNextPrevChild(bool next)
+{
+    QWidget* layer = frontLayer();
+    if (!layer)
+        return false;
+    QWidget* start = focusWidget() ? focusWidget() : layer;
+    QWidget* candidate = start;
+    // The focus chain is a ring of every widget in the window.
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        const bool takesTab = (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        if (takesTab && layer->isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != start);
+    return false;
 }
 
 void Window::resizeEvent(QResizeEvent* event)

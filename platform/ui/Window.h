@@ -41,12 +41,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab move only between the controls of the front layer (the top screen, or
+    // an alert or menu over it), never into the screens it covers.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Window();
     ~Window() override;
 
     void fill(Screen& screen);
+    QWidget* frontLayer() const;
+    // A control of a covered screen must not keep the keyboard.
+    void dropFocusOutside(QWidget* layer);
     void compact();
 
     std::vector<QPointer<Screen>> stack_;

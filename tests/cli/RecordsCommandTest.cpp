@@ -1,6 +1,7 @@
 // norvalis-cli records / measurements, run as the real program against real database files.
 #include "storage/ServiceDao.h"
 
+#include "tests/cli/CommandRun.h"
 #include "tests/storage/TempDocuments.h"
 
 #include <gtest/gtest.h>
@@ -11,42 +12,20 @@
 #include <csignal>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace norvalis::test {
 namespace {
 
-struct CliRun {
-    std::string out;
-    std::string err;
-    int exitCode = -1;
-};
-
-CliRun cli(const std::string& arguments, const std::filesystem::path& scratch)
+CommandRun cli(const std::string& arguments)
 {
-    const std::filesystem::path errFile = scratch / "stderr.txt";
-    CliRun run;
-    FILE* pipe = popen((std::string(NORVALIS_CLI) + " " + arguments + " 2>" + errFile.string()).c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    return CommandRun::run(CommandRun::quote(NORVALIS_CLI) + " " + arguments);
 }
 
 class RecordsCommandTest : public ::testing::Test {
 protected:
-    // Output files live beside the documents folder, not in it.
-    TempDocuments scratch;
     TempDocuments documents;
     std::string folder = " --documents " + documents.folder().string();
 };
@@ -83,7 +62,7 @@ TEST_F(RecordsCommandTest, ListsRecordsAndMeasurementsAsJsonLines)
         dataId = dao.addMeasureForm(measure);
         ASSERT_GT(dataId, 0);
     }
-    const CliRun records = cli("records" + folder, scratch.folder());
+    const CommandRun records = cli("records" + folder);
     EXPECT_EQ(records.exitCode, 0) << records.err;
     EXPECT_EQ(records.err, "");
     EXPECT_EQ(records.out,
@@ -95,14 +74,14 @@ TEST_F(RecordsCommandTest, ListsRecordsAndMeasurementsAsJsonLines)
                     "\"addres\":\"Corvella 3\",\"startTime\":\"2014-05-12 10:11:12\",\"endTime\":\"2014-05-12 \","
                     "\"dates\":\"10:11:12\",\"samples\":1,\"serial\":\"12\"}\n");
 
-    const CliRun measurements = cli("measurements " + std::to_string(recordId) + folder, scratch.folder());
+    const CommandRun measurements = cli("measurements " + std::to_string(recordId) + folder);
     EXPECT_EQ(measurements.exitCode, 0) << measurements.err;
     EXPECT_EQ(measurements.out,
               "{\"dataId\":" + std::to_string(dataId) + ",\"recordId\":" + std::to_string(recordId)
                   + ",\"dataName\":\"S_1\",\"function\":\"LOOP\",\"parameters\":\"230V\",\"result\":\"0.42Ω\","
                     "\"dateTime\":\"2014-05-12 10:11:12\",\"comments\":\" \",\"recordName\":\"Plant \\\"A\\\"\"}\n");
 
-    const CliRun unknown = cli("measurements 999" + folder, scratch.folder());
+    const CommandRun unknown = cli("measurements 999" + folder);
     EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err, "");
@@ -120,7 +99,7 @@ TEST_F(RecordsCommandTest, ForeignBytesStayValidJson)
         record.setOperators("Ω ok");
         ASSERT_GT(dao.addRecordForm(record), 0);
     }
-    const CliRun run = cli("records" + folder, scratch.folder());
+    const CommandRun run = cli("records" + folder);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("\"projectName\":\"a\\u0000b\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"company\":\"bad \uFFFD\uFFFD end \uFFFD\""), std::string::npos) << run.out;
@@ -155,7 +134,7 @@ TEST_F(RecordsCommandTest, ListsTheCommittedRowsAfterAWriterDiedMidTransaction)
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_TRUE(std::filesystem::exists(documents.database().string() + "-journal"));
 
-    const CliRun run = cli("records" + folder, scratch.folder());
+    const CommandRun run = cli("records" + folder);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
     EXPECT_NE(run.out.find("\"projectName\":\"kept\""), std::string::npos) << run.out;
@@ -166,7 +145,7 @@ TEST_F(RecordsCommandTest, MissingDatabaseIsOneErrorLineAndIsNotCreated)
     const std::filesystem::path absent = documents.folder() / "absent";
     for (const std::string command : {"records", "measurements 1"}) {
         SCOPED_TRACE(command);
-        const CliRun run = cli(command + " --documents " + absent.string(), scratch.folder());
+        const CommandRun run = cli(command + " --documents " + absent.string());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -181,7 +160,7 @@ TEST_F(RecordsCommandTest, UnreadableDatabaseIsOneErrorLine)
     std::ofstream(documents.database(), std::ios::binary) << foreign;
     for (const std::string command : {"records", "measurements 1"}) {
         SCOPED_TRACE(command);
-        const CliRun run = cli(command + folder, scratch.folder());
+        const CommandRun run = cli(command + folder);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -197,12 +176,12 @@ TEST_F(RecordsCommandTest, BadArgumentsAreUsageErrors)
     for (const std::string arguments : {"measurements", "measurements abc", "measurements 1 2", "measurements 12x",
                                         "records extra", "records --bogus", "records --documents"}) {
         SCOPED_TRACE(arguments);
-        const CliRun run = cli(arguments + (arguments.ends_with("--documents") ? "" : folder), scratch.folder());
+        const CommandRun run = cli(arguments + (arguments.ends_with("--documents") ? "" : folder));
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("usage: norvalis-cli"), std::string::npos) << run.err;
     }
-    const CliRun help = cli("measurements --help", scratch.folder());
+    const CommandRun help = cli("measurements --help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: norvalis-cli measurements RECORD_ID"), std::string::npos);
 }

@@ -3,8 +3,8 @@
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
 #include "live/model/LiveSessionListener.h"
-#include "live/model/RcdSequence.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "storage/ServiceDao.h"
@@ -42,7 +42,7 @@ class LiveSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetRcdSequence();
+        SharedState::resetAll();
         UserDefaults::resetStandardUserDefaults(documents.folder() / "defaults.conf");
         EAAccessoryManager::sharedAccessoryManager().reset();
     }
@@ -99,12 +99,14 @@ TEST_F(LiveSessionTest, withoutAListenerTheDisplayStillFollowsTheState)
 TEST_F(LiveSessionTest, statesBeforeObservingAndAfterTheEndAreNotHeard)
 {
     auto session = std::make_unique<LiveSession>();
-    HeardListener listener(*session);
-    announce("1");
-    EXPECT_TRUE(listener.heard.empty());
-    session->observeLinkState();
-    announce("1");
-    EXPECT_EQ(listener.heard.size(), 1u);
+    {
+        HeardListener listener(*session);
+        announce("1");
+        EXPECT_TRUE(listener.heard.empty());
+        session->observeLinkState();
+        announce("1");
+        EXPECT_EQ(listener.heard.size(), 1u);
+    }
     session.reset();
     announce("0"); // would reach a destroyed session if it still observed
 }

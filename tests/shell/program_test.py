@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The norvalis program: its command line, no display, and a first launch under offscreen Qt."""
 import os
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -79,6 +80,21 @@ class NorvalisProgram(unittest.TestCase):
         self.assertEqual(self.tables(database), expected)
         with open(defaults, encoding="utf-8") as stored:
             self.assertIn("firstiZan", stored.read())
+
+    def test_sigint_and_sigterm_end_the_program_cleanly(self):
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number.name):
+                app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", self.documents],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                # A first log line says main() runs: from there on a signal is held until the loop
+                # can take it.
+                self.assertNotEqual(app.stderr.readline(), b"", "the program ended early")
+                app.send_signal(number)
+                _, err = app.communicate(timeout=30)
+                self.assertEqual(app.returncode, 0, err[-2000:])
+                self.assertIn(b"quit on signal %d" % number, err)
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)

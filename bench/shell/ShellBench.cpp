@@ -1,0 +1,223 @@
+// The whole application, off-screen, started as the program starts it (AppDelegate with the
+// container, the menu, the record list and the live screen) on a fresh documents folder:
+// - Start to the first reading: from the start-up until the live screen has shown the first
+//   reading of the simulated tester. The first run of the process is the cold one (fonts,
+//   artwork, database file); later runs are warm. Floor: a bare window with an empty screen.
+// - Memory: resident size after 10,000 readings at the simulator's fastest rate, against the
+//   resident size at the first reading.
+//   norvalis_shell_bench --benchmark_counters_tabular=true
+#include "link/BluetoothConnect.h"
+#include "link/BusinessCommunicationDelegate.h"
+#include "link/EADSessionController.h"
+#include "live/MainViewController.h"
+#include "platform/DocumentsFolder.h"
+#include "platform/Log.h"
+#include "platform/SharedState.h"
+#include "platform/UserDefaults.h"
+#include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "resources/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/SidebarViewController.h"
+#include "sim/AccessoryBackends.h"
+#include "tests/platform/support/TestLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace norvalis {
+namespace {
+
+constexpr long kReadings = 10000;
+double applicationMs = 0; // constructing QApplication in main, part of every cold start
+
+double residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6));
+    return 0;
+}
+
+// Counts the readings on their way from the link handler to the live screen.
+class ReadingCounter : public BusinessCommunicationDelegate {
+public:
+    explicit ReadingCounter(BusinessCommunicationDelegate& screen) : screen_(screen) {}
+    void didReceive7310Data(ReadingRecord record, bool success) override
+    {
+        ++count;
+        screen_.didReceive7310Data(record, success);
+    }
+    long count = 0;
+
+private:
+    BusinessCommunicationDelegate& screen_;
+};
+
+// A fresh documents folder, settings and simulated tester for one start.
+class Launch {
+public:
+    explicit Launch(const std::string& uri)
+    {
+        char pattern[] = "/tmp/norvalis-shell-bench-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        DocumentsFolder::setOverride(folder_);
+        UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
+        Log::setSink([](std::string_view) {});
+        std::string error;
+        for (auto& backend : AccessoryBackends::fromUris({uri}, error))
+            EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    }
+    ~Launch()
+    {
+        delegate.reset();
+        ui::Window::shutdown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EADSessionController::sharedController().reset();
+        EAAccessoryManager::sharedAccessoryManager().reset();
+        SharedState::resetAll();
+        Log::setSink({});
+        DocumentsFolder::setOverride({});
+        std::filesystem::remove_all(folder_);
+    }
+    Launch(const Launch&) = delete;
+    Launch& operator=(const Launch&) = delete;
+
+    // Starts the application and puts a counter between the link handler and the live screen.
+    void start()
+    {
+        delegate = std::make_unique<AppDelegate>();
+        delegate->application();
+        auto* navigation = qobject_cast<ui::NavigationController*>(delegate->viewController()->currentMainController());
+        live = qobject_cast<MainViewController*>(navigation->screens().front());
+        counter = std::make_unique<ReadingCounter>(*live);
+        live->blueConnect()->setDelegate(counter.get());
+    }
+    bool readingsReach(long count)
+    {
+        return test::waitUntil([&] { return counter->count >= count; }, std::chrono::seconds(120));
+    }
+
+    std::unique_ptr<AppDelegate> delegate;
+    MainViewController* live = nullptr;
+    std::unique_ptr<ReadingCounter> counter;
+
+private:
+    std::filesystem::path folder_;
+};
+
+double startToFirstReadingMs()
+{
+    Launch launch("sim@1000");
+    QElapsedTimer timer;
+    timer.start();
+    launch.start();
+    if (!launch.readingsReach(1))
+        return -1;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double bareWindowMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    ui::Window::instance().setRootScreen(new ui::Screen());
+    ui::Window::instance().makeKeyAndVisible();
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ui::Window::shutdown();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
+// Runs first: the process has made its QApplication and nothing else.
+void BM_ColdStartToFirstReading(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double ms = startToFirstReadingMs();
+        if (ms < 0) {
+            state.SkipWithError("no reading arrived");
+            return;
+        }
+        const double floor = bareWindowMs();
+        state.counters["start_ms"] = ms;
+        state.counters["with_qapplication_ms"] = ms + applicationMs;
+        state.counters["floor_bare_window_ms"] = floor;
+        state.counters["start_per_floor"] = ms / floor;
+    }
+}
+BENCHMARK(BM_ColdStartToFirstReading)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WarmStartToFirstReading(benchmark::State& state)
+{
+    double total = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        const double ms = startToFirstReadingMs();
+        if (ms < 0) {
+            state.SkipWithError("no reading arrived");
+            return;
+        }
+        total += ms;
+        floor += bareWindowMs();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["start_ms"] = total / runs;
+    state.counters["floor_bare_window_ms"] = floor / runs;
+    state.counters["start_per_floor"] = total / floor;
+}
+BENCHMARK(BM_WarmStartToFirstReading)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryAfter10000Readings(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Launch launch("sim@100000");
+        launch.start();
+        if (!launch.readingsReach(1)) {
+            state.SkipWithError("no reading arrived");
+            return;
+        }
+        const double start = residentKilobytes();
+        if (!launch.readingsReach(kReadings)) {
+            state.SkipWithError("the readings stopped");
+            return;
+        }
+        const double end = residentKilobytes();
+        state.counters["readings"] = static_cast<double>(launch.counter->count);
+        state.counters["rss_first_reading_MB"] = start / 1024;
+        state.counters["rss_after_MB"] = end / 1024;
+        state.counters["rss_after_per_first"] = end / start;
+    }
+}
+BENCHMARK(BM_MemoryAfter10000Readings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace norvalis
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QElapsedTimer timer;
+    timer.start();
+    QApplication application(argc, argv);
+    norvalis::norvalisInitResources();
+    norvalis::applicationMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    norvalis::AccessoryBackends::registerSchemes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

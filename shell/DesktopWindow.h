@@ -1,0 +1,16 @@
+#pragma once
+
+namespace norvalis {
+
+namespace ui {
+class Window;
+}
+
+// What a desktop window needs that a phone does not: the application's icon and Ctrl+Q to
+// quit. Closing the window quits too (Qt's default for the last window).
+class DesktopWindow {
+public:
+    static void apply(ui::Window& window);
+};
+
+} // namespace norvalis

@@ -1,0 +1,258 @@
+#include "shell/SidebarViewController.h"
+
+#include "history/RightSideBarViewController.h"
+#include "live/SideBarDirection.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SharedState.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGesture.h"
+#include "platform/ui/TapGesture.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/AboutViewController.h"
+#include "shell/HelpViewController.h"
+#include "shell/LeftSideBarViewController.h"
+#include "shell/MoreAppsViewController.h"
+#include "ui_SidebarViewController.h"
+
+#include <QGraphicsDropShadowEffect>
+
+namespace norvalis {
+
+namespace {
+constexpr const char* kHomeBackNotification = "NSHomeBackBg";
+
+QPointer<SidebarViewController>& shared()
+{
+    static QPointer<SidebarViewController> container;
+    return container;
+}
+
+void resetShared()
+{
+    shared() = nullptr;
+}
+
+[[maybe_unused]] const bool kResetRegistered = SharedState::registerReset(&resetShared);
+
+double offsetFor(int direction)
+{
+    switch (direction) {
+    case 1:
+        return SidebarViewController::kSlide;
+    case 2:
+        return -SidebarViewController::kSlide;
+    default:
+        return 0.0;
+    }
+}
+} // namespace
+
+SidebarViewController::SidebarViewController(QWidget* parent) : ui::Screen(parent) {}
+
+SidebarViewController::~SidebarViewController()
+{
+    // The application's container lives for the run; test containers come and go.
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+SidebarViewController* SidebarViewController::share()
+{
+    return shared().data();
+}
+
+QWidget* SidebarViewController::contentView() const
+{
+    return ui_ ? ui_->contentView : nullptr;
+}
+
+QWidget* SidebarViewController::navBackView() const
+{
+    return ui_ ? ui_->navBackView : nullptr;
+}
+
+void SidebarViewController::loadView()
+{
+    ui_ = std::make_unique<Ui::SidebarViewController>();
+    ui_->setupUi(this);
+    // Both areas cover the screen, the content in front.
+    ui_->navBackView->setGeometry(rect());
+    ui_->contentView->setGeometry(rect());
+    ui_->contentView->raise();
+}
+
+void SidebarViewController::resizeEvent(QResizeEvent* event)
+{
+    ui::Screen::resizeEvent(event);
+    if (!ui_)
+        return;
+    ui_->navBackView->setGeometry(rect());
+    ui_->contentView->resize(size());
+    for (QWidget* area : {ui_->navBackView, ui_->contentView}) {
+        for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(area->rect());
+    }
+}
+
+void SidebarViewController::viewDidLoad()
+{
+    shared() = nullptr;
+    observeMenu();
+    shared() = this;
+    sideBarShowing_ = false;
+    currentTranslate_ = 0.0;
+    addShadow(*ui_->contentView);
+    installSideBars();
+    if (!pan_)
+        pan_ = new ui::PanGesture(*ui_->contentView, [this](ui::PanGesture& pan) { panInContentView(pan); });
+}
+
+void SidebarViewController::observeMenu()
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, "NSHelp", [this](const Notification&) { pressHelp(); });
+    center.addObserver(this, "NSMoreApp", [this](const Notification&) { pressMAVC(); });
+    center.addObserver(this, "NSAbout", [this](const Notification&) { pressAVC(); });
+}
+
+void SidebarViewController::addShadow(QWidget& view)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(&view);
+    shadow->setOffset(0, 0);
+    shadow->setColor(Qt::black);
+    shadow->setBlurRadius(6);
+    view.setGraphicsEffect(shadow);
+}
+
+// Loading the menu installs the live screen in the content area and closes the side bars. The
+// record list is added last, so it lies in front until a direction is chosen.
+void SidebarViewController::installSideBars()
+{
+    left_ = new LeftSideBarViewController();
+    left_->setDelegate(this);
+    right_ = new RightSideBarViewController();
+    addChildScreen(left_);
+    addChildScreen(right_);
+    left_->view()->setGeometry(ui_->navBackView->rect());
+    right_->view()->setGeometry(ui_->navBackView->rect());
+    ui::View::addSubview(*ui_->navBackView, *left_);
+    ui::View::addSubview(*ui_->navBackView, *right_);
+    left_->didMoveToParentScreen(this);
+    right_->didMoveToParentScreen(this);
+}
+
+void SidebarViewController::leftSideBarSelectWithController(ui::Screen* controller)
+{
+    if (auto* navigation = qobject_cast<ui::NavigationController*>(controller))
+        navigation->setDelegate(this);
+    if (!current_ && controller) {
+        controller->setGeometry(ui_->contentView->rect());
+        current_ = controller;
+        addChildScreen(controller, ui_->contentView);
+        controller->didMoveToParentScreen(this);
+    } else if (controller && controller != current_) {
+        QPointer<ui::Screen> old = current_;
+        QPointer<ui::Screen> next = controller;
+        controller->setGeometry(ui_->contentView->rect());
+        old->willMoveToParentScreen(nullptr);
+        addChildScreen(controller);
+        ui::View::setUserInteractionEnabled(*this, false);
+        transitionChild(old, controller, [this, old, next] {
+            ui::View::setUserInteractionEnabled(*this, true);
+            if (old)
+                old->removeFromParentScreen();
+            if (next) {
+                next->didMoveToParentScreen(this);
+                current_ = next;
+            }
+        });
+    }
+    // Closes at once, without waiting for a transition to end.
+    showSideBarControllerWithDirection(0);
+}
+
+void SidebarViewController::rightSideBarSelectWithController(ui::Screen*) {}
+
+void SidebarViewController::showSideBarControllerWithDirection(int direction)
+{
+    if (direction == 1 && left_)
+        left_->raise();
+    else if (direction == 2 && right_)
+        right_->raise();
+    moveAnimationWithDirection(direction, kSlideSeconds);
+}
+
+// The live screen hears "NSHomeBackBg" (delivered at once) and changes its bar buttons before
+// the content moves. Touches are off in both areas until the slide has ended, so a second tap
+// cannot start a second slide.
+void SidebarViewController::moveAnimationWithDirection(int direction, double duration)
+{
+    sideBarDirection = direction;
+    NotificationCenter::defaultCenter().postNotificationName(kHomeBackNotification);
+    ui::View::setUserInteractionEnabled(*ui_->contentView, false);
+    ui::View::setUserInteractionEnabled(*ui_->navBackView, false);
+    ui::ViewAnimation::translate(*ui_->contentView, QPointF(offsetFor(direction), 0.0), duration,
+                                 [this, direction](bool) { finishSlide(direction); });
+}
+
+// Runs whether or not the slide ran to its end.
+void SidebarViewController::finishSlide(int direction)
+{
+    ui::View::setUserInteractionEnabled(*ui_->contentView, true);
+    ui::View::setUserInteractionEnabled(*ui_->navBackView, true);
+    if (direction != 0) {
+        contentViewAddTapGestures();
+        sideBarShowing_ = true;
+    } else {
+        delete tap_.data();
+        sideBarShowing_ = false;
+    }
+    currentTranslate_ = ui::ViewAnimation::translation(*ui_->contentView).x();
+}
+
+void SidebarViewController::contentViewAddTapGestures()
+{
+    delete tap_.data();
+    tap_ = new ui::TapGesture(*ui_->contentView, [this](ui::TapGesture& tap) { tapOnContentView(tap); });
+}
+
+void SidebarViewController::tapOnContentView(ui::TapGesture&)
+{
+    moveAnimationWithDirection(0, kSlideSeconds);
+}
+
+// Dragging over the content never moves it; the recogniser only marks the root of the stack.
+void SidebarViewController::panInContentView(ui::PanGesture&) {}
+
+void SidebarViewController::removepanGestureReconginzerWhileNavConPushed(bool remove)
+{
+    if (remove && pan_) {
+        delete pan_.data();
+    } else if (!remove && !pan_ && ui_) {
+        pan_ = new ui::PanGesture(*ui_->contentView, [this](ui::PanGesture& pan) { panInContentView(pan); });
+    }
+}
+
+void SidebarViewController::willShowScreen(ui::NavigationController&, ui::Screen&, bool) {}
+
+void SidebarViewController::didShowScreen(ui::NavigationController& navigation, ui::Screen&, bool)
+{
+    removepanGestureReconginzerWhileNavConPushed(navigation.screens().size() >= 2);
+}
+
+void SidebarViewController::pressHelp()
+{
+    presentModal(new HelpViewController(), true);
+}
+
+void SidebarViewController::pressAVC()
+{
+    presentModal(new AboutViewController(), true);
+}
+
+void SidebarViewController::pressMAVC()
+{
+    presentModal(new MoreAppsViewController(), true);
+}
+
+} // namespace norvalis

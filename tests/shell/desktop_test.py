@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""The norvalis program under a real X server, driven through its accessible names.
+
+Starts its own Xvfb (a free display number) and a private D-Bus session with the
+accessibility bus, runs norvalis on fresh documents and settings folders with the simulated
+tester, and walks: capture a reading, open the left menu, Help, Safety Tips, back, back, close
+the menu; then SIGTERM, which must end the program cleanly with the capture kept. A screenshot
+of every screen passed is written to the folder given as the second argument.
+"""
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+SHOTS = None
+TIMEOUT = 30
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+def start_session_bus(env):
+    done = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                          capture_output=True, text=True, env=env, check=True)
+    address, pid = done.stdout.split("\n")[:2]
+    return address.strip(), int(pid)
+
+
+class Desktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.xvfb, display = start_xvfb()
+        cls.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS")}
+        cls.env.update(DISPLAY=display, XDG_CONFIG_HOME=os.path.join(cls.folder.name, "config"),
+                       XDG_RUNTIME_DIR=cls.folder.name, NO_AT_BRIDGE="0")
+        address, cls.bus_pid = start_session_bus(cls.env)
+        cls.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        os.environ.update(cls.env)
+        import pyatspi  # after the environment names the private bus and display
+        cls.atspi = pyatspi
+        pyatspi.Registry.getDesktop(0)  # starts the accessibility bus and registry before the program
+
+    @classmethod
+    def tearDownClass(cls):
+        os.kill(cls.bus_pid, signal.SIGTERM)
+        cls.xvfb.terminate()
+        cls.xvfb.wait(timeout=10)
+        cls.folder.cleanup()
+
+    # Finding and acting ------------------------------------------------------------------------
+    def application(self):
+        desktop = self.atspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "norvalis":
+                return app
+        return None
+
+    def showing(self, name, role=None):
+        """Every showing element of that name (and role), in tree order (front screens last)."""
+        found = []
+
+        def walk(node, depth):
+            if node is None or depth > 25:
+                return
+            try:
+                states = node.getState()
+                if not states.contains(self.atspi.STATE_SHOWING):
+                    return
+                if node.name == name and (role is None or node.getRoleName() == role):
+                    found.append(node)
+                children = list(node)
+            except Exception:
+                return
+            for child in children:
+                walk(child, depth + 1)
+
+        app = self.application()
+        if app is not None:
+            walk(app, 0)
+        return found
+
+    def wait_for(self, what, condition):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            result = condition()
+            if result:
+                return result
+            self.assertIsNone(self.app.poll(), "norvalis ended while waiting for " + what)
+            time.sleep(0.1)
+        self.fail("timed out waiting for " + what)
+
+    def front(self, name, role=None):
+        return self.wait_for(name, lambda: (self.showing(name, role) or [None])[-1])
+
+    def press(self, name):
+        button = self.front(name, "push button")
+        action = button.queryAction()
+        self.assertEqual(action.getName(0), "Press")
+        action.doAction(0)
+
+    def centre(self, node):
+        box = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        return box.x + box.width // 2, box.y + box.height // 2
+
+    def click_at(self, x, y):
+        self.atspi.Registry.generateMouseEvent(x, y, self.atspi.MOUSE_B1C)
+
+    def left_of(self, name):
+        return self.front(name, "push button").queryComponent().getExtents(self.atspi.DESKTOP_COORDS).x
+
+    def shot(self, name):
+        time.sleep(0.5)  # the slide or presentation has ended
+        path = os.path.join(SHOTS, "desktop-%s.png" % name)
+        subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", "root", path], check=True,
+                       env=self.env, timeout=30)
+        self.assertGreater(os.path.getsize(path), 1000)
+
+    def measurements(self, database):
+        with sqlite3.connect(database, timeout=5) as db:
+            return db.execute("SELECT count(*) FROM measurefrom").fetchone()[0]
+
+    # The walk ---------------------------------------------------------------------------------
+    def test_walk_through_the_menu_and_quit_on_sigterm(self):
+        documents = os.path.join(self.folder.name, "documents")
+        database = os.path.join(documents, "norvalis.sqlite")
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        try:
+            self.front("Information", "push button")
+            self.wait_for("a reading", lambda: self.showing("Ω", "label") or self.showing("MΩ", "label")
+                          or self.showing("V", "label"))
+            self.press("Record")
+            self.wait_for("the capture in the database", lambda: self.measurements(database) == 1)
+            self.shot("1-live")
+
+            # The record button moves with the live screen when the content slides.
+            closed_x = self.left_of("Record")
+            self.press("Information")
+            self.wait_for("the menu to open", lambda: self.left_of("Record") == closed_x + 270)
+            self.shot("2-menu")
+
+            self.click_at(*self.centre(self.front("Help", "label")))
+            self.front("Safety Tips", "push button")
+            self.shot("3-help")
+
+            self.press("Safety Tips")
+            self.front("Safety Tips", "label")
+            self.shot("4-safety-tips")
+
+            self.press("Back")
+            self.wait_for("the safety tips to close", lambda: not self.showing("Safety Tips", "label"))
+            self.front("Bluetooth Connection Help", "push button")
+            self.shot("5-help-again")
+
+            self.press("Back")
+            self.wait_for("the help to close", lambda: not self.showing("Bluetooth Connection Help"))
+            self.assertEqual(self.left_of("Record"), closed_x + 270, "the menu is no longer open")
+            self.shot("6-menu-again")
+
+            # The visible strip of the live screen, right of the menu.
+            window = self.showing("Norvalis")[0].queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+            self.click_at(window.x + window.width - 20, window.y + window.height // 2)
+            self.wait_for("the menu to close", lambda: self.left_of("Record") == closed_x)
+            self.shot("7-closed")
+        finally:
+            self.app.send_signal(signal.SIGTERM)
+            try:
+                out, err = self.app.communicate(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                out, err = self.app.communicate()
+        self.assertEqual(self.app.returncode, 0, err.decode(errors="replace")[-2000:])
+        self.assertIn("quit on signal 15", err.decode(errors="replace"))
+        self.assertEqual(self.measurements(database), 1, "the capture was lost")
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    SHOTS = sys.argv.pop(1)
+    os.makedirs(SHOTS, exist_ok=True)
+    unittest.main(verbosity=2)
