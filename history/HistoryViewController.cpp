@@ -293,8 +293,13 @@ std::string HistoryViewController::getExportTime()
 
 std::string HistoryViewController::getMessages()
 {
+    return writeCsvInto(DocumentsFolder::path());
+}
+
+std::string HistoryViewController::writeCsvInto(const std::filesystem::path& folder)
+{
     timeStr_ = getExportTime();
-    const std::filesystem::path path = CsvExport::pathFor(DocumentsFolder::path(), timeStr_);
+    const std::filesystem::path path = CsvExport::pathFor(folder, timeStr_);
     deletefile_ = path.string();
     std::string error;
     if (!CsvExport::write(path, export_str_, &error)) {
@@ -313,15 +318,7 @@ std::string HistoryViewController::getMailMessages()
         mailFolder_.reset();
         return {};
     }
-    timeStr_ = getExportTime();
-    const std::filesystem::path path = CsvExport::pathFor(mailFolder_->path().toStdString(), timeStr_);
-    deletefile_ = path.string();
-    std::string error;
-    if (!CsvExport::write(path, export_str_, &error)) {
-        Log::line("report: cannot write " + deletefile_ + ": " + error);
-        return {};
-    }
-    return deletefile_;
+    return writeCsvInto(mailFolder_->path().toStdString());
 }
 
 // The mail's CSV is its own copy in a private folder: removing it after the mail never touches

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,6 +121,8 @@ protected:
 
 private:
     void addColumnHeader();
+    // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
+    std::string writeCsvInto(const std::filesystem::path& folder);
     ui::TableRow* newRow();
 
     std::unique_ptr<Ui::HistoryViewController> ui_;

@@ -3,10 +3,8 @@
 #include "platform/Log.h"
 
 #include <QDateTime>
+#include <QFile>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -15,20 +13,6 @@ namespace norvalis {
 namespace {
 
 constexpr int kMaxNameTries = 1000;
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -44,19 +28,21 @@ std::optional<std::filesystem::path> EmlDraft::save(const MailMessage& message, 
     const std::string stem = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const std::filesystem::path path = drafts / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".eml");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            Log::line("mail: cannot create " + path.string() + ": " + std::strerror(errno));
+        QFile file(QString::fromStdString(path.string()));
+        // NewOnly: an existing draft is never opened, let alone replaced.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (std::filesystem::exists(path))
+                continue;
+            Log::line("mail: cannot create " + path.string() + ": " + file.errorString().toStdString());
             return std::nullopt;
         }
-        const bool written = writeAll(fd, message.toRfc5322()) && ::fsync(fd) == 0;
-        const int savedErrno = errno;
-        ::close(fd);
+        const std::string text = message.toRfc5322();
+        const bool written = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
+                             && file.flush() && ::fsync(file.handle()) == 0;
         if (!written) {
-            Log::line("mail: cannot write " + path.string() + ": " + std::strerror(savedErrno));
-            ::unlink(path.c_str());
+            Log::line("mail: cannot write " + path.string() + ": " + file.errorString().toStdString());
+            file.close();
+            file.remove();
             return std::nullopt;
         }
         return path;

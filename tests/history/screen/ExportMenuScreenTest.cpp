@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -252,6 +253,34 @@ TEST_F(ExportMenuScreenTest, ACsvExportAfterAMailLeavesTheReportOpenAndKeepsTheU
     EXPECT_FALSE(mailInProgress);
     EXPECT_EQ(answerAlert(), "Save the file success");
     EXPECT_EQ(top(), report_);
+}
+
+// Runs in a network namespace of its own, where the machine has no route anywhere: the test
+// starts this program again under `unshare -n` for the part that needs it.
+TEST_F(ExportMenuScreenTest, WithoutANetworkEmailSaysSoAndWritesNothing)
+{
+    if (!qEnvironmentVariableIsSet("NORVALIS_TEST_WITHOUT_NETWORK")) {
+        if (std::system("unshare -n true 2>/dev/null") != 0)
+            GTEST_SKIP() << "network namespaces are not permitted here (needs root: unshare -n)";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const int status = std::system(("unshare -n env NORVALIS_TEST_WITHOUT_NETWORK=1 '" + self
+                                        + "' --gtest_filter=ExportMenuScreenTest.WithoutANetwork* >/dev/null 2>&1")
+                                           .c_str());
+        EXPECT_EQ(status, 0) << "the run inside the namespace failed; run it by hand to see why";
+        return;
+    }
+    openReport();
+    choose(HistoryViewController::kEmail);
+    EXPECT_FALSE(mailInProgress);
+    EXPECT_TRUE(report_->deletefile().empty()); // no CSV written
+    EXPECT_EQ(composer(), nullptr);
+    EXPECT_EQ(answerAlert(), HistoryViewController::kNoNetworkMessage);
+    EXPECT_EQ(top(), report_);
+
+    mailInProgress = true; // an earlier mail of this run
+    choose(HistoryViewController::kEmail);
+    EXPECT_EQ(answerAlert(), HistoryViewController::kNoNetworkMessage);
+    EXPECT_EQ(top(), root_);
 }
 
 } // namespace
