@@ -1,6 +1,7 @@
 #include "history/HistoryCellViewController.h"
 
 #include "history/HistorySelection.h"
+#include "history/PaperTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
@@ -26,7 +27,6 @@ constexpr int kLineTag = 3;
 
 const QColor kTitleBlue = ui::Colors::rgb(69, 94, 149);
 const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
-const QColor kTablePaper = ui::Colors::rgb(244, 247, 251);
 
 ui::Label* addRowLabel(ui::TableRow& row, int tag)
 {
@@ -77,14 +77,7 @@ void HistoryCellViewController::viewDidLoad()
 void HistoryCellViewController::initTableView()
 {
     const double top = MeasureDetail::kBarHeight;
-    tableView_ = new ui::Table(this);
-    View::setFrame(*tableView_, 0, top, table_with_, table_height_ - top);
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
-    // Our "background" artwork has the live screen's navy strip at its top; the rows' dark texts
-    // need its light part only.
-    View::setBackground(*tableView_, kTablePaper);
-    View::addSubview(*this, *tableView_);
+    tableView_ = PaperTable::add(*this, QRectF(0, top, table_with_, table_height_ - top), this, this);
 }
 
 void HistoryCellViewController::viewDidAppear(bool animated)

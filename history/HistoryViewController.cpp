@@ -3,6 +3,7 @@
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
 #include "history/MailInProgress.h"
+#include "history/PaperTable.h"
 #include "history/model/CsvExport.h"
 #include "history/model/ExportMail.h"
 #include "history/model/ReportPdf.h"
@@ -51,7 +52,6 @@ constexpr int kTopRuleTag = 21;
 constexpr int kBottomRuleTag = 22;
 
 const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
-const QColor kTablePaper = ui::Colors::rgb(244, 247, 251);
 const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
 
 // The row key each column shows; the Comments column stays empty.
@@ -135,14 +135,7 @@ void HistoryViewController::addColumnHeader()
 void HistoryViewController::initTableView()
 {
     const QSizeF screen = ui::MainScreen::size();
-    tableView_ = new ui::Table(this);
-    View::setFrame(*tableView_, 0, kTableY, screen.width(), screen.height() - kTableY);
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
-    // Our "background" artwork has the live screen's navy strip at its top; the rows' dark texts
-    // need its light part only.
-    View::setBackground(*tableView_, kTablePaper);
-    View::addSubview(*this, *tableView_);
+    tableView_ = PaperTable::add(*this, QRectF(0, kTableY, screen.width(), screen.height() - kTableY), this, this);
 }
 
 void HistoryViewController::viewDidAppear(bool animated)
@@ -174,9 +167,9 @@ void HistoryViewController::getMeasureData()
     tableView_->reloadData();
 }
 
-float HistoryViewController::getCellHeight(const std::string& parameters, const std::string& result) const
+float HistoryViewController::getCellHeight(const std::string& parameters, const std::string& result)
 {
-    return ReportTableLayout::getCellHeight(parameters, result);
+    return layout_.getCellHeight(parameters, result);
 }
 
 int HistoryViewController::numberOfRows(ui::Table&)

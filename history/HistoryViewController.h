@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/model/RecordReport.h"
+#include "history/model/ReportTableLayout.h"
 #include "platform/ui/AlertDelegate.h"
 #include "platform/ui/ButtonMenuDelegate.h"
 #include "platform/ui/MailComposeViewControllerDelegate.h"
@@ -59,7 +60,7 @@ public:
 
     void initTableView();
     void getMeasureData();
-    float getCellHeight(const std::string& parameters, const std::string& result) const;
+    float getCellHeight(const std::string& parameters, const std::string& result);
     void pressHistoryBack();
     void pressShare();
     // Writes the CSV file and tells the user whether it was written.
@@ -138,6 +139,7 @@ private:
     std::string timeStr_;
     std::string deletefile_;
     ui::Table* tableView_ = nullptr;
+    ReportTableLayout layout_;
     ui::ButtonMenu* menu_ = nullptr;
     // Mode 0700; removed, with any file left in it, when the screen goes.
     std::unique_ptr<QTemporaryDir> mailFolder_;

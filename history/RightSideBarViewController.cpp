@@ -129,7 +129,8 @@ ui::TableRow* RightSideBarViewController::rowAt(ui::Table& table, int index)
             setTableCell(*label, *row, cell.tag, cell.large);
         }
         View::filled(*row, QRectF(0, 22, lineWidth, 1), ui::Colors::rgb(47, 47, 47));
-        View::filled(*row, QRectF(0, 50, lineWidth, 1), ui::Colors::white(0.5));
+        // The row's bottom edge, drawn inside the row so that it shows.
+        View::filled(*row, QRectF(0, kRowHeight - 1, lineWidth, 1), ui::Colors::white(0.5));
         auto* arrow = new ui::ImageView(QStringLiteral("izan_cell_jian.png"), row);
         View::setFrame(*arrow, 246, 26, 15, 20);
     }

@@ -8,12 +8,8 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-<<<<<<< HEAD
   python3 sqlite3 poppler-utils python3-aiosmtpd socat iproute2
-=======
-  python3 sqlite3 poppler-utils python3-aiosmtpd socat
   help2man librsvg2-bin man-db desktop-file-utils appstream dpkg-dev file lintian
->>>>>>> main
   clang libclang-rt-dev
   # the desktop test: a real X server, the accessibility bus and its Python client, screenshots;
   # a fallback font for the full-width colon of the about screen

@@ -1,7 +1,7 @@
 // The PDF report of a record with 1,000 measurements, written to a temporary folder, beside a
 // floor timed in the same run: the report of a record without measurements (the fixed cost of
 // a document: page, fonts, file).
-//   norvalis_history_bench --benchmark_counters_tabular=true
+//   norvalis_history_pdf_bench --benchmark_counters_tabular=true
 #include "history/model/ReportPdf.h"
 #include "tests/platform/support/TemporaryFolder.h"
 

@@ -4,6 +4,7 @@
 
 #include "tests/storage/LogCapture.h"
 #include "tests/storage/PeerConnection.h"
+#include "tests/storage/ReadOnlyFile.h"
 #include "tests/storage/SampleData.h"
 #include "tests/storage/ScratchMount.h"
 #include "tests/storage/TempDocuments.h"
@@ -39,29 +40,6 @@ std::string contents(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Makes a file read-only even for root: the immutable attribute when root may set it, the
-// permission bits otherwise. Returns false when the file can still be opened for writing.
-bool setReadOnly(const std::filesystem::path& file, bool readOnly)
-{
-    if (geteuid() == 0) {
-        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        int flags = 0;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            close(fd);
-    } else {
-        std::filesystem::permissions(file, readOnly ? std::filesystem::perms::owner_read
-                                                    : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    }
-    const int probe = open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe >= 0)
-        close(probe);
-    return (probe < 0) == readOnly;
 }
 
 class ServiceDaoFaultTest : public ::testing::Test {

@@ -141,17 +141,26 @@ protected:
 
 TEST_F(ReportTableLayoutTest, RowHeightFollowsTheLongerTextUpTo400)
 {
+    ReportTableLayout layout;
     const std::string parameters40(40, 'm');
     const std::string result10 = "0.35Ω 657A";
-    const float parametersHeight = ReportTableLayout::getCellHeight("", parameters40);
+    const float parametersHeight = ReportTableLayout::measure(parameters40);
     EXPECT_GT(parametersHeight, 20.0f);
-    EXPECT_EQ(ReportTableLayout::getCellHeight(parameters40, result10), parametersHeight);
-    EXPECT_EQ(ReportTableLayout::getCellHeight("2P", "1.52Ω"), 20.0f);
-    EXPECT_EQ(ReportTableLayout::getCellHeight("", ""), 20.0f);
+    EXPECT_EQ(layout.getCellHeight(parameters40, result10), parametersHeight);
+    EXPECT_EQ(layout.getCellHeight(result10, parameters40), parametersHeight);
+    EXPECT_EQ(layout.getCellHeight("2P", "1.52Ω"), 20.0f);
+    EXPECT_EQ(layout.getCellHeight("", ""), 20.0f);
+    // Equal lengths measure the result; "Ω" is one character, not two bytes.
+    const std::string wide(12, 'W');
+    const std::string narrow(12, 'i');
+    EXPECT_EQ(layout.getCellHeight(narrow, wide), ReportTableLayout::measure(wide));
+    EXPECT_EQ(layout.getCellHeight(std::string(11, 'W') + "Ω", narrow), ReportTableLayout::measure(narrow));
     // A text too long for the live table's cap of 300 reaches 400 here, and no further.
     const std::string huge(4000, 'm');
     EXPECT_EQ(SessionTableLayout::getCellHeight("", huge), 300.0f);
-    EXPECT_EQ(ReportTableLayout::getCellHeight("", huge), 400.0f);
+    EXPECT_EQ(layout.getCellHeight("", huge), 400.0f);
+    // A remembered text gives the same height again.
+    EXPECT_EQ(layout.getCellHeight(parameters40, ""), parametersHeight);
 }
 
 } // namespace
