@@ -20,6 +20,8 @@
 
 #include "ui_MainViewController.h"
 
+#include <string_view>
+
 namespace norvalis {
 
 using ui::View;
@@ -39,6 +41,8 @@ constexpr double kStripY = 175;
 constexpr double kStripHeight = 31;
 constexpr double kBottomBarHeight = 56;
 const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
+// The display panel's artwork behind the connection message.
+const QColor kPanelBlue = ui::Colors::rgb(12, 38, 81);
 
 struct Frame {
     double x, width;
@@ -160,8 +164,8 @@ void MainViewController::addBackgrounds()
     ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), static_cast<int>(kBelowToolbar));
     ui_->toolBar->setImage(QStringLiteral("izan_contrast_tab.png"));
     ui_->Rightbtn->move(static_cast<int>(width) - 50, 0);
-    ui_->Leftbtn->setImage(QStringLiteral("izan_home_button_information.png"));
-    ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_history.png"));
+    setBarButtonImage(*ui_->Leftbtn, "izan_home_button_information.png");
+    setBarButtonImage(*ui_->Rightbtn, "izan_home_button_history.png");
     ui_->Leftbtn->onTouchUpInside([this] { showLeftSideBar(); });
     ui_->Rightbtn->onTouchUpInside([this] { showRightSideBar(); });
 
@@ -194,6 +198,9 @@ void MainViewController::addConnectionIndicator()
     lblNoCon_->setShrinkToFit(true);
     lblNoCon_->setHighlightedTextColor(Qt::white);
     lblNoCon_->setHighlighted(true);
+    // Opaque in the display panel's own blue: a trip time kept from the last reading lies
+    // below it and must not show through the message.
+    View::setBackground(*lblNoCon_, kPanelBlue);
     View::addSubview(*this, *lblNoCon_);
 
     blueImage_ = addImage(QRectF(32, 66, 25, 25), QStringLiteral("flash.png"));
@@ -326,14 +333,19 @@ void MainViewController::viewStatus(int state)
 {
     Log::line("状态:" + std::to_string(state));
     UserDefaults::standardUserDefaults().setInteger(state, kBlueStateKey);
+    shownState_ = state;
     if (state == 1) {
         lblNoCon_->hide();
         btnHelp_->hide();
         leftAnimaImg_->startAnimating();
         rightAnimaImg_->startAnimating();
     } else if (state == 0) {
+        // Above the trip times, which keep their texts: the indicator must stay readable and
+        // its help button clickable.
         lblNoCon_->show();
         btnHelp_->show();
+        lblNoCon_->raise();
+        btnHelp_->raise();
         leftAnimaImg_->stopAnimating();
         rightAnimaImg_->stopAnimating();
         leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));
@@ -385,15 +397,42 @@ void MainViewController::pressBCH()
         Log::line("Bluetooth connection help: not available in this build");
 }
 
+namespace {
+// What each bar button image shows, for screen readers, automation and tooltips.
+struct BarButtonImage {
+    const char* image;
+    const char* name;
+    const char* tip;
+};
+constexpr BarButtonImage kBarButtonImages[] = {
+    {"izan_home_button_information.png", "Information", "Open the Informations menu"},
+    {"izan_home_left_back.png", "Back", "Close the menu"},
+    {"izan_home_button_history.png", "History", "Show the saved records"},
+    {"izan_home_button_save.png", "Save", "Save the captured readings"},
+    {"izan_home_button_back.png", "Back", "Close the record list"},
+};
+} // namespace
+
+void MainViewController::setBarButtonImage(ui::Button& button, const char* image)
+{
+    button.setImage(QString::fromLatin1(image));
+    for (const BarButtonImage& known : kBarButtonImages) {
+        if (std::string_view(known.image) == image) {
+            button.setAccessibleName(QString::fromLatin1(known.name));
+            button.setToolTip(QString::fromLatin1(known.tip));
+        }
+    }
+}
+
 void MainViewController::setHomeBackbg()
 {
     if (sideBarDirection == 0) {
-        ui_->Leftbtn->setImage(QStringLiteral("izan_home_button_information.png"));
-        ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_history.png"));
+        setBarButtonImage(*ui_->Leftbtn, "izan_home_button_information.png");
+        setBarButtonImage(*ui_->Rightbtn, "izan_home_button_history.png");
     } else if (sideBarDirection == 1) {
-        ui_->Leftbtn->setImage(QStringLiteral("izan_home_left_back.png"));
+        setBarButtonImage(*ui_->Leftbtn, "izan_home_left_back.png");
     } else if (sideBarDirection == 2) {
-        ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_back.png"));
+        setBarButtonImage(*ui_->Rightbtn, "izan_home_button_back.png");
     }
 }
 

@@ -42,12 +42,21 @@ void MainViewController::initTableView()
                    screenHeight - SessionTableLayout::kTableHeightReserve);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    tableView_->setShowsScrollIndicator(true);
+    tableView_->setAccessibleName(QStringLiteral("Session"));
     View::addSubview(*this, *tableView_);
     tableView_->reloadData();
 }
 
 void MainViewController::pressRecord()
 {
+    if (!model().strfunction())
+        return;
+    // The last reading of a tester that went away is stale: it must not be stored under a new time.
+    if (shownState_ == 0) {
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotConnectedMessage), ui::Alert::Callback());
+        return;
+    }
     const MeasurementCapture::Outcome outcome = capture().capture(model());
     if (outcome != MeasurementCapture::Outcome::Waiting) {
         captureEnded(outcome);
@@ -79,7 +88,7 @@ void MainViewController::captureEnded(MeasurementCapture::Outcome outcome)
     case MeasurementCapture::Outcome::Stored:
         break;
     }
-    ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_save.png"));
+    setBarButtonImage(*ui_->Rightbtn, "izan_home_button_save.png");
     tableView_->reloadData();
     const int rows = static_cast<int>(capture().rows().size());
     if (rows >= kRowsBeforeScrolling)

@@ -155,6 +155,11 @@ UserDefaults& UserDefaults::resetStandardUserDefaults(const std::filesystem::pat
     return *standardStore();
 }
 
+UserDefaults& UserDefaults::resetStandardUserDefaultsInMemory()
+{
+    return resetStandardUserDefaults({});
+}
+
 std::filesystem::path UserDefaults::defaultFile()
 {
     std::filesystem::path base;
@@ -174,6 +179,8 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 
 void UserDefaults::load()
 {
+    if (file_.empty())
+        return; // in memory only
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status))
@@ -286,6 +293,8 @@ void UserDefaults::removeObjectForKey(const std::string& key)
 
 bool UserDefaults::synchronize()
 {
+    if (file_.empty())
+        return true; // in memory only
     std::string text;
     for (const auto& [key, value] : values_) {
         if (const auto* number = std::get_if<std::int64_t>(&value))

@@ -12,6 +12,7 @@ namespace norvalis {
 namespace {
 constexpr std::chrono::milliseconds kPacedTick{20};
 constexpr double kFrameBytes = 36; // one frame of the tester
+constexpr int kReadsPerTick = 8;
 } // namespace
 
 std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string& error)
@@ -111,8 +112,8 @@ void ReplayAccessoryBackend::tick()
     if (buffered() > 0 || !sourceEnded_) {
         if (hasBytesAvailable())
             events_.readable();
-        // Without pacing, poll a source that has nothing yet at the paced rate, not flat out.
-        const bool idle = bytesPerSecond_ <= 0 && buffered() == 0;
+        // Without pacing, poll a source that had nothing to give at the paced rate, not flat out.
+        const bool idle = bytesPerSecond_ <= 0 && sourceWaiting_ && buffered() == 0;
         tickTimer_.setInterval(bytesPerSecond_ > 0 || idle ? kPacedTick : std::chrono::milliseconds(0));
         return;
     }
@@ -124,12 +125,15 @@ void ReplayAccessoryBackend::tick()
     events_.vanished();
 }
 
-// Reads until kReadAhead bytes wait or the source has nothing now; false once it failed.
+// Reads until kReadAhead bytes wait or the source has nothing now, in a few reads at most, so
+// a tick stays short even over text that is all white space; false once it failed.
 bool ReplayAccessoryBackend::fill()
 {
-    while (!sourceEnded_ && buffered() < kReadAhead) {
+    sourceWaiting_ = false;
+    for (int reads = 0; reads < kReadsPerTick && !sourceEnded_ && buffered() < kReadAhead; ++reads) {
         const CaptureSource::Status status = source_.read(buffer_, kReadAhead - buffered());
-        if (status == CaptureSource::Status::Wait)
+        sourceWaiting_ = status == CaptureSource::Status::Wait;
+        if (sourceWaiting_)
             break;
         if (status == CaptureSource::Status::End)
             sourceEnded_ = true;

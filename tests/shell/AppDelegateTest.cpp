@@ -4,9 +4,13 @@
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "shell/AboutViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchOptions.h"
 #include "shell/HelpViewController.h"
@@ -65,6 +69,7 @@ TEST_F(Launch, laterLaunchesLeaveTheDatabaseAlone)
     UserDefaults::standardUserDefaults().setBool(true, AppDelegate::kFirstLaunchKey);
     launch();
     EXPECT_EQ(delegate->dataDB(), nullptr);
+    EXPECT_EQ(ui::Alert::current(), nullptr) << "the database was checked through a connection of its own";
 }
 
 // The live screen sits in the content area inside a navigation controller with a hidden bar;
@@ -100,6 +105,30 @@ TEST_F(Launch, theLiveScreenIsTheContentAndTheSideBarsStartClosed)
     EXPECT_NE(LiveNavigation::installed(), nullptr);
 }
 
+TEST_F(Launch, aDatabaseThatCannotBeOpenedIsShownOnceAndTheApplicationRuns)
+{
+    // A folder where the file should be: SQLite can neither open nor create it.
+    std::filesystem::create_directories(documents.database());
+    SidebarViewController& container = launch();
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Tips");
+    const std::string message = alert->message().toStdString();
+    EXPECT_NE(message.find(documents.database().string()), std::string::npos) << message;
+    EXPECT_NE(message.find("unable to open"), std::string::npos) << message;
+    EXPECT_EQ(ui::Window::instance().rootScreen(), &container);
+    EXPECT_TRUE(ui::Window::instance().isVisible());
+    alert->tapButton();
+    settle();
+    EXPECT_EQ(ui::Alert::current(), nullptr) << "told once";
+}
+
+TEST_F(Launch, aUsableDatabaseShowsNoAlert)
+{
+    launch();
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+}
+
 TEST(LaunchOptions, parsesTheCommandLine)
 {
     std::string error;
@@ -107,7 +136,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
         {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->accessories, (std::vector<std::string>{"sim", "tcp:127.0.0.1:9"}));
-    EXPECT_EQ(options->screen, "375x667");
+    EXPECT_EQ(options->screen, QSizeF(375, 667));
     EXPECT_EQ(options->documents, "/tmp/d");
     EXPECT_FALSE(options->help);
 
@@ -171,6 +200,38 @@ TEST_F(Desktop, tabStaysOnTheFrontScreenAndEnterTapsTheFocusedButton)
     settle();
     EXPECT_NE(qobject_cast<SafetyTipsViewController*>(top()), nullptr);
     EXPECT_EQ(container.presentedScreen(), help);
+}
+
+} // namespace
+} // namespace norvalis::test
+
+namespace norvalis::test {
+namespace {
+
+// The menu works from the keyboard too: Tab to it, Down to "About", Enter.
+TEST_F(Desktop, theMenuRowsAreChosenWithTheArrowKeysAndEnter)
+{
+    SidebarViewController& container = launch();
+    container.showSideBarControllerWithDirection(1);
+    settle();
+    ui::Window& window = ui::Window::instance();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ui::Table* menu = container.leftSideBarViewController()->mainTableView();
+    for (int press = 0; press < 40 && QApplication::focusWidget() != menu; ++press)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), menu) << "Tab never reached the menu";
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(window.windowHandle(), key);
+    // Down from none is the first row, and the last row stops it.
+    EXPECT_TRUE(menu->visibleRow(0)->isHighlighted());
+    EXPECT_FALSE(menu->visibleRow(1)->isHighlighted());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    EXPECT_FALSE(menu->visibleRow(0)->isHighlighted());
+    EXPECT_TRUE(menu->visibleRow(1)->isHighlighted());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    settle();
+    EXPECT_NE(qobject_cast<AboutViewController*>(top()), nullptr);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,7 +91,7 @@ protected:
     }
     ui::MailComposeViewController* composer() const
     {
-        return dynamic_cast<ui::MailComposeViewController*>(report_->presentedScreen());
+        return report_ ? dynamic_cast<ui::MailComposeViewController*>(report_->presentedScreen()) : nullptr;
     }
     // The message of the alert showing, tapping its "OK"; empty when none shows.
     std::string answerAlert()
@@ -105,10 +106,10 @@ protected:
         flushDeletes();
         return message;
     }
-    bool reportIsOpen() const { return top() == report_ || (top() && top()->presentingScreen() == report_); }
+    bool reportIsOpen() const { return report_ && (top() == report_ || top()->presentingScreen() == report_); }
 
     ui::Screen* root_ = nullptr;
-    HistoryViewController* report_ = nullptr;
+    QPointer<HistoryViewController> report_; // gone once "OK" has closed the report
     TemporaryFolder mail_; // not a TempDocuments: that would become the documents folder
     std::unique_ptr<SmtpTestServer> server_;
 };

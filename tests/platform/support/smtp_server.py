@@ -7,9 +7,12 @@ attempt, login and password, as a JSON line to FILE.
 """
 import argparse
 import json
+import os
 import signal
 import socket
 import sys
+import threading
+import time
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.handlers import Mailbox
@@ -35,6 +38,14 @@ def free_port(host):
         return probe.getsockname()[1]
 
 
+def exit_with_parent():
+    """A test that dies (an aborted sanitizer run) must not leave its server holding its output."""
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("host")
@@ -56,6 +67,7 @@ def main():
     port = free_port(args.host)
     controller = Controller(Handler(args.maildir, args.refuse), hostname=args.host, port=port, **options)
     controller.start()
+    threading.Thread(target=exit_with_parent, daemon=True).start()
     print("READY", port, flush=True)
     signal.sigwait({signal.SIGTERM, signal.SIGINT})
     controller.stop()
