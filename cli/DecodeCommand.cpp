@@ -27,7 +27,8 @@ Input: FILE, or standard input when FILE is absent or "-".
   --frame          one frame text per line (72 hexadecimal digits), decoded as it stands, without
                    looking for the frame marker, so frames with any byte 2 can be tried; blank
                    lines are skipped, white space around a line is ignored, and a line that is not
-                   whole hexadecimal of even length gives the zero record
+                   whole hexadecimal of even length, or is longer than 4096 characters, gives
+                   the zero record
 Raw bytes and --hex go through the frame extractor of the live link: a frame is the 36 bytes
 from the marker 7e0d1e (found at any hexadecimal digit), text before a marker is dropped with
 the frame, and an incomplete frame at the end of the input is not decoded.
@@ -44,9 +45,12 @@ doubles are numbers that read back to the same double; texts are strings, absent
 each Value field (ValData1..ValData4, x120..x5180) is an object of its seven members. A frame
 that fails validation prints the zero record.
 
+Input is decoded as it arrives: a record is printed as soon as its frame is complete.
+
 Exit status: 0 when the input was read to its end or N records were printed; 2 for bad usage,
-a file that cannot be read, or under --hex a character that is neither hexadecimal nor white
-space (the message gives its offset, and nothing is printed); 1 when standard output fails.
+a file or recorded capture that cannot be read, or under --hex a character that is neither
+hexadecimal nor white space (the message gives its offset; the records of the frames complete
+before it stay printed); 1 when standard output fails.
 )";
 
 // Prints records as JSON lines, up to the count.

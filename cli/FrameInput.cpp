@@ -96,48 +96,66 @@ bool FrameInput::runBytes(const Sink& sink)
     });
 }
 
+// Each chunk's digits are handed on as they arrive, so a live pipe is decoded as it flows and
+// memory stays bounded; at the first other character what came before it is handed on, then
+// the error ends the input.
 bool FrameInput::runHex(const Sink& sink)
 {
     std::string digits;
     std::size_t offset = 0;
+    bool more = true;
     const bool read = readChunks([&](std::string_view chunk) {
+        digits.clear();
         for (const char c : chunk) {
             if (isHexDigit(c)) {
                 digits.push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
             } else if (!isSpace(c)) {
                 error_ = "not hexadecimal at offset " + std::to_string(offset) + ": " + describe(c);
-                return false;
+                break;
             }
             ++offset;
         }
-        return true;
+        if (!digits.empty())
+            more = sink(digits);
+        return more && error_.empty();
     });
-    if (!read || !error_.empty())
-        return false;
-    sink(digits);
-    return true;
+    return read && error_.empty();
 }
 
+// Only the new bytes of each chunk are searched for line ends. A line longer than
+// kMaxLineLength is not kept: it is handed on once, as kOverlongLine, at its end.
 bool FrameInput::runFrames(const Sink& sink)
 {
     std::string pending;
+    bool overlong = false;
     bool more = true;
-    const auto line = [&](std::string_view text) {
-        text = trimmed(text);
+    const auto endLine = [&] {
+        const std::string_view text = overlong ? std::string_view(kOverlongLine) : trimmed(pending);
         if (more && !text.empty())
             more = sink(text);
+        pending.clear();
+        overlong = false;
     };
     const bool read = readChunks([&](std::string_view chunk) {
-        pending.append(chunk);
-        std::size_t start = 0;
-        for (std::size_t end; more && (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
-            line(std::string_view(pending).substr(start, end - start));
-        pending.erase(0, start);
+        while (more) {
+            const std::size_t end = chunk.find('\n');
+            if (!overlong) {
+                pending.append(chunk.substr(0, end));
+                if (pending.size() > kMaxLineLength) {
+                    overlong = true;
+                    std::string().swap(pending);
+                }
+            }
+            if (end == std::string_view::npos)
+                break;
+            endLine();
+            chunk.remove_prefix(end + 1);
+        }
         return more;
     });
     if (!read)
         return false;
-    line(pending);
+    endLine();
     return true;
 }
 

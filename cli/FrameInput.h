@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,12 +13,17 @@ namespace norvalis::cli {
 // input when FILE is absent or "-", read as it comes.
 //   Bytes: raw bytes as the tester sends them, handed on as lower-case hexadecimal text (the
 //          form the link handler keeps), chunk by chunk.
-//   Hex:   hexadecimal text, either case, white space ignored; handed on whole, lower-cased,
-//          once all of it has been read and checked.
-//   Frame: one frame text per line, trimmed; blank lines skipped.
+//   Hex:   hexadecimal text, either case, white space ignored; handed on lower-cased as it
+//          arrives. At a character that is neither, the digits before it are handed on and
+//          the input ends with the error.
+//   Frame: one frame text per line, trimmed; blank lines skipped. A line longer than
+//          kMaxLineLength (far beyond any frame text) is handed on as kOverlongLine.
 class FrameInput {
 public:
     enum class Mode { Bytes, Hex, Frame };
+    static constexpr std::size_t kMaxLineLength = 4096;
+    // Stands for an overlong line: no frame text, so it decodes to the zero record.
+    static constexpr const char* kOverlongLine = "overlong line";
     // Return false to stop reading.
     using Sink = std::function<bool(std::string_view text)>;
 
@@ -25,8 +32,9 @@ public:
     FrameInput(const FrameInput&) = delete;
     FrameInput& operator=(const FrameInput&) = delete;
 
-    // Bytes and Hex hand hexadecimal text to `sink`, Frame one line at a time. False, with
-    // error() set, when the input cannot be opened or read or is not hexadecimal (Hex).
+    // Bytes and Hex hand hexadecimal text to `sink` chunk by chunk, Frame one line at a time.
+    // False, with error() set, when the input cannot be opened or read or is not hexadecimal
+    // (Hex).
     bool run(const Sink& sink);
     const std::string& error() const { return error_; }
 

@@ -6,6 +6,7 @@
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "sim/AccessoryBackends.h"
 
@@ -75,6 +76,9 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
     }
     if (count == 0)
         return kExitOk;
+    // The link state the handler keeps stays in memory: the application's settings file is
+    // the application's.
+    UserDefaults::resetStandardUserDefaultsInMemory();
 
     EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -90,6 +94,12 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
     center.addObserver(&stateObserver, kBlueViewNotification, &printLinkState);
     for (auto& backend : backends)
         manager.addBackend(std::move(backend));
+    // A capture that cannot be read said so in its log line when it started.
+    if (!manager.backendFailures().empty()) {
+        manager.reset();
+        center.removeObserver(&stateObserver);
+        return kExitUsage;
+    }
 
     RecordSink sink(count, onRecord, loop);
     {
@@ -106,10 +116,12 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
         loop.exec();
         link.setDelegate(nullptr);
     }
+    // One that failed part-way (a bad hexadecimal digit) fails the run as well.
+    const bool failed = !manager.backendFailures().empty();
     EADSessionController::sharedController().reset();
     manager.reset();
     center.removeObserver(&stateObserver);
-    return kExitOk;
+    return failed ? kExitUsage : kExitOk;
 }
 
 } // namespace norvalis::cli

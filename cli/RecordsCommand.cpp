@@ -55,10 +55,10 @@ Options parse(const std::vector<std::string>& args)
     return options;
 }
 
-// An explicit folder is used as it is (never created); otherwise the documents folder.
+// An explicit folder, or the documents folder; listing never creates either.
 std::filesystem::path databaseFile(const Options& options)
 {
-    const std::filesystem::path folder = options.documents ? *options.documents : DocumentsFolder::path();
+    const std::filesystem::path folder = options.documents ? *options.documents : DocumentsFolder::location();
     return folder / ServiceDao::kFileName;
 }
 

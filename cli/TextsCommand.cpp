@@ -26,7 +26,8 @@ delivered reading, one per line (JSON Lines).
 Input: FILE, or standard input when FILE is absent or "-".
   (default)        raw bytes as the tester sends them
   --hex            hexadecimal text, either case; white space is ignored
-  --frame          one frame text per line (72 hexadecimal digits), decoded as it stands
+  --frame          one frame text per line (72 hexadecimal digits), decoded as it stands; a
+                   line longer than 4096 characters is one undecodable frame
   --accessory URI  a live link instead, repeatable: sim[:SCENARIO], serial:PATH[@BAUD],
                    tcp:HOST:PORT, replay:FILE[@RATE]
   --count N        stop after N readings
@@ -42,9 +43,12 @@ Output, per reading:
   alarm     whether the alarm image shows
   rcdStep, lastRcdSubFunc   the RCD Auto sequence position and rated-current index
 
+Input is read as it arrives: a reading is printed as soon as its frame is complete.
+
 Exit status: 0 when the input was read to its end or N readings were printed; 2 for bad usage,
-a file that cannot be read, or under --hex a character that is neither hexadecimal nor white
-space; 1 when standard output fails.
+a file or recorded capture that cannot be read, or under --hex a character that is neither
+hexadecimal nor white space (the message gives its offset; the readings before it stay
+printed); 1 when standard output fails.
 )";
 
 std::string displayJson(const DisplayModel& model)

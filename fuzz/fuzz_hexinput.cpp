@@ -1,5 +1,6 @@
 // The CLI's hexadecimal input over arbitrary text, read from an in-memory file: no crash, and
-// what it hands on is lower-case hex: every hex digit of the input, in order.
+// what it hands on, piece by piece, is lower-case hex: every hex digit of the input before the
+// first character that is neither a digit nor white space, in order.
 #include "cli/FrameInput.h"
 
 #include <cstddef>
@@ -50,19 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string digits;
     bool onlyHexAndSpace = true;
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size && onlyHexAndSpace; ++i) {
         const char c = static_cast<char>(data[i]);
         if (isHexDigit(c))
             digits += lower(c);
         else if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
             onlyHexAndSpace = false;
     }
-    // Accepted exactly when the text is hex and white space; then handed on once, whole.
-    if (ok != onlyHexAndSpace)
+    // Accepted exactly when the text is hex and white space; either way every digit before the
+    // first bad character was handed on, never an empty piece, and a refusal says why.
+    if (ok != onlyHexAndSpace || handed != digits)
         __builtin_trap();
-    if (ok && (calls != 1 || handed != digits))
+    if (calls > 0 && digits.empty())
         __builtin_trap();
-    if (!ok && (calls != 0 || input.error().empty()))
+    if (!ok && input.error().empty())
         __builtin_trap();
     return 0;
 }

@@ -39,6 +39,8 @@ constexpr double kStripY = 175;
 constexpr double kStripHeight = 31;
 constexpr double kBottomBarHeight = 56;
 const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
+// The display panel's artwork behind the connection message.
+const QColor kPanelBlue = ui::Colors::rgb(12, 38, 81);
 
 struct Frame {
     double x, width;
@@ -194,6 +196,9 @@ void MainViewController::addConnectionIndicator()
     lblNoCon_->setShrinkToFit(true);
     lblNoCon_->setHighlightedTextColor(Qt::white);
     lblNoCon_->setHighlighted(true);
+    // Opaque in the display panel's own blue: a trip time kept from the last reading lies
+    // below it and must not show through the message.
+    View::setBackground(*lblNoCon_, kPanelBlue);
     View::addSubview(*this, *lblNoCon_);
 
     blueImage_ = addImage(QRectF(32, 66, 25, 25), QStringLiteral("flash.png"));
@@ -326,14 +331,19 @@ void MainViewController::viewStatus(int state)
 {
     Log::line("状态:" + std::to_string(state));
     UserDefaults::standardUserDefaults().setInteger(state, kBlueStateKey);
+    shownState_ = state;
     if (state == 1) {
         lblNoCon_->hide();
         btnHelp_->hide();
         leftAnimaImg_->startAnimating();
         rightAnimaImg_->startAnimating();
     } else if (state == 0) {
+        // Above the trip times, which keep their texts: the indicator must stay readable and
+        // its help button clickable.
         lblNoCon_->show();
         btnHelp_->show();
+        lblNoCon_->raise();
+        btnHelp_->raise();
         leftAnimaImg_->stopAnimating();
         rightAnimaImg_->stopAnimating();
         leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));

@@ -50,6 +50,8 @@ public:
     static const QColor kRuleGrey;
     // Shown when a capture could not be stored.
     static constexpr const char* kNotSavedMessage = "The reading could not be saved.";
+    // Shown when the record button is tapped while no tester is connected.
+    static constexpr const char* kNotConnectedMessage = "No tester is connected: nothing was recorded.";
 
     // The screen keeps its data-access object and its link handler for its life; the link
     // handler is started when the screen loads (initBluetooth).
@@ -87,6 +89,8 @@ public:
     const DisplayModel& model() const { return session_.model(); }
     const std::vector<CaptureRow>& array() const { return session_.capture()->rows(); }
     int bluestate() const { return session_.bluestate(); }
+    // The link state the indicator shows (the last one given to viewStatus).
+    int shownState() const { return shownState_; }
     // The session's capture: the screen is always made with a data-access object.
     MeasurementCapture& capture() const { return *session_.capture(); }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
@@ -144,6 +148,7 @@ private:
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
     SessionRowHeights rowHeights_;
+    int shownState_ = 0;
 };
 
 } // namespace norvalis

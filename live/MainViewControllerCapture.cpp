@@ -48,6 +48,13 @@ void MainViewController::initTableView()
 
 void MainViewController::pressRecord()
 {
+    if (!model().strfunction())
+        return;
+    // The last reading of a tester that went away is stale: it must not be stored under a new time.
+    if (shownState_ == 0) {
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotConnectedMessage), ui::Alert::Callback());
+        return;
+    }
     const MeasurementCapture::Outcome outcome = capture().capture(model());
     if (outcome != MeasurementCapture::Outcome::Waiting) {
         captureEnded(outcome);

@@ -99,6 +99,11 @@ UserDefaults& UserDefaults::resetStandardUserDefaults(const std::filesystem::pat
     return *standardStore();
 }
 
+UserDefaults& UserDefaults::resetStandardUserDefaultsInMemory()
+{
+    return resetStandardUserDefaults({});
+}
+
 std::filesystem::path UserDefaults::defaultFile()
 {
     std::filesystem::path base;
@@ -118,6 +123,8 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 
 void UserDefaults::load()
 {
+    if (file_.empty())
+        return; // in memory only
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status))
@@ -186,6 +193,8 @@ void UserDefaults::setInteger(std::int64_t value, const std::string& key)
 
 bool UserDefaults::synchronize()
 {
+    if (file_.empty())
+        return true; // in memory only
     std::string text;
     for (const auto& [key, value] : values_)
         text += key + '=' + std::to_string(value) + '\n';

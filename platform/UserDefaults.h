@@ -15,8 +15,11 @@ public:
     static UserDefaults& standardUserDefaults();
     // Replaces the standard store by one backed by `file` (tests keep their values apart).
     static UserDefaults& resetStandardUserDefaults(const std::filesystem::path& file);
+    // Replaces the standard store by one that lives in memory only: it reads no file and its
+    // synchronize writes none (tools that must leave the application's settings alone).
+    static UserDefaults& resetStandardUserDefaultsInMemory();
 
-    // Loads the values stored in the file (a missing file is an empty store; one that is not a
+    // Loads the values stored in the file (an empty path: none; a missing file is an empty store; one that is not a
     // regular file is ignored, and bad lines are skipped, each with one log line).
     explicit UserDefaults(std::filesystem::path file);
 

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopWindow.h"
 #include "shell/SidebarViewController.h"
@@ -14,6 +15,7 @@ AppDelegate::~AppDelegate() = default;
 bool AppDelegate::application()
 {
     createTablesOnFirstLaunch();
+    const std::string problem = databaseProblem();
     // A desktop window has no status bar to hide: the window shows only the application. It
     // has an icon and quits on Ctrl+Q instead.
     ui::Window& window = ui::Window::instance();
@@ -22,7 +24,26 @@ bool AppDelegate::application()
     // Loading the container builds the side bars and the live screen inside it.
     window.setRootScreen(viewController_);
     window.makeKeyAndVisible();
+    // Told now rather than at the first capture; the screens still work without it.
+    if (!problem.empty())
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromStdString(problem), ui::Alert::Callback());
     return true;
+}
+
+std::string AppDelegate::databaseProblem() const
+{
+    if (dataDB_)
+        return databaseProblem(*dataDB_);
+    const ServiceDao check;
+    return databaseProblem(check);
+}
+
+std::string AppDelegate::databaseProblem(const ServiceDao& dao)
+{
+    if (dao.isOpen() && dao.lastError().empty())
+        return {};
+    const std::string reason = dao.lastError().empty() ? "unknown error" : dao.lastError();
+    return "The database " + dao.file().string() + " cannot be opened or created: " + reason;
 }
 
 void AppDelegate::createTablesOnFirstLaunch()

@@ -3,6 +3,7 @@
 #include "shell/ShellNavigation.h"
 
 #include <memory>
+#include <string>
 
 namespace norvalis {
 
@@ -21,8 +22,11 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // didFinishLaunching: always true; failures reach the log only.
+    // didFinishLaunching: always true. A database that cannot be opened or created is shown
+    // once in "Tips" (path and reason); other failures reach the log only.
     bool application();
+    // What keeps `dao` from the database, as the user is told it; empty when it is usable.
+    static std::string databaseProblem(const ServiceDao& dao);
 
     // The object that created the tables; none on later launches.
     ServiceDao* dataDB() const { return dataDB_.get(); }
@@ -31,6 +35,9 @@ public:
 
 private:
     void createTablesOnFirstLaunch();
+    // The same for the database of the documents folder, through the first launch's object
+    // when there is one.
+    std::string databaseProblem() const;
 
     std::unique_ptr<ServiceDao> dataDB_;
     SidebarViewController* viewController_ = nullptr;

@@ -1,5 +1,8 @@
 #include "shell/LaunchOptions.h"
 
+#include "shell/ScreenBounds.h"
+#include "shell/WindowScale.h"
+
 namespace norvalis {
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string& error)
@@ -15,32 +18,42 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.version = true;
             continue;
         }
-        if (option != "--accessory" && option != "--documents" && option != "--screen") {
+        if (option != "--accessory" && option != "--documents" && option != "--screen" && option != "--scale") {
             error = "unknown option '" + option + "'";
             return std::nullopt;
         }
-        if (i + 1 >= arguments.size()) {
+        const bool hasValue = i + 1 < arguments.size();
+        const std::string value = hasValue ? arguments[++i] : std::string();
+        if (option == "--screen")
+            options.screen = ScreenBounds::parse(value);
+        else if (option == "--scale")
+            options.scale = WindowScale::parse(value);
+        // A size or a factor is refused with one message, whatever is wrong with it.
+        if ((option == "--screen" && !options.screen) || (option == "--scale" && !options.scale)) {
+            error = option == "--screen" ? ScreenBounds::kRefusal : WindowScale::kRefusal;
+            return std::nullopt;
+        }
+        if (!hasValue) {
             error = option + " needs a value";
             return std::nullopt;
         }
-        const std::string& value = arguments[++i];
         if (option == "--accessory")
             options.accessories.push_back(value);
         else if (option == "--documents")
             options.documents = value;
-        else
-            options.screen = value;
     }
     return options;
 }
 
 const char* LaunchOptions::usage()
 {
-    return "Usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH]\n"
+    return "Usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH] [--scale F]\n"
            "   or: norvalis --help | --version\n"
            "  --accessory URI  a tester: sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]\n"
            "  --documents DIR  folder of the database and the exports (default ~/Documents/Norvalis)\n"
-           "  --screen WxH     window size in points (default 320x568)\n"
+           "  --screen WxH     window size in points, 240-1024 x 320-1366 (default 320x568)\n"
+           "  --scale F        draw the window F times larger, 0.5-4 (default: the setting \"scale\", else\n"
+           "                   the largest quarter step that fits 85 % of the screen's height, at least 1)\n"
            "  --help           this text\n"
            "  --version        the version and the commit it was built from\n";
 }

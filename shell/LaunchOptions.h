@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSizeF>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,15 +9,17 @@
 namespace norvalis {
 
 // The application's command line: --accessory URI (repeatable), --documents DIR, --screen WxH,
-// --help, --version.
+// --scale F, --help, --version.
 struct LaunchOptions {
     std::vector<std::string> accessories;
     std::optional<std::string> documents;
-    std::optional<std::string> screen;
+    std::optional<QSizeF> screen;
+    std::optional<double> scale;
     bool help = false;
     bool version = false;
 
-    // The options of argv[1..]; nullopt with `error` set for an unknown or incomplete option.
+    // The options of argv[1..]; nullopt with `error` set for an unknown or incomplete option or
+    // a value out of bounds.
     static std::optional<LaunchOptions> parse(const std::vector<std::string>& arguments, std::string& error);
     static const char* usage();
 };

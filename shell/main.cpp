@@ -9,6 +9,7 @@
 #include "shell/DisplayCheck.h"
 #include "shell/LaunchOptions.h"
 #include "shell/QuitSignals.h"
+#include "shell/ScaleChoice.h"
 #include "sim/AccessoryBackends.h"
 
 #include <QApplication>
@@ -58,14 +59,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "norvalis: no display: %s\n", error.c_str());
         return kExitUsage;
     }
-    if (options->screen && !ui::MainScreen::setFromText(*options->screen))
-        return kExitUsage;
+    if (options->screen)
+        ui::MainScreen::setSize(*options->screen);
     if (options->documents)
         DocumentsFolder::setOverride(*options->documents);
 
     std::unique_ptr<QApplication> application;
     {
         const DisplayCheck::Guard guard;
+        ScaleChoice::apply(options->scale, argc, argv);
         application = std::make_unique<QApplication>(argc, argv);
     }
     // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.

@@ -10,6 +10,7 @@
 //   disk's sync time varies over a run on a busy machine).
 //   norvalis_live_bench --benchmark_counters_tabular=true   (TMPDIR=/dev/shm: without the disk)
 #include "bench/SideBySide.h"
+#include "bench/support/ScreenRig.h"
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
 #include "link/FrameBuilder.h"
@@ -64,38 +65,9 @@ public:
 };
 
 // A fresh documents folder and user defaults, and the window with a timed live screen.
-class Rig {
+class Rig : public bench::ScreenRig<TimedScreen> {
 public:
-    Rig()
-    {
-        // Under TMPDIR: on a tmpfs the disk's sync time drops out of the figures.
-        std::string pattern = (std::filesystem::temp_directory_path() / "norvalis-live-bench-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        DocumentsFolder::setOverride(folder_);
-        UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
-        Log::setSink([](std::string_view) {});
-        screen = new TimedScreen();
-        ui::Window::instance().setRootScreen(screen);
-        ui::Window::instance().makeKeyAndVisible();
-        screen->blueConnect()->setDisconnectPause(std::chrono::milliseconds(0));
-    }
-    ~Rig()
-    {
-        ui::Window::shutdown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EADSessionController::sharedController().reset();
-        EAAccessoryManager::sharedAccessoryManager().reset();
-        Log::setSink({});
-        DocumentsFolder::setOverride({});
-        std::filesystem::remove_all(folder_);
-    }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    TimedScreen* screen;
-
-private:
-    std::filesystem::path folder_;
+    Rig() : ScreenRig("norvalis-live-bench") { screen->blueConnect()->setDisconnectPause(std::chrono::milliseconds(0)); }
 };
 
 std::array<std::uint8_t, 36> insulationFrame(int i)
@@ -225,12 +197,5 @@ BENCHMARK(BM_CaptureThousandTapsWithoutClearing)->Iterations(1)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    norvalis::norvalisInitResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return norvalis::bench::runScreenBenchmarks(argc, argv);
 }

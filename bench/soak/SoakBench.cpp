@@ -1,26 +1,20 @@
 // Soak: the live screen in an off-screen window, fed by a fixed number of readings, with
 // resident memory and open descriptors at the start (after a warm-up) and at the end; the start
 // is the floor each end figure is given against, as a ratio.
-// - Simulator: the simulated tester at its fastest rate, a capture every 2,000 readings.
-// - Large replay: a 64 MB capture played through the link as fast as it is read.
+// - Simulator: the simulated tester at its fastest rate, a capture every 2,000 readings (the
+//   start is taken after the first).
+// - Large replay: a 256 MB capture played through the link as fast as it is read.
 //   norvalis_soak_bench --benchmark_counters_tabular=true
+#include "bench/support/ScreenRig.h"
 #include "link/BluetoothConnect.h"
-#include "link/EADSessionController.h"
 #include "live/MainViewController.h"
-#include "platform/DocumentsFolder.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "sim/AccessoryBackends.h"
 #include "storage/ServiceDao.h"
 #include "tests/platform/support/TestLoop.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -35,7 +29,7 @@ namespace {
 constexpr long kReadings = 100000;
 constexpr long kWarmUp = 2000;
 constexpr long kCaptureEvery = 2000;
-constexpr long long kReplayBytes = 64LL * 1024 * 1024;
+constexpr long long kReplayBytes = 256LL * 1024 * 1024;
 
 double residentKilobytes()
 {
@@ -69,40 +63,27 @@ public:
     long shown = 0;
 };
 
-// A fresh documents folder and settings, the window with the screen, the accessory of `uri`.
+// The accessory of `uri`, then a fresh documents folder and settings and the window with the
+// screen, which finds the accessory at start-up as the application does.
 class Application {
 public:
-    explicit Application(const std::string& uri)
-    {
-        char pattern[] = "/tmp/norvalis-soak-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        DocumentsFolder::setOverride(folder_);
-        UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
-        Log::setSink([](std::string_view) {});
-        std::string error;
-        for (auto& backend : AccessoryBackends::fromUris({uri}, error))
-            EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
-        screen = new CountingScreen();
-        ui::Window::instance().setRootScreen(screen);
-        ui::Window::instance().makeKeyAndVisible();
-    }
-    ~Application()
-    {
-        ui::Window::shutdown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EADSessionController::sharedController().reset();
-        EAAccessoryManager::sharedAccessoryManager().reset();
-        Log::setSink({});
-        DocumentsFolder::setOverride({});
-        std::filesystem::remove_all(folder_);
-    }
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
+    explicit Application(const std::string& uri) : added_(addBackends(uri)), rig_("norvalis-soak") {}
 
-    CountingScreen* screen;
+    CountingScreen& screen() const { return *rig_.screen; }
+    bool added() const { return added_; }
 
 private:
-    std::filesystem::path folder_;
+    static bool addBackends(const std::string& uri)
+    {
+        std::string error;
+        auto backends = AccessoryBackends::fromUris({uri}, error);
+        for (auto& backend : backends)
+            EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+        return !backends.empty();
+    }
+
+    bool added_;
+    bench::ScreenRig<CountingScreen> rig_;
 };
 
 struct Sample {
@@ -123,14 +104,18 @@ void BM_SoakSimulatorFastest(benchmark::State& state)
 {
     for (auto _ : state) {
         Application application("sim@100000");
-        CountingScreen& screen = *application.screen;
+        CountingScreen& screen = application.screen();
         const auto until = [&](long readings) {
             return test::waitUntil([&] { return screen.shown >= readings; }, std::chrono::seconds(120));
         };
-        if (!until(kWarmUp)) {
+        if (!application.added() || !until(kWarmUp)) {
             state.SkipWithError("the simulator sent nothing");
             return;
         }
+        // The first capture and the first row open what they keep open: the start is taken
+        // after them.
+        screen.btnRecord()->click();
+        test::processPending();
         const Sample start;
         for (long next = kWarmUp + kCaptureEvery; next <= kReadings; next += kCaptureEvery) {
             if (!until(next)) {
@@ -156,13 +141,14 @@ void BM_SoakLargeReplay(benchmark::State& state)
         std::filesystem::resize_file(capture, kReplayBytes);
         {
             Application application("replay:" + capture.string() + "@max");
-            CountingScreen& screen = *application.screen;
-            if (!test::waitUntil([&] { return screen.bluestate() == 1; })) {
-                state.SkipWithError("the replay did not connect");
+            test::processPending();
+            const Sample start;
+            if (!application.added()) {
+                state.SkipWithError("no replay backend");
                 return;
             }
-            const Sample start;
-            if (!test::waitUntil([&] { return screen.bluestate() == 0; }, std::chrono::seconds(600))) {
+            EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
+            if (!test::waitUntil([&] { return manager.allBackendsFinished(); }, std::chrono::seconds(600))) {
                 state.SkipWithError("the replay did not end");
                 return;
             }
@@ -179,13 +165,6 @@ BENCHMARK(BM_SoakLargeReplay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    norvalis::norvalisInitResources();
     norvalis::AccessoryBackends::registerSchemes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return norvalis::bench::runScreenBenchmarks(argc, argv);
 }

@@ -111,8 +111,8 @@ void ReplayAccessoryBackend::tick()
     if (buffered() > 0 || !sourceEnded_) {
         if (hasBytesAvailable())
             events_.readable();
-        // Without pacing, poll a source that has nothing yet at the paced rate, not flat out.
-        const bool idle = bytesPerSecond_ <= 0 && buffered() == 0;
+        // Without pacing, poll a source that had nothing to give at the paced rate, not flat out.
+        const bool idle = bytesPerSecond_ <= 0 && sourceWaiting_ && buffered() == 0;
         tickTimer_.setInterval(bytesPerSecond_ > 0 || idle ? kPacedTick : std::chrono::milliseconds(0));
         return;
     }
@@ -127,9 +127,11 @@ void ReplayAccessoryBackend::tick()
 // Reads until kReadAhead bytes wait or the source has nothing now; false once it failed.
 bool ReplayAccessoryBackend::fill()
 {
+    sourceWaiting_ = false;
     while (!sourceEnded_ && buffered() < kReadAhead) {
         const CaptureSource::Status status = source_.read(buffer_, kReadAhead - buffered());
-        if (status == CaptureSource::Status::Wait)
+        sourceWaiting_ = status == CaptureSource::Status::Wait;
+        if (sourceWaiting_)
             break;
         if (status == CaptureSource::Status::End)
             sourceEnded_ = true;

@@ -63,6 +63,7 @@ private:
     std::size_t head_ = 0;
     double released_ = 0; // bytes from head_ on that the pacing has let out
     bool sourceEnded_ = false;
+    bool sourceWaiting_ = false; // the last read found nothing yet
     bool present_ = false;
     bool open_ = false;
     bool finished_ = false;

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,14 +100,61 @@ TEST(DecodeCommand, HexIgnoresCaseAndWhiteSpaceAnywhere)
     expectRecords(run.out, {Decode::frame(spec)}, "spaced hex");
 }
 
-TEST(DecodeCommand, BadHexCharacterPrintsNothingAndNamesTheOffset)
+TEST(DecodeCommand, BadHexCharacterStopsAfterTheFramesBeforeItAndNamesTheOffset)
 {
     const std::string good = FrameBuilder::buildText(Decode::spec('1'));
-    const CommandRun run = decode("--hex", good + "\n" + good.substr(0, 10) + "x" + good.substr(10));
+    const CommandRun run = decode("--hex", good + "\n" + good.substr(0, 10) + "x" + good.substr(10) + "\n" + good);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "") << "the valid frame before the bad character is not printed";
+    expectRecords(run.out, {Decode::frame(Decode::spec('1'))}, "the frame before the bad character");
     EXPECT_NE(run.err.find("offset 83"), std::string::npos) << run.err;
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+}
+
+// Input that never ends: each record is printed as its frame completes, --count ends the run,
+// and memory stays bounded meanwhile (the pipe after the frame is endless).
+TEST(DecodeCommand, HexFromALivePipeIsDecodedAsItArrives)
+{
+    const std::string good = FrameBuilder::buildText(Decode::spec('3'));
+    const CommandRun run = CommandRun::run("({ printf '%s\\n' " + good + "; yes 00; } | timeout 20 "
+                                           + CommandRun::quote(kCli) + " decode --hex --count 1)");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    expectRecords(run.out, {Decode::frame(Decode::spec('3'))}, "live hex");
+}
+
+// 300 MB without a line break: dropped as one undecodable line, without the search for its end
+// starting over at every chunk (which took minutes).
+TEST(DecodeCommand, AnOverlongFrameLineIsOneZeroRecord)
+{
+    const std::string good = FrameBuilder::buildText(Decode::spec('4'));
+    const CommandRun run = CommandRun::run("({ head -c 300000000 /dev/zero | tr '\\0' a; printf '\\n%s\\n' " + good
+                                           + "; } | timeout 60 " + CommandRun::quote(kCli) + " decode --frame)");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    expectRecords(run.out, {ReadingRecord{}, Decode::frame(Decode::spec('4'))}, "overlong line");
+}
+
+TEST(DecodeCommand, AnAccessoryLinkLeavesTheApplicationsSettingsAlone)
+{
+    char pattern[] = "/tmp/norvalis-cli-config-XXXXXX";
+    const std::string config = ::mkdtemp(pattern);
+    std::filesystem::create_directories(config + "/norvalis");
+    std::ofstream(config + "/norvalis/defaults.conf") << "bluestate=1\nfirstiZan=1\n";
+    const CommandRun run = CommandRun::run("XDG_CONFIG_HOME=" + config + " " + CommandRun::quote(kCli)
+                                           + " decode --accessory sim --count 2");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lineCount(run.out), 2u);
+    std::ifstream in(config + "/norvalis/defaults.conf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bluestate=1\nfirstiZan=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config + "/norvalis"), {}), 1);
+    std::filesystem::remove_all(config);
+}
+
+// A recorded capture that is endless stops at SIGTERM, well before the KILL that follows.
+TEST(DecodeCommand, AnEndlessReplayStopsAtSigterm)
+{
+    const CommandRun run = CommandRun::run("timeout -k 3 -s TERM 1 " + CommandRun::quote(kCli)
+                                           + " decode --accessory replay:/dev/zero@max");
+    EXPECT_NE(run.exitCode, 137) << "killed: SIGTERM was not heard";
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(DecodeCommand, FrameLinesAreDecodedWithoutTheExtractor)
@@ -154,6 +206,8 @@ TEST(DecodeCommand, UsageAndFileProblemsExitTwoWithOneLine)
         {"one two", "FILE"},
         {"/nonexistent/capture.bin", "/nonexistent/capture.bin"},
         {"/", "cannot read /"},
+        {"--accessory replay:/nonexistent/capture.bin", "/nonexistent/capture.bin@4: cannot read the capture (No such"},
+        {"--accessory replay:/", "replay:/@4: cannot read the capture (Is a directory)"},
     };
     for (const auto& c : cases) {
         const CommandRun run = decode(c.arguments);

@@ -19,9 +19,11 @@
 namespace norvalis::test {
 namespace {
 
-CommandRun cli(const std::string& arguments)
+// environment: "NAME=value ..." set for the run only.
+CommandRun cli(const std::string& arguments, const std::string& environment = "")
 {
-    return CommandRun::run(CommandRun::quote(NORVALIS_CLI) + " " + arguments);
+    return CommandRun::run((environment.empty() ? "" : "env " + environment + " ") + CommandRun::quote(NORVALIS_CLI)
+                           + " " + arguments);
 }
 
 class RecordsCommandTest : public ::testing::Test {
@@ -152,6 +154,50 @@ TEST_F(RecordsCommandTest, MissingDatabaseIsOneErrorLineAndIsNotCreated)
         EXPECT_NE(run.err.find("unable to open database file"), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(absent));
     }
+}
+
+// Without --documents the folder comes from the environment; a missing one is not created.
+TEST_F(RecordsCommandTest, AMissingDocumentsFolderIsTheSameErrorAndIsNotCreated)
+{
+    const std::filesystem::path absent = documents.folder() / "absent" / "Norvalis";
+    for (const std::string& environment : {"NORVALIS_DOCUMENTS=" + absent.string(),
+                                          "NORVALIS_DOCUMENTS= HOME=" + (documents.folder() / "home").string()}) {
+        for (const std::string command : {"records", "measurements 1"}) {
+            SCOPED_TRACE(environment + " " + command);
+            const CommandRun run = cli(command, environment);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find("unable to open database file"), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(documents.folder() / "absent"));
+    EXPECT_FALSE(std::filesystem::exists(documents.folder() / "home"));
+}
+
+TEST_F(RecordsCommandTest, ATableWithOtherColumnsIsOneErrorLineAndIsLeftAlone)
+{
+    {
+        ServiceDao create;
+        ASSERT_TRUE(create.execSql("DROP TABLE recordfrom"));
+        ASSERT_TRUE(create.execSql("CREATE TABLE recordfrom (dataId INTEGER PRIMARY KEY, inserted, company, "
+                                   "operators, addres, startTime, endTime, dates, samples, serial, projectname)"));
+        ASSERT_TRUE(create.execSql("INSERT INTO recordfrom (dataId, inserted, company) VALUES (1, 'name', 'co')"));
+    }
+    std::ifstream before(documents.database(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(before), {});
+    for (const std::string command : {"records", "measurements 1"}) {
+        SCOPED_TRACE(command);
+        const CommandRun run = cli(command + folder);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("not a measurement database: table recordfrom has columns dataId, inserted, company"),
+                  std::string::npos)
+            << run.err;
+    }
+    std::ifstream after(documents.database(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
 }
 
 TEST_F(RecordsCommandTest, UnreadableDatabaseIsOneErrorLine)

@@ -4,6 +4,7 @@
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -65,6 +66,7 @@ TEST_F(Launch, laterLaunchesLeaveTheDatabaseAlone)
     UserDefaults::standardUserDefaults().setBool(true, AppDelegate::kFirstLaunchKey);
     launch();
     EXPECT_EQ(delegate->dataDB(), nullptr);
+    EXPECT_EQ(ui::Alert::current(), nullptr) << "the database was checked through a connection of its own";
 }
 
 // The live screen sits in the content area inside a navigation controller with a hidden bar;
@@ -100,6 +102,30 @@ TEST_F(Launch, theLiveScreenIsTheContentAndTheSideBarsStartClosed)
     EXPECT_NE(LiveNavigation::installed(), nullptr);
 }
 
+TEST_F(Launch, aDatabaseThatCannotBeOpenedIsShownOnceAndTheApplicationRuns)
+{
+    // A folder where the file should be: SQLite can neither open nor create it.
+    std::filesystem::create_directories(documents.database());
+    SidebarViewController& container = launch();
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Tips");
+    const std::string message = alert->message().toStdString();
+    EXPECT_NE(message.find(documents.database().string()), std::string::npos) << message;
+    EXPECT_NE(message.find("unable to open"), std::string::npos) << message;
+    EXPECT_EQ(ui::Window::instance().rootScreen(), &container);
+    EXPECT_TRUE(ui::Window::instance().isVisible());
+    alert->tapButton();
+    settle();
+    EXPECT_EQ(ui::Alert::current(), nullptr) << "told once";
+}
+
+TEST_F(Launch, aUsableDatabaseShowsNoAlert)
+{
+    launch();
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+}
+
 TEST(LaunchOptions, parsesTheCommandLine)
 {
     std::string error;
@@ -107,7 +133,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
         {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->accessories, (std::vector<std::string>{"sim", "tcp:127.0.0.1:9"}));
-    EXPECT_EQ(options->screen, "375x667");
+    EXPECT_EQ(options->screen, QSizeF(375, 667));
     EXPECT_EQ(options->documents, "/tmp/d");
     EXPECT_FALSE(options->help);
 

@@ -1,5 +1,6 @@
 // Navigation of the side-bar container: slides, the closing tap, drags, the menu's screens.
 #include "history/RightSideBarViewController.h"
+#include "link/BluetoothConnect.h"
 #include "live/MainViewController.h"
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
@@ -130,6 +131,8 @@ TEST_F(Sidebar, aTapOnTheVisibleStripClosesTheOpenSideBar)
 TEST_F(Sidebar, whileClosedTapsReachTheLiveScreen)
 {
     ASSERT_EQ(container->tapGestureRecognizer(), nullptr);
+    // A reading from a connected tester: the record button refuses one otherwise.
+    NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
     live().didReceive7310Data(earthReading(), true);
     tap(*live().btnRecord());
     EXPECT_EQ(live().array().size(), 1u) << "the record button did not get the tap";

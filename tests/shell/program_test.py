@@ -48,6 +48,49 @@ class NorvalisProgram(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertNotEqual(done.stderr, b"")
 
+    def test_every_refused_screen_or_scale_gives_one_message_and_the_usage(self):
+        usage = self.run_program("--help").stdout.decode()
+        for option, values, message in (
+                ("--screen", ["10x10", "99999x99999", "239x568", "320x1367", "wide", "320x"],
+                 "norvalis: --screen takes WIDTHxHEIGHT in points, 240-1024 x 320-1366"),
+                ("--scale", ["0", "9", "big", "1.5x"], "norvalis: --scale takes a factor from 0.5 to 4, e.g. 1.5")):
+            for value in values + [None]:
+                with self.subTest(option=option, value=value):
+                    args = [option] if value is None else [option, value]
+                    done = self.run_program(*args, env=dict(self.env, QT_QPA_PLATFORM="offscreen"))
+                    self.assertEqual(done.returncode, 2)
+                    self.assertEqual(done.stderr.decode(), message + "\n" + usage)
+
+    def scale_logged(self, *args, env=None):
+        """The factor the program logs at start; the program is ended once it has."""
+        app = subprocess.Popen([PROGRAM, "--documents", self.documents, *args], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env or dict(self.env, QT_QPA_PLATFORM="offscreen"))
+        try:
+            for line in app.stderr:
+                if line.startswith(b"window scale"):
+                    return line.decode().strip()
+            return None
+        finally:
+            app.terminate()
+            app.communicate(timeout=30)
+
+    def test_the_window_scale_is_asked_fitted_or_set(self):
+        self.assertEqual(self.scale_logged("--scale", "2.25"), "window scale 2.25")
+        fitted = self.scale_logged()
+        self.assertRegex(fitted, r"^window scale \d+(\.25|\.5|\.75)?$")
+        self.assertGreaterEqual(float(fitted.split()[-1]), 1.0)
+        # A smaller window fits more times.
+        self.assertGreater(float(self.scale_logged("--screen", "240x320").split()[-1]), float(fitted.split()[-1]))
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        os.makedirs(os.path.dirname(defaults), exist_ok=True)
+        with open(defaults, "w", encoding="utf-8") as out:
+            out.write("scale=3\n")
+        self.assertEqual(self.scale_logged(), "window scale 3")
+        self.assertEqual(self.scale_logged("--scale", "1"), "window scale 1")
+        os.remove(defaults)
+        self.assertEqual(self.scale_logged(env=dict(self.env, QT_QPA_PLATFORM="offscreen", QT_SCALE_FACTOR="1.25")),
+                         "window scale: QT_SCALE_FACTOR 1.25")
+
     def test_help(self):
         done = self.run_program("--help")
         self.assertEqual(done.returncode, 0)
@@ -60,6 +103,14 @@ class NorvalisProgram(unittest.TestCase):
             return [row[0] for row in db.execute(
                 "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")]
 
+    def wait_while_running(self, app, condition, failure):
+        """Waits until the condition holds, the program still running."""
+        deadline = time.monotonic() + 30
+        while not condition() and app.poll() is None:
+            self.assertLess(time.monotonic(), deadline, failure)
+            time.sleep(0.05)
+        self.assertIsNone(app.poll(), "the program ended early")
+
     def test_first_launch_creates_the_database(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")
         app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", self.documents, "--screen", "375x667"],
@@ -69,17 +120,52 @@ class NorvalisProgram(unittest.TestCase):
         expected = ["measurefrom", "recordfrom"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
-            deadline = time.monotonic() + 30
-            while self.tables(database) != expected and app.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "the tables did not appear")
-                time.sleep(0.05)
-            self.assertIsNone(app.poll(), "the program ended early")
+            self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
         finally:
             app.terminate()
             app.communicate(timeout=30)
         self.assertEqual(self.tables(database), expected)
         with open(defaults, encoding="utf-8") as stored:
             self.assertIn("firstiZan", stored.read())
+
+    def start(self, *args):
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        return subprocess.Popen([PROGRAM, "--documents", self.documents, *args],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+    def test_a_capture_that_cannot_be_read_is_a_log_line_and_not_connected(self):
+        os.mkdir(os.path.join(self.folder.name, "folder"))
+        cases = {
+            "missing": (os.path.join(self.folder.name, "missing.bin"), "cannot read the capture (No such file"),
+            "folder": (os.path.join(self.folder.name, "folder"), "cannot read the capture (Is a directory)"),
+        }
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        for name, (path, logged) in cases.items():
+            with self.subTest(name):
+                app = self.start("--accessory", "replay:" + path)
+                try:
+                    self.wait_while_running(app, lambda: os.path.exists(defaults), "the link state was not stored")
+                    time.sleep(0.5)
+                    self.assertIsNone(app.poll(), "the program ended")
+                finally:
+                    app.terminate()
+                    _, err = app.communicate(timeout=30)
+                self.assertIn(logged, err.decode())
+                with open(defaults, encoding="utf-8") as stored:
+                    self.assertIn("bluestate=0", stored.read().splitlines())
+                os.remove(defaults)
+
+    def test_a_fifo_without_a_writer_does_not_hold_up_start_up(self):
+        fifo = os.path.join(self.folder.name, "live.bin")
+        os.mkfifo(fifo)
+        app = self.start("--accessory", "replay:" + fifo)
+        database = os.path.join(self.documents, "norvalis.sqlite")
+        try:
+            self.wait_while_running(app, lambda: self.tables(database) == ["measurefrom", "recordfrom"],
+                                    "start-up did not finish")
+        finally:
+            app.terminate()
+            app.communicate(timeout=30)
 
     def test_sigint_and_sigterm_end_the_program_cleanly(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")

@@ -5,9 +5,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/Window.h"
 #include "storage/ServiceDao.h"
 #include "tests/live/model/Readings.h"
 #include "tests/live/screen/LiveScreenTest.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,48 @@ TEST_F(LiveScreenCapture, aReadingThatCannotBeStoredIsNotShownAsTaken)
     ASSERT_EQ(s.tableView()->numberOfRows(), 1);
     EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
     EXPECT_EQ(storedUnsaved().size(), 1u);
+}
+
+TEST_F(LiveScreenCapture, aTapWithNoTesterConnectedStoresNothing)
+{
+    MainViewController& s = load();
+    show({insulationReading()});
+    setLinkState("0");
+    tapRecord();
+    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_TRUE(storedUnsaved().empty());
+    EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_history.png");
+    ui::Alert* alert = ui::Alert::current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Tips");
+    EXPECT_EQ(alert->message(), MainViewController::kNotConnectedMessage);
+    // The labels keep the last reading's texts.
+    EXPECT_EQ(s.label(DisplayLabel::D1Value)->text(), "25.3");
+    alert->tapButton();
+    EXPECT_TRUE(waitUntil([] { return ui::Alert::current() == nullptr; }));
+
+    setLinkState("1");
+    tapRecord();
+    EXPECT_EQ(s.tableView()->numberOfRows(), 1);
+    EXPECT_EQ(storedUnsaved().size(), 1u);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+}
+
+TEST_F(LiveScreenCapture, rulesInsideARowAreGrey)
+{
+    MainViewController& s = load();
+    show({earthReading()});
+    tapRecord();
+    ASSERT_EQ(s.tableView()->numberOfRows(), 1);
+    ui::Window& window = ui::Window::instance();
+    const QImage picture = window.grab().toImage();
+    const QColor grey = MainViewController::kRuleGrey;
+    ui::Table& table = *s.tableView();
+    // A vertical rule between two columns, the top rule and the bottom rule of the row.
+    for (const QPoint inRow : {QPoint(50, 10), QPoint(218, 5), QPoint(10, 0), QPoint(300, 19)}) {
+        const QPoint at = table.viewport()->mapTo(&window, inRow);
+        EXPECT_EQ(picture.pixelColor(at), grey) << inRow.x() << "," << inRow.y();
+    }
 }
 
 TEST_F(LiveScreenCapture, aCaptureThatMeetsALockAppearsOnceStoredAndTheScreenGoesOnMeanwhile)

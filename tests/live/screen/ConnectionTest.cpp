@@ -6,13 +6,17 @@
 #include "platform/accessory/AccessoryBackend.h"
 #include "platform/accessory/AccessoryBackendRegistry.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "tests/live/model/Readings.h"
 #include "tests/live/screen/LiveScreenTest.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <fstream>
 
@@ -47,6 +51,27 @@ std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
     spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
     spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
     return FrameBuilder::build(spec);
+}
+
+// Writes insulation frames of these raw readings to `path` and connects a replay of them at
+// `rate` frames a second.
+::testing::AssertionResult connectReplay(const std::filesystem::path& path, const std::vector<std::uint16_t>& raws,
+                                         int rate)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::uint16_t raw : raws) {
+            const auto frame = insulationFrame(raw);
+            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
+        }
+    }
+    std::string error;
+    AccessoryBackendRegistry::registerPlatformSchemes();
+    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@" + std::to_string(rate), error);
+    if (!backend)
+        return ::testing::AssertionFailure() << error;
+    EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    return ::testing::AssertionSuccess();
 }
 
 using LiveScreenConnection = LiveScreenTest;
@@ -93,20 +118,8 @@ TEST_F(LiveScreenConnection, otherStatesOnlyStoreAndLog)
 
 TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
 {
-    const auto path = documents.folder() / "capture.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (std::uint16_t raw : {100, 200, 253}) {
-            const auto frame = insulationFrame(raw);
-            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
-        }
-    }
     // Paced, so the tester is still there while the readings arrive.
-    std::string error;
-    AccessoryBackendRegistry::registerPlatformSchemes();
-    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@20", error);
-    ASSERT_NE(backend, nullptr) << error;
-    EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    ASSERT_TRUE(connectReplay(documents.folder() / "capture.bin", {100, 200, 253}, 20));
 
     MainViewController& s = load();
     EXPECT_TRUE(connectedLook(s)) << "the start-up search found the tester before the screen observed";
@@ -120,6 +133,88 @@ TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
     EXPECT_TRUE(s.label(DisplayLabel::D1Value)->isHidden());
     EXPECT_EQ(s.label(DisplayLabel::D1Value)->text(), "25.3");
     EXPECT_EQ(s.bluestate(), 0);
+}
+
+// What the view paints itself (its filled background, if any, its content and subviews), on
+// transparency: alpha 255 where it is opaque.
+QImage ownPixels(QWidget& view)
+{
+    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (view.autoFillBackground())
+        flags |= QWidget::DrawWindowBackground;
+    view.render(&picture, QPoint(), QRegion(), flags);
+    return picture;
+}
+
+TEST_F(LiveScreenConnection, theIndicatorIsDrawnAboveTheTripTimes)
+{
+    MainViewController& s = load();
+    ui::Window& window = ui::Window::instance();
+    const auto grab = [&] { return window.grab().toImage(); };
+    const auto grabWithoutIndicator = [&] {
+        s.lblNoCon()->hide();
+        s.btnHelp()->hide();
+        QImage picture = grab();
+        s.lblNoCon()->show();
+        s.btnHelp()->show();
+        return picture;
+    };
+    const QImage indicator = grab();
+    const QImage bare = grabWithoutIndicator();
+
+    // Each phase leaves one wide trip time showing, under the help button, then under the message.
+    struct Phase {
+        std::vector<const char*> values;
+        int row;
+        QWidget* above;
+    };
+    const Phase phases[] = {
+        {{"1", "2", "888.8", "3", "888.8"}, 2, s.btnHelp()},
+        {{"4", "888.8", "5", "888.8"}, 4, s.lblNoCon()},
+    };
+    for (const Phase& phase : phases) {
+        std::vector<ReadingRecord> sequence;
+        for (const char* value : phase.values)
+            sequence.push_back(rcdAutoReading(true, value));
+        show(sequence);
+        setLinkState("0");
+        ASSERT_EQ(s.label(rcdValueLabel(phase.row))->text(), "888.8");
+        ASSERT_FALSE(s.label(rcdValueLabel(phase.row))->isHidden()) << "a trip time keeps its visibility";
+        const QImage tripTime = grabWithoutIndicator();
+        const QImage both = grab();
+        // Where the indicator is opaque, nothing below it may show.
+        const QImage own = ownPixels(*phase.above);
+        const QPoint origin = phase.above->geometry().topLeft();
+        int reached = 0, covered = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                if (qAlpha(own.pixel(x, y)) != 255)
+                    continue;
+                const QPoint at = origin + QPoint(x, y);
+                reached += tripTime.pixel(at) != bare.pixel(at) ? 1 : 0;
+                covered += both.pixel(at) != indicator.pixel(at) ? 1 : 0;
+            }
+        ASSERT_GT(reached, 0) << "row " << phase.row << ": the trip time must lie under the indicator";
+        EXPECT_EQ(covered, 0) << "row " << phase.row;
+    }
+    const QPoint help = s.btnHelp()->geometry().center();
+    ui::test::click(window, help);
+    EXPECT_NE(logIndex("Bluetooth connection help"), -1) << "the click reaches the help button";
+}
+
+TEST_F(LiveScreenConnection, aTesterConnectedBeforeLoadCanBeRecorded)
+{
+    // Four seconds of one reading: the tester stays while the record button is tapped.
+    ASSERT_TRUE(connectReplay(documents.folder() / "long.bin", std::vector<std::uint16_t>(40, 253), 10));
+
+    MainViewController& s = load();
+    ASSERT_TRUE(connectedLook(s));
+    ASSERT_TRUE(waitUntil([&] { return s.label(DisplayLabel::D1Value)->text() == "25.3"; }));
+    tapRecord();
+    EXPECT_EQ(s.array().size(), 1u);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "link/EADSessionController.h"
 #include "live/SideBarDirection.h"
 #include "live/model/RcdSequence.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
@@ -44,8 +45,16 @@ MainViewController& LiveScreenTest::load()
 
 void LiveScreenTest::show(const std::vector<ReadingRecord>& readings)
 {
+    // Readings come from a connected tester.
+    if (screen->shownState() != 1)
+        setLinkState("1");
     for (const ReadingRecord& reading : readings)
         screen->didReceive7310Data(reading, true);
+}
+
+void LiveScreenTest::setLinkState(const char* state)
+{
+    NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, state);
 }
 
 void LiveScreenTest::tapRecord()

@@ -21,8 +21,11 @@ protected:
 
     // Creates the screen, makes it the window's root and shows the window.
     MainViewController& load();
-    // Presents readings as the link handler delivers them.
+    // Presents readings as the link handler delivers them: from a connected tester, so the
+    // screen is put in state 1 first when it shows another.
     void show(const std::vector<ReadingRecord>& readings);
+    // Announces a link state ("0", "1") as the link handler does.
+    void setLinkState(const char* state);
     // Clicks the record button through the window, as a tap does.
     void tapRecord();
     // The unsaved measurements in the database, read through a connection of its own.

@@ -1,0 +1,52 @@
+#include "shell/ScaleChoice.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/MainScreen.h"
+#include "shell/WindowScale.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <string>
+#include <vector>
+
+namespace norvalis {
+
+std::optional<double> ScaleChoice::fromSetting()
+{
+    const auto stored = UserDefaults::standardUserDefaults().integerForKey(WindowScale::kSettingKey);
+    if (stored == 0)
+        return std::nullopt;
+    return WindowScale::parse(std::to_string(stored));
+}
+
+double ScaleChoice::availableScreenHeight(int argc, char** argv)
+{
+    // A short-lived Gui application only to ask the screen: the factor must be set before the
+    // application that shows the window exists.
+    // Qt takes the options it knows out of the list it is given: give it a copy.
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    int probeArgc = argc;
+    QGuiApplication probe(probeArgc, arguments.data());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0.0;
+}
+
+void ScaleChoice::apply(std::optional<double> requested, int argc, char** argv)
+{
+    std::optional<double> factor = requested ? requested : fromSetting();
+    if (!factor && qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        Log::line("window scale: QT_SCALE_FACTOR " + qEnvironmentVariable("QT_SCALE_FACTOR").toStdString());
+        return;
+    }
+    if (!factor) {
+        const double available = availableScreenHeight(argc, argv);
+        factor = WindowScale::fitting(available, ui::MainScreen::size().height());
+    }
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(*factor));
+    Log::line("window scale " + QByteArray::number(*factor).toStdString());
+}
+
+} // namespace norvalis

@@ -1,0 +1,98 @@
+// The window's size and scale from the command line, and the factor fitted to a screen.
+#include "shell/LaunchOptions.h"
+#include "shell/ScreenBounds.h"
+#include "shell/WindowScale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norvalis::test {
+namespace {
+
+TEST(WindowScale, fitsAboutEightyFivePercentOfTheScreenInQuarterSteps)
+{
+    struct Case {
+        double available, window, factor;
+    };
+    const Case cases[] = {
+        {1040, 568, 1.5},  // 1920 x 1080 with a panel: 1.556
+        {1410, 568, 2.0},  // 2560 x 1440: 2.11
+        {2120, 568, 3.0},  // 3840 x 2160: 3.17
+        {728, 568, 1.0},   // 1366 x 768: 1.09
+        {600, 568, 1.0},   // smaller than the window: never below 1
+        {1.5 * 568 / 0.85, 568, 1.5}, // exactly 1.5, up to rounding
+        {1040, 1366, 1.0}, // the tallest window
+        {2160, 320, 5.5},  // the smallest window on a tall screen
+        {0, 568, 1.0},     // no screen known
+        {-5, 568, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowScale::fitting(c.available, c.window), c.factor) << c.available << " / " << c.window;
+}
+
+TEST(WindowScale, acceptsFactorsFromHalfToFour)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1", 1.0}, {"1.5", 1.5}, {"0.5", 0.5}, {"4", 4.0}, {"2.25", 2.25},
+        {"0.4", std::nullopt}, {"4.01", std::nullopt}, {"0", std::nullopt}, {"-1", std::nullopt},
+        {"", std::nullopt}, {"1.5x", std::nullopt}, {"x1.5", std::nullopt}, {"1e0", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {" 2", std::nullopt},
+    };
+    for (const auto& [text, factor] : cases)
+        EXPECT_EQ(WindowScale::parse(text), factor) << '"' << text << '"';
+}
+
+TEST(ScreenBounds, acceptsSizesWithinTheBoundsOnly)
+{
+    const std::pair<const char*, std::optional<QSizeF>> cases[] = {
+        {"320x568", QSizeF(320, 568)},
+        {"375X667", QSizeF(375, 667)},
+        {"240x320", QSizeF(240, 320)},
+        {"1024x1366", QSizeF(1024, 1366)},
+        {"320.5x568.5", QSizeF(320.5, 568.5)},
+        {"10x10", std::nullopt},
+        {"99999x99999", std::nullopt},
+        {"239x568", std::nullopt},
+        {"1025x568", std::nullopt},
+        {"320x319", std::nullopt},
+        {"320x1367", std::nullopt},
+        {"320", std::nullopt},
+        {"x568", std::nullopt},
+        {"320x", std::nullopt},
+        {"320x568x2", std::nullopt},
+        {"wide", std::nullopt},
+        {"-320x568", std::nullopt},
+        {"nanxnan", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(ScreenBounds::parse(text), size) << '"' << text << '"';
+}
+
+TEST(LaunchOptions, oneMessageForEveryRefusedScreenOrScale)
+{
+    using Arguments = std::vector<std::string>;
+    for (const Arguments& bad : {Arguments{"--screen", "10x10"}, {"--screen", "99999x99999"}, {"--screen", "wide"},
+                                 {"--screen", "320x"}, {"--screen", "0x0"}, {"--screen"}}) {
+        std::string error;
+        EXPECT_FALSE(LaunchOptions::parse(bad, error)) << bad.back();
+        EXPECT_EQ(error, ScreenBounds::kRefusal) << bad.back();
+    }
+    for (const Arguments& bad : {Arguments{"--scale", "0"}, {"--scale", "9"}, {"--scale", "big"},
+                                 {"--scale", "1.5.5"}, {"--scale"}}) {
+        std::string error;
+        EXPECT_FALSE(LaunchOptions::parse(bad, error)) << bad.back();
+        EXPECT_EQ(error, WindowScale::kRefusal) << bad.back();
+    }
+    std::string error;
+    const auto options = LaunchOptions::parse({"--scale", "1.75", "--screen", "240x320"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->scale, 1.75);
+    EXPECT_EQ(options->screen, QSizeF(240, 320));
+    EXPECT_FALSE(LaunchOptions::parse({}, error)->scale) << "no factor unless asked";
+}
+
+} // namespace
+} // namespace norvalis::test
