@@ -20,6 +20,8 @@
 
 #include "ui_MainViewController.h"
 
+#include <utility>
+
 namespace norvalis {
 
 using ui::View;
@@ -303,7 +305,7 @@ void MainViewController::alarmChanged(bool shown)
 
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
-    session_.didReceive7310Data(record, success);
+    session_.didReceive7310Data(std::move(record), success);
 }
 
 // Link state ----------------------------------------------------------------------------------
