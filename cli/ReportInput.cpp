@@ -11,9 +11,9 @@ namespace norvalis::cli {
 
 namespace {
 
-std::optional<int> parseId(const std::string& text)
+std::optional<std::int64_t> parseId(const std::string& text)
 {
-    int id = 0;
+    std::int64_t id = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
@@ -64,7 +64,7 @@ ReportInput ReportInput::parse(const std::vector<std::string>& args, const std::
         input.problem = "needs exactly one RECORD_ID";
         return input;
     }
-    const std::optional<int> id = parseId(operands[0]);
+    const std::optional<std::int64_t> id = parseId(operands[0]);
     if (!id)
         input.problem = "RECORD_ID must be an integer, not " + operands[0];
     input.recordId = id.value_or(0);

@@ -2,6 +2,7 @@
 
 #include "history/model/RecordReport.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace norvalis::cli {
 // The arguments of the commands that read one record's report (report, export): RECORD_ID,
 // --documents DIR, flags the command names and, where it takes one, --output FILE.
 struct ReportInput {
-    int recordId = 0;
+    std::int64_t recordId = 0;
     std::optional<std::filesystem::path> documents;
     std::optional<std::filesystem::path> output;
     std::vector<std::string> flags; // the command's flags given, in order

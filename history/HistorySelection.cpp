@@ -4,8 +4,8 @@
 
 namespace norvalis {
 
-int selectedRecordId = 0;
-int selectedDataId = 0;
+std::int64_t selectedRecordId = 0;
+std::int64_t selectedDataId = 0;
 
 namespace {
 void resetSelection()

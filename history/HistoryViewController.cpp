@@ -214,7 +214,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 void HistoryViewController::didSelectRow(ui::Table&, int row)
 {
     const std::string& dataId = field(array_[static_cast<size_t>(row)], "DataId");
-    int id = 0;
+    std::int64_t id = 0;
     std::from_chars(dataId.data(), dataId.data() + dataId.size(), id);
     selectedDataId = id;
     presentModal(new HistoryCellViewController, true);

@@ -150,7 +150,7 @@ void RightSideBarViewController::didSelectRow(ui::Table&, int row)
 
 void RightSideBarViewController::commitDelete(ui::Table& table, int row)
 {
-    const int recordId = array_[static_cast<size_t>(row)].recordId();
+    const std::int64_t recordId = array_[static_cast<size_t>(row)].recordId();
     std::string error;
     if (!RecordTransactions::deleteRecord(*dao_, recordId, &error)) {
         Log::line("record list: record " + std::to_string(recordId) + " was not deleted: " + error);

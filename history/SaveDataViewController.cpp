@@ -119,7 +119,7 @@ void SaveDataViewController::pressSaveBack()
     const std::string startTimes = startTimes_.empty() ? getTimeNow() : startTimes_;
     red_ = SaveForm::record(fields, startTimes, number_);
     std::string error;
-    const int recordId = RecordTransactions::saveRecord(*dao_, red_, measureArray_, &error);
+    const std::int64_t recordId = RecordTransactions::saveRecord(*dao_, red_, measureArray_, &error);
     if (recordId == 0) {
         // Nothing was stored: the measurements stay unsaved and the session list stays full.
         Log::line("save form: the record was not saved: " + error);

@@ -20,6 +20,7 @@
 
 #include "ui_MainViewController.h"
 
+#include <string_view>
 #include <utility>
 
 namespace norvalis {
@@ -164,8 +165,8 @@ void MainViewController::addBackgrounds()
     ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), static_cast<int>(kBelowToolbar));
     ui_->toolBar->setImage(QStringLiteral("izan_contrast_tab.png"));
     ui_->Rightbtn->move(static_cast<int>(width) - 50, 0);
-    ui_->Leftbtn->setImage(QStringLiteral("izan_home_button_information.png"));
-    ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_history.png"));
+    setBarButtonImage(*ui_->Leftbtn, "izan_home_button_information.png");
+    setBarButtonImage(*ui_->Rightbtn, "izan_home_button_history.png");
     ui_->Leftbtn->onTouchUpInside([this] { showLeftSideBar(); });
     ui_->Rightbtn->onTouchUpInside([this] { showRightSideBar(); });
 
@@ -397,15 +398,42 @@ void MainViewController::pressBCH()
         Log::line("Bluetooth connection help: not available in this build");
 }
 
+namespace {
+// What each bar button image shows, for screen readers, automation and tooltips.
+struct BarButtonImage {
+    const char* image;
+    const char* name;
+    const char* tip;
+};
+constexpr BarButtonImage kBarButtonImages[] = {
+    {"izan_home_button_information.png", "Information", "Open the Informations menu"},
+    {"izan_home_left_back.png", "Back", "Close the menu"},
+    {"izan_home_button_history.png", "History", "Show the saved records"},
+    {"izan_home_button_save.png", "Save", "Save the captured readings"},
+    {"izan_home_button_back.png", "Back", "Close the record list"},
+};
+} // namespace
+
+void MainViewController::setBarButtonImage(ui::Button& button, const char* image)
+{
+    button.setImage(QString::fromLatin1(image));
+    for (const BarButtonImage& known : kBarButtonImages) {
+        if (std::string_view(known.image) == image) {
+            button.setAccessibleName(QString::fromLatin1(known.name));
+            button.setToolTip(QString::fromLatin1(known.tip));
+        }
+    }
+}
+
 void MainViewController::setHomeBackbg()
 {
     if (sideBarDirection == 0) {
-        ui_->Leftbtn->setImage(QStringLiteral("izan_home_button_information.png"));
-        ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_history.png"));
+        setBarButtonImage(*ui_->Leftbtn, "izan_home_button_information.png");
+        setBarButtonImage(*ui_->Rightbtn, "izan_home_button_history.png");
     } else if (sideBarDirection == 1) {
-        ui_->Leftbtn->setImage(QStringLiteral("izan_home_left_back.png"));
+        setBarButtonImage(*ui_->Leftbtn, "izan_home_left_back.png");
     } else if (sideBarDirection == 2) {
-        ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_back.png"));
+        setBarButtonImage(*ui_->Rightbtn, "izan_home_button_back.png");
     }
 }
 

@@ -120,6 +120,8 @@ private:
     void alarmChanged(bool shown) override;
 
     ui::Label* addLabel(const QRectF& frame, int style, const Text& text);
+    // A bar button's image with the accessible name and tooltip of what it shows.
+    static void setBarButtonImage(ui::Button& button, const char* image);
     ui::ImageView* addImage(const QRectF& frame, const QString& imageName);
     void addBackgrounds();
     void addConnectionIndicator();

@@ -42,6 +42,8 @@ void MainViewController::initTableView()
                    screenHeight - SessionTableLayout::kTableHeightReserve);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    tableView_->setShowsScrollIndicator(true);
+    tableView_->setAccessibleName(QStringLiteral("Session"));
     View::addSubview(*this, *tableView_);
     tableView_->reloadData();
 }
@@ -86,7 +88,7 @@ void MainViewController::captureEnded(MeasurementCapture::Outcome outcome)
     case MeasurementCapture::Outcome::Stored:
         break;
     }
-    ui_->Rightbtn->setImage(QStringLiteral("izan_home_button_save.png"));
+    setBarButtonImage(*ui_->Rightbtn, "izan_home_button_save.png");
     tableView_->reloadData();
     const int rows = static_cast<int>(capture().rows().size());
     if (rows >= kRowsBeforeScrolling)

@@ -30,19 +30,19 @@ bool begin(ServiceDao& dao, std::string* error)
 
 } // namespace
 
-int RecordTransactions::saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
+std::int64_t RecordTransactions::saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
                                    std::string* error)
 {
     if (!begin(dao, error))
         return 0;
-    const int recordId = dao.addRecordForm(record);
+    const std::int64_t recordId = dao.addRecordForm(record);
     bool ok = recordId != 0;
     for (auto measure = measures.begin(); ok && measure != measures.end(); ++measure)
         ok = dao.updateMeasureForm(record.projectName(), recordId, measure->dataId());
     return finish(dao, ok, error) ? recordId : 0;
 }
 
-bool RecordTransactions::deleteRecord(ServiceDao& dao, int recordId, std::string* error)
+bool RecordTransactions::deleteRecord(ServiceDao& dao, std::int64_t recordId, std::string* error)
 {
     if (!begin(dao, error))
         return false;

@@ -3,6 +3,7 @@
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ class RecordTransactions {
 public:
     // Inserts `record` and attaches each measurement to it (its recordName becomes the record's
     // projectName, its recordId the new id). Returns the id the insert gave, 0 on failure.
-    static int saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
+    static std::int64_t saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
                           std::string* error = nullptr);
     // Deletes the record row and every measurement whose recordId is its id.
-    static bool deleteRecord(ServiceDao& dao, int recordId, std::string* error = nullptr);
+    static bool deleteRecord(ServiceDao& dao, std::int64_t recordId, std::string* error = nullptr);
 };
 
 } // namespace norvalis

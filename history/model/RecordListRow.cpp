@@ -32,9 +32,9 @@ const std::string& RecordListRow::byTag(int tag) const
     }
 }
 
-int RecordListRow::recordId() const
+std::int64_t RecordListRow::recordId() const
 {
-    int id = 0;
+    std::int64_t id = 0;
     std::from_chars(RecordId.data(), RecordId.data() + RecordId.size(), id);
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "storage/RecordData.h"
 
+#include <cstdint>
 #include <string>
 
 namespace norvalis {
@@ -20,7 +21,7 @@ struct RecordListRow {
     // The text of a label by tag (1 project name, 2 samples, 3 date, 4 time); empty otherwise.
     const std::string& byTag(int tag) const;
     // The leading decimal digits of RecordId (0 when there are none).
-    int recordId() const;
+    std::int64_t recordId() const;
 };
 
 } // namespace norvalis

@@ -44,7 +44,7 @@ RecordReport::RecordReport(std::optional<RecordData> record, std::vector<Measure
         text_ += measureLine(measure);
 }
 
-RecordReport RecordReport::load(ServiceDao& dao, int recordId)
+RecordReport RecordReport::load(ServiceDao& dao, std::int64_t recordId)
 {
     std::optional<RecordData> record;
     std::vector<RecordData> found = dao.findRecordofId(recordId);

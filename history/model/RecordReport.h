@@ -3,6 +3,7 @@
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ public:
     // measurement title line) and its measurements, in the order given.
     RecordReport(std::optional<RecordData> record, std::vector<MeasureData> measures);
     // Reads the record and its measurements (ascending dataId) through `dao`.
-    static RecordReport load(ServiceDao& dao, int recordId);
+    static RecordReport load(ServiceDao& dao, std::int64_t recordId);
 
     // The header lines and a measurement's line, each ended by a line feed.
     static std::string recordTitle();

@@ -9,6 +9,7 @@
 #include "platform/ui/TableRow.h"
 #include "platform/ui/ViewAnimation.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -216,6 +217,42 @@ void Table::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
     layoutRows();
+    placeIndicator();
+}
+
+void Table::setShowsScrollIndicator(bool shown)
+{
+    if (shown == (indicator_ != nullptr))
+        return;
+    if (!shown) {
+        delete std::exchange(indicator_, nullptr);
+        return;
+    }
+    // A second bar over the rows, kept in step with the table's own (hidden) one.
+    QScrollBar* own = verticalScrollBar();
+    indicator_ = new QScrollBar(Qt::Vertical, this);
+    indicator_->setFocusPolicy(Qt::NoFocus);
+    indicator_->setRange(own->minimum(), own->maximum());
+    indicator_->setPageStep(own->pageStep());
+    indicator_->setValue(own->value());
+    connect(own, &QScrollBar::rangeChanged, indicator_, [this](int minimum, int maximum) {
+        indicator_->setRange(minimum, maximum);
+        indicator_->setPageStep(verticalScrollBar()->pageStep());
+        placeIndicator();
+    });
+    connect(own, &QScrollBar::valueChanged, indicator_, &QScrollBar::setValue);
+    connect(indicator_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    placeIndicator();
+}
+
+void Table::placeIndicator()
+{
+    if (!indicator_)
+        return;
+    constexpr int width = 8;
+    indicator_->setGeometry(this->width() - width, 0, width, height());
+    indicator_->setVisible(verticalScrollBar()->maximum() > 0);
+    indicator_->raise();
 }
 
 void Table::scrollContentsBy(int, int)
@@ -353,6 +390,36 @@ void Table::select(int row)
     setHighlight(row, true);
     if (delegate_)
         delegate_->didSelectRow(*this, row);
+}
+
+void Table::keyPressEvent(QKeyEvent* event)
+{
+    const int rows = numberOfRows();
+    const int key = event->key();
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && rows > 0) {
+        const int next = keyRow_ < 0 ? (key == Qt::Key_Down ? 0 : rows - 1)
+                                     : std::clamp(keyRow_ + (key == Qt::Key_Down ? 1 : -1), 0, rows - 1);
+        if (keyRow_ >= 0 && keyRow_ != selected_)
+            setHighlight(keyRow_, false);
+        keyRow_ = next;
+        scrollToRow(next, ScrollPosition::None, false);
+        setHighlight(next, true);
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && keyRow_ >= 0
+               && keyRow_ < rows) {
+        select(keyRow_);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void Table::focusOutEvent(QFocusEvent* event)
+{
+    if (keyRow_ >= 0 && keyRow_ != selected_)
+        setHighlight(keyRow_, false);
+    keyRow_ = -1;
+    QAbstractScrollArea::focusOutEvent(event);
 }
 
 void Table::setHighlight(int row, bool on)

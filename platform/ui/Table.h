@@ -9,6 +9,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollBar;
 
 namespace norvalis::ui {
 
@@ -21,6 +22,7 @@ class TableRow;
 // identifier; heights are asked for every row on reloadData(). Rows span the table's width.
 // Transparent, without frame, scroll bars or separator lines; scrolls with the wheel or by
 // dragging. A tap on a row selects it (delegate didSelectRow); swipe-to-delete see TableEditing.
+// Tab reaches it; then the arrow keys and Enter choose a row.
 class Table : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -65,6 +67,11 @@ public:
     void setBackgroundView(QWidget* view);
     QWidget* backgroundView() const { return backgroundView_; }
 
+    // A thin scroll bar over the right edge of the rows, shown while the rows are taller than
+    // the table; it takes no width from them and can be dragged. Off by default.
+    void setShowsScrollIndicator(bool shown);
+    QScrollBar* scrollIndicator() const { return indicator_; }
+
     // Swipe-to-delete: whether it is offered, and the row whose "Delete" button shows (-1 none).
     bool offersDelete() const;
     int rowShowingDelete() const { return deleteRow_; }
@@ -76,6 +83,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Keyboard: Up and Down move a highlight over the rows (scrolling it into view), Enter,
+    // Return or Space select the highlighted row as a tap does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TableEditing* editing() const;
@@ -83,6 +94,7 @@ private:
     int rowAtY(double contentY) const;
     int firstRowFrom(double contentY) const;
     void updateScrollRange();
+    void placeIndicator();
     void layoutRows();
     void recycle(int row);
     void recycleAll();
@@ -102,8 +114,10 @@ private:
     std::multimap<QString, QPointer<TableRow>> reusable_;
     QWidget* backgroundView_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
+    QScrollBar* indicator_ = nullptr;
     int deleteRow_ = -1;
     int selected_ = -1;
+    int keyRow_ = -1;
     int pressedRow_ = -1;
     QPointF pressAt_;
     int pressOffset_ = 0;

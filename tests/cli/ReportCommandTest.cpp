@@ -75,6 +75,19 @@ TEST_F(ReportCommandTest, ReportPrintsTheReportTextExactly)
     }
 }
 
+// Ids are 64-bit: a record beyond the 32-bit range is found, not cut to another one.
+TEST_F(ReportCommandTest, IdsBeyondThirtyTwoBitsAreFound)
+{
+    PeerConnection peer(documents.database());
+    ASSERT_TRUE(peer.exec("UPDATE recordfrom SET dataId = 5000000004 WHERE dataId = 4;"
+                          "UPDATE measurefrom SET recordId = 5000000004 WHERE recordId = 4"))
+        << peer.error();
+    const CommandRun run = cli("report 5000000004");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, golden("report_two_measures.txt"));
+    EXPECT_EQ(cli("report 705032708").out, golden("report_unknown_record.txt")) << "5000000004 cut to 32 bits";
+}
+
 TEST_F(ReportCommandTest, ExportCsvWritesWhatIconvReadsBackAsTheReport)
 {
     const CommandRun run = cli("export 6 --csv");
@@ -130,7 +143,7 @@ TEST_F(ReportCommandTest, ErrorsAreOneLineWithTheirExitCode)
 
 TEST_F(ReportCommandTest, BadArgumentsAreUsageErrors)
 {
-    for (const char* arguments : {"report", "report abc", "report 4 5", "report 99999999999999", "report 4 --csv",
+    for (const char* arguments : {"report", "report abc", "report 4 5", "report 99999999999999999999", "report 4 --csv",
                                   "export 4", "export 4 --csv --csv", "export 4 --pdfx", "export x --csv",
                                   "export 4 --csv --output", "report 4 --documents"}) {
         SCOPED_TRACE(arguments);

@@ -8,6 +8,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "shell/AboutViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchOptions.h"
 #include "shell/HelpViewController.h"
@@ -197,6 +200,38 @@ TEST_F(Desktop, tabStaysOnTheFrontScreenAndEnterTapsTheFocusedButton)
     settle();
     EXPECT_NE(qobject_cast<SafetyTipsViewController*>(top()), nullptr);
     EXPECT_EQ(container.presentedScreen(), help);
+}
+
+} // namespace
+} // namespace norvalis::test
+
+namespace norvalis::test {
+namespace {
+
+// The menu works from the keyboard too: Tab to it, Down to "About", Enter.
+TEST_F(Desktop, theMenuRowsAreChosenWithTheArrowKeysAndEnter)
+{
+    SidebarViewController& container = launch();
+    container.showSideBarControllerWithDirection(1);
+    settle();
+    ui::Window& window = ui::Window::instance();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ui::Table* menu = container.leftSideBarViewController()->mainTableView();
+    for (int press = 0; press < 40 && QApplication::focusWidget() != menu; ++press)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), menu) << "Tab never reached the menu";
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(window.windowHandle(), key);
+    // Down from none is the first row, and the last row stops it.
+    EXPECT_TRUE(menu->visibleRow(0)->isHighlighted());
+    EXPECT_FALSE(menu->visibleRow(1)->isHighlighted());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    EXPECT_FALSE(menu->visibleRow(0)->isHighlighted());
+    EXPECT_TRUE(menu->visibleRow(1)->isHighlighted());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    settle();
+    EXPECT_NE(qobject_cast<AboutViewController*>(top()), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "shell/SafetyTipsViewController.h"
 #include "tests/shell/ShellTest.h"
 
+#include <QDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,14 @@ std::vector<std::pair<std::string, QRectF>> imagesIn(const QWidget& parent)
     for (auto* image : parent.findChildren<ui::ImageView*>(Qt::FindDirectChildrenOnly))
         images.emplace_back(image->imageName().toStdString(), ui::View::frame(*image));
     return images;
+}
+
+// The whole of a scroll content, for a person to read the pictures.
+void saveWhole(QWidget& content, const char* name)
+{
+    const QString path = QStringLiteral(NORVALIS_BINARY_DIR "/screenshots/shell-") + QLatin1String(name) + QStringLiteral(".png");
+    QDir().mkpath(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(content.grab().save(path)) << path.toStdString();
 }
 
 TEST_F(Information, everyScreenHasItsTitleBar)
@@ -138,6 +147,7 @@ TEST_F(Information, safetyTipsAndGuidePicturesAreWhereTheyBelong)
                                                           {"help_safety4.png", {8, 516, 304, 404}},
                                                           {"help_safety5.png", {8, 934, 304, 146}}}));
     EXPECT_TRUE(safety.scrollView()->canScroll()) << "1180 points of pictures must scroll";
+    saveWhole(*safety.scrollView()->contentView(), "safety-tips-all");
 
     auto& guide = showRoot<HowtoUseViewController>();
     EXPECT_EQ(guide.scrollView()->contentSize(), QSizeF(320, 2500));
@@ -159,6 +169,7 @@ TEST_F(Information, safetyTipsAndGuidePicturesAreWhereTheyBelong)
                             {"insulation.png", 40}, {"re_tur.png", 290}, {"continuity.png", 540}, {"voltage1.png", 790},
                             {"voltage2.png", 1010}, {"voltage3.png", 1230}, {"Zsrcd.png", 1490}, {"Zsrcd2.png", 1710},
                             {"Zsrcd.png", 1960}, {"Zsrcd2.png", 2180}}));
+    saveWhole(content, "how-to-use-all");
 }
 
 TEST_F(Information, aboutShowsTheVersionWithAFullWidthColonAndVisitsTheSite)

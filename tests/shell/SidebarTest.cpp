@@ -1,6 +1,7 @@
 // Navigation of the side-bar container: slides, the closing tap, drags, the menu's screens.
 #include "history/RightSideBarViewController.h"
 #include "link/BluetoothConnect.h"
+#include "link/BluetoothConnect.h"
 #include "live/MainViewController.h"
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
@@ -23,6 +24,7 @@
 #include "tests/shell/ShellTest.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 #include <tuple>
 
@@ -65,6 +67,12 @@ protected:
         ui::TableRow* found = container->leftSideBarViewController()->mainTableView()->visibleRow(row);
         EXPECT_NE(found, nullptr);
         return *found;
+    }
+    // A tester connected and showing `reading`, so the record button captures it.
+    void showReading(const ReadingRecord& reading) const
+    {
+        NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
+        live().didReceive7310Data(reading, true);
     }
     // A point of the content's strip that a side bar leaves uncovered, in window coordinates.
     void tapStrip()
@@ -133,7 +141,7 @@ TEST_F(Sidebar, whileClosedTapsReachTheLiveScreen)
     ASSERT_EQ(container->tapGestureRecognizer(), nullptr);
     // A reading from a connected tester: the record button refuses one otherwise.
     NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
-    live().didReceive7310Data(earthReading(), true);
+    showReading(earthReading());
     tap(*live().btnRecord());
     EXPECT_EQ(live().array().size(), 1u) << "the record button did not get the tap";
     EXPECT_EQ(offset(), 0.0);
@@ -310,6 +318,53 @@ TEST(SidebarShare, isNothingBeforeAContainerHasLoaded)
     EXPECT_FALSE(navigation.showSideBarControllerWithDirection(1));
     SidebarViewController unloaded;
     EXPECT_EQ(SidebarViewController::share(), nullptr);
+}
+
+} // namespace
+} // namespace norvalis::test
+
+namespace norvalis::test {
+namespace {
+
+// The bar buttons carry the name of what their image shows, for screen readers and automation.
+TEST_F(Sidebar, barButtonsAreNamedAfterTheirImages)
+{
+    ui::Button& left = *live().leftButton();
+    ui::Button& right = *live().rightButton();
+    struct Case {
+        int direction;
+        const char* left;
+        const char* right;
+    };
+    for (const Case& c : {Case{1, "Back", "History"}, Case{0, "Information", "History"}, Case{2, "Information", "Back"}}) {
+        SCOPED_TRACE(c.direction);
+        container->showSideBarControllerWithDirection(c.direction);
+        settle();
+        EXPECT_EQ(left.accessibleName().toStdString(), c.left);
+        EXPECT_EQ(right.accessibleName().toStdString(), c.right);
+        EXPECT_FALSE(left.toolTip().isEmpty());
+        EXPECT_FALSE(right.toolTip().isEmpty());
+    }
+    tapStrip();
+    showReading(earthReading());
+    tap(*live().btnRecord());
+    EXPECT_EQ(right.imageName(), "izan_home_button_save.png");
+    EXPECT_EQ(right.accessibleName(), "Save");
+}
+
+// The session table shows a scroll bar once its rows no longer fit, without narrowing them.
+TEST_F(Sidebar, theSessionTableShowsAScrollBarWhenItScrolls)
+{
+    ui::Table& table = *live().tableView();
+    ASSERT_NE(table.scrollIndicator(), nullptr);
+    EXPECT_TRUE(table.scrollIndicator()->isHidden());
+    const int width = table.viewport()->width();
+    showReading(insulationReading());
+    for (int capture = 0; capture < 12; ++capture)
+        tap(*live().btnRecord());
+    EXPECT_FALSE(table.scrollIndicator()->isHidden());
+    EXPECT_EQ(table.viewport()->width(), width);
+    EXPECT_EQ(table.scrollIndicator()->value(), static_cast<int>(table.contentOffset()));
 }
 
 } // namespace

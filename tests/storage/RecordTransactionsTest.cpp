@@ -45,7 +45,7 @@ TEST_F(RecordTransactionsTest, SaveAttachesEveryMeasurementToTheNewRecord)
     const std::vector<MeasureData> unsaved = captureThree(dao);
     ASSERT_EQ(unsaved.size(), 3u);
 
-    const int id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved);
+    const std::int64_t id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved);
     ASSERT_EQ(id, 2);
     EXPECT_TRUE(dao.findMeasureForm(false).empty());
     const std::vector<MeasureData> attached = dao.findMeasureofId(id);
@@ -66,7 +66,7 @@ TEST_F(RecordTransactionsTest, TheNewIdIsTheInsertsOwnEvenWhenAnotherRowFollows)
                           "BEGIN INSERT INTO recordfrom (projectname) VALUES ('someone else'); END"))
         << peer.error();
 
-    const int id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved);
+    const std::int64_t id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved);
     ASSERT_GT(id, 0);
     EXPECT_EQ(dao.findRecordofId(id).at(0).projectName(), "Plant");
     EXPECT_EQ(dao.findRecordForm().back().projectName(), "someone else");
@@ -93,7 +93,7 @@ TEST_F(RecordTransactionsTest, ASaveThatFailsHalfWayLeavesNoRecordAndTheMeasurem
     // The same object saves once the obstacle is gone; the id the failed insert took is not reused
     // by anything that reached the file.
     ASSERT_TRUE(peer.exec("DROP TRIGGER refuse"));
-    const int id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved);
+    const std::int64_t id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved);
     EXPECT_GT(id, 0);
     EXPECT_EQ(dao.findMeasureofId(id).size(), 3u);
 }
@@ -110,7 +110,7 @@ TEST_F(RecordTransactionsTest, ASaveToAReadOnlyFileChangesNothing)
         GTEST_SKIP() << "no way to make a file read-only for this user here";
     ServiceDao dao;
     std::string error;
-    const int id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved, &error);
+    const std::int64_t id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), unsaved, &error);
     ASSERT_TRUE(setReadOnly(documents.database(), false));
     EXPECT_EQ(id, 0);
     EXPECT_NE(error.find("readonly"), std::string::npos) << error;
@@ -120,8 +120,8 @@ TEST_F(RecordTransactionsTest, ASaveToAReadOnlyFileChangesNothing)
 TEST_F(RecordTransactionsTest, DeleteRemovesTheRecordAndItsMeasurementsOnly)
 {
     ServiceDao dao;
-    const int first = RecordTransactions::saveRecord(dao, SampleData::record("first", 3), captureThree(dao));
-    const int second = RecordTransactions::saveRecord(dao, SampleData::record("second", 3), captureThree(dao));
+    const std::int64_t first = RecordTransactions::saveRecord(dao, SampleData::record("first", 3), captureThree(dao));
+    const std::int64_t second = RecordTransactions::saveRecord(dao, SampleData::record("second", 3), captureThree(dao));
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     ASSERT_GT(dao.addMeasureForm(SampleData::capture(9)), 0); // unsaved, stays
@@ -140,9 +140,9 @@ TEST_F(RecordTransactionsTest, DeleteRemovesTheRecordAndItsMeasurementsOnly)
 TEST_F(RecordTransactionsTest, ADeleteThatFailsHalfWayKeepsTheRecordWithAllItsMeasurements)
 {
     ServiceDao dao;
-    const int id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), captureThree(dao));
+    const std::int64_t id = RecordTransactions::saveRecord(dao, SampleData::record("Plant", 3), captureThree(dao));
     ASSERT_GT(id, 0);
-    const int last = dao.findMeasureofId(id).back().dataId();
+    const std::int64_t last = dao.findMeasureofId(id).back().dataId();
     PeerConnection peer(documents.database());
     ASSERT_TRUE(peer.exec("CREATE TRIGGER keep BEFORE DELETE ON measurefrom WHEN OLD.dataId = " + std::to_string(last)
                           + " BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));

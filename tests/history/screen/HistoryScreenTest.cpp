@@ -77,7 +77,7 @@ std::string HistoryScreenTest::snapshot() const
                        "FROM recordfrom)");
 }
 
-int HistoryScreenTest::storeRecord(const std::string& projectName, int count, const std::string& startTime)
+std::int64_t HistoryScreenTest::storeRecord(const std::string& projectName, int count, const std::string& startTime)
 {
     ServiceDao dao(documents.database());
     for (int i = 1; i <= count; ++i) {

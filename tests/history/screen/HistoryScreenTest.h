@@ -36,7 +36,7 @@ protected:
     // The whole content of both tables, to show that a failed action changed nothing.
     std::string snapshot() const;
     // A saved record of `count` measurements, stored as the save form stores it; its id.
-    int storeRecord(const std::string& projectName, int count, const std::string& startTime = "2014-05-12 10:20:30");
+    std::int64_t storeRecord(const std::string& projectName, int count, const std::string& startTime = "2014-05-12 10:20:30");
     // Makes the database read-only (immutable even for root); false when this is impossible here.
     bool makeDatabaseReadOnly();
 

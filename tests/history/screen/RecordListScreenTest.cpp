@@ -37,7 +37,7 @@ protected:
 
 TEST_F(RecordListScreenTest, EmptyUntilAskedThenRebuiltFromScratchEachTime)
 {
-    const int first = storeRecord("Plant room", 0, "2014-05-12 10:20:30");
+    const std::int64_t first = storeRecord("Plant room", 0, "2014-05-12 10:20:30");
     storeRecord("Kitchen", 12, "2014-06-01 08:05:09");
     showList();
     EXPECT_EQ(list->titleLabel()->text(), "History");
@@ -65,7 +65,7 @@ TEST_F(RecordListScreenTest, EmptyUntilAskedThenRebuiltFromScratchEachTime)
 TEST_F(RecordListScreenTest, TapOpensTheReportOfThatRecord)
 {
     storeRecord("Plant room", 2);
-    const int second = storeRecord("Kitchen", 3);
+    const std::int64_t second = storeRecord("Kitchen", 3);
     showList();
     rebuild();
     selectedRecordId = 0;
@@ -78,8 +78,8 @@ TEST_F(RecordListScreenTest, TapOpensTheReportOfThatRecord)
 
 TEST_F(RecordListScreenTest, SwipeDeletesTheRecordAndItsMeasurements)
 {
-    const int first = storeRecord("Plant room", 2);
-    const int second = storeRecord("Kitchen", 3);
+    const std::int64_t first = storeRecord("Plant room", 2);
+    const std::int64_t second = storeRecord("Kitchen", 3);
     showList();
     rebuild();
     swipeRow(table(), 0);
@@ -100,7 +100,7 @@ TEST_F(RecordListScreenTest, SwipeDeletesTheRecordAndItsMeasurements)
 TEST_F(RecordListScreenTest, DeleteKeyDeletesTheSelectedRow)
 {
     storeRecord("Plant room", 2);
-    const int second = storeRecord("Kitchen", 3);
+    const std::int64_t second = storeRecord("Kitchen", 3);
     showList();
     rebuild();
     tapRow(table(), 1);
@@ -119,7 +119,7 @@ TEST_F(RecordListScreenTest, DeleteKeyDeletesTheSelectedRow)
 
 TEST_F(RecordListScreenTest, AFailedDeleteKeepsTheRowAndSaysSo)
 {
-    const int id = storeRecord("Plant room", 3);
+    const std::int64_t id = storeRecord("Plant room", 3);
     showList();
     rebuild();
     PeerConnection peer(documents.database());

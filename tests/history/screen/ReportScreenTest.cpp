@@ -17,6 +17,8 @@
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/ReadOnlyFile.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -49,7 +51,7 @@ protected:
         ui::MainScreen::setSize(QSizeF(320, 568));
         HistoryScreenTest::TearDown();
     }
-    HistoryViewController& openReport(int recordId)
+    HistoryViewController& openReport(std::int64_t recordId)
     {
         root = &showRoot<ui::Screen>();
         showWindow();
@@ -59,7 +61,7 @@ protected:
         EXPECT_EQ(top(), report);
         return *report;
     }
-    HistoryCellViewController& openDetail(int dataId)
+    HistoryCellViewController& openDetail(std::int64_t dataId)
     {
         root = &showRoot<ui::Screen>();
         showWindow();
@@ -77,7 +79,7 @@ protected:
 TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
 {
     storeRecord("Other", 1);
-    const int id = storeRecord("Plant room", 3);
+    const std::int64_t id = storeRecord("Plant room", 3);
     PeerConnection peer(documents.database());
     ASSERT_TRUE(peer.exec("UPDATE measurefrom SET parameters = 'L-PE 230V 50Hz 3 phase rotation 123' "
                           "WHERE dataName = 'S_2' AND recordId = " + std::to_string(id)));
@@ -104,7 +106,7 @@ TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
 
 TEST_F(ReportScreenTest, ShareWritesTheCsvAndSaysSo)
 {
-    const int id = storeRecord("Plant room", 2);
+    const std::int64_t id = storeRecord("Plant room", 2);
     HistoryViewController& report = openReport(id);
     tap(*report.shareButton());
 
@@ -123,7 +125,7 @@ TEST_F(ReportScreenTest, ShareWritesTheCsvAndSaysSo)
 
 TEST_F(ReportScreenTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
 {
-    const int id = storeRecord("Plant room", 2);
+    const std::int64_t id = storeRecord("Plant room", 2);
     HistoryViewController& report = openReport(id);
     folderReadOnly_ = setReadOnly(documents.folder(), true);
     {
@@ -151,7 +153,7 @@ TEST_F(ReportScreenTest, AnUnknownRecordShowsNothingButTheMeasurementTitle)
 // A record without measurements is looked up again each time the report appears.
 TEST_F(ReportScreenTest, ARecordWithoutMeasurementsReloadsOnEachAppearance)
 {
-    const int id = storeRecord("Empty", 0);
+    const std::int64_t id = storeRecord("Empty", 0);
     HistoryViewController& report = openReport(id);
     EXPECT_EQ(report.tableView()->numberOfRows(), 0);
     PeerConnection peer(documents.database());
@@ -164,7 +166,7 @@ TEST_F(ReportScreenTest, ARecordWithoutMeasurementsReloadsOnEachAppearance)
 
 TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
 {
-    const int id = storeRecord("Plant room", 3);
+    const std::int64_t id = storeRecord("Plant room", 3);
     PeerConnection peer(documents.database());
     ASSERT_TRUE(peer.exec("UPDATE measurefrom SET comments = 'stored comment'"));
     HistoryViewController& report = openReport(id);
@@ -191,8 +193,8 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
 
 TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)
 {
-    const int id = storeRecord("Plant room", 1);
-    const int dataId = ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId();
+    const std::int64_t id = storeRecord("Plant room", 1);
+    const std::int64_t dataId = ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId();
     struct Case {
         QSizeF screen;
         int cellHeight;
@@ -205,6 +207,33 @@ TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)
         EXPECT_EQ(detail.tableView()->heightOfRow(5), c.cellHeight);
         EXPECT_EQ(ui::View::frame(*detail.tableView()).height(), c.screen.height() - 46);
     }
+}
+
+// A result longer than the value's 235 points, without a blank to break at, wraps onto further
+// lines inside the row's fixed height.
+TEST_F(ReportScreenTest, ALongValueWrapsWithinTheRow)
+{
+    const std::int64_t id = storeRecord("Plant room", 1);
+    PeerConnection peer(documents.database());
+    ASSERT_TRUE(peer.exec("UPDATE measurefrom SET result = '" + std::string(80, '7') + "'"));
+    HistoryCellViewController& detail = openDetail(ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId());
+    ui::Table& table = *detail.tableView();
+    EXPECT_EQ(table.heightOfRow(3), 87.0);
+    auto* value = qobject_cast<ui::Label*>(table.visibleRow(3)->viewWithTag(2));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->utf8Text(), std::string(80, '7'));
+    // Bands of pixel rows holding dark text, separated by light ones: one band per line.
+    const QImage image = value->grab().toImage();
+    int bands = 0;
+    bool inText = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < image.width() && !dark; ++x)
+            dark = QColor(image.pixel(x, y)).lightness() < 100;
+        bands += dark && !inText;
+        inText = dark;
+    }
+    EXPECT_GE(bands, 2) << "the text runs on over more than one line";
 }
 
 TEST_F(ReportScreenTest, AnUnknownMeasurementShowsAnEmptyTable)
