@@ -24,6 +24,9 @@ constexpr const char* kCreateRecordTable =
     "CREATE TABLE IF NOT EXISTS recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,company varchar(30), "
     "operators varchar(30), addres varchar(30), startTime varchar(30), endTime varchar(20), "
     "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30))";
+// A record's measurements are looked up by recordId; without the index that is a full scan.
+constexpr const char* kCreateRecordIdIndex =
+    "CREATE INDEX IF NOT EXISTS measurefrom_recordId ON measurefrom (recordId)";
 
 constexpr const char* kInsertMeasure =
     "INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, comments, recordName) "
@@ -309,7 +312,8 @@ bool ServiceDao::run(const char* operation, const char* sql)
 
 bool ServiceDao::createTables()
 {
-    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable);
+    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
+           run("createTable", kCreateRecordIdIndex);
 }
 
 // Rows are read by column position, so a table with other columns would come out shifted:

@@ -52,7 +52,7 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
     const auto [schema, schemaStatus] = runCommand("sqlite3 -batch " + file + " .schema");
     ASSERT_EQ(schemaStatus, 0);
     // SQLite keeps each statement as written, less IF NOT EXISTS; sqlite_sequence is its own
-    // bookkeeping of the AUTOINCREMENT keys.
+    // bookkeeping of the AUTOINCREMENT keys. The index finds a record's measurements.
     EXPECT_EQ(schema,
               "CREATE TABLE measurefrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,recordId INTEGER, "
               "dataName varchar(30), function varchar(30), parameters varchar(30), result varchar(30), "
@@ -60,7 +60,8 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
               "CREATE TABLE sqlite_sequence(name,seq);\n"
               "CREATE TABLE recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,company varchar(30), "
               "operators varchar(30), addres varchar(30), startTime varchar(30), endTime varchar(20), "
-              "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30));\n");
+              "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30));\n"
+              "CREATE INDEX measurefrom_recordId ON measurefrom (recordId);\n");
     EXPECT_EQ(runCommand("sqlite3 -batch " + file + " 'PRAGMA integrity_check'"), std::make_pair(std::string("ok\n"), 0));
     EXPECT_EQ(runCommand("sqlite3 -batch " + file +
                          " 'SELECT m.dataName, m.result, r.projectname FROM measurefrom m JOIN recordfrom r ON r.dataId = m.recordId'"),
