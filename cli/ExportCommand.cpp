@@ -9,8 +9,12 @@
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
+#include "history/model/ReportPdf.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -65,10 +69,26 @@ bool writeRfc4180(const ReportInput& input, const RecordReport& report, const st
     return out && ExportFile::write(path, out->rfc4180(), &error);
 }
 
+// Fonts need a GUI application; it runs off-screen, so no display is needed.
+bool writePdf(const ReportInput&, const RecordReport& report, const std::filesystem::path& path, std::string& error)
+{
+    std::unique_ptr<QGuiApplication> application;
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "norvalis-cli";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return ReportPdf::of(report).write(path, &error);
+}
+
 const std::vector<ExportFormat> kFormats = {
     {"--csv", ".csv", &writeCsv},
     {"--json", ".json", &writeJson},
     {"--rfc4180", ".csv", &writeRfc4180},
+    {"--pdf", ".pdf", &writePdf},
 };
 
 constexpr const char* kUsage =
@@ -79,7 +99,8 @@ constexpr const char* kUsage =
     "  --json      the record, its measurements with every stored text, the reading decoded\n"
     "              from the frame kept with each capture, and its verdict: one JSON document\n"
     "  --rfc4180   one measurement per row with its verdict, every field quoted, CRLF line\n"
-    "              ends, UTF-8 after the byte-order mark EF BB BF (for spreadsheets)\n";
+    "              ends, UTF-8 after the byte-order mark EF BB BF (for spreadsheets)\n"
+    "  --pdf       the one-page PDF report\n";
 
 int usageError(const std::string& problem)
 {
@@ -121,7 +142,7 @@ int runExport(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"export", "write a record's export file (--csv, --json, --rfc4180)", &runExport});
+    CliCommand::add({"export", "write a record's export file (--csv, --pdf, --json, --rfc4180)", &runExport});
 
 } // namespace
 

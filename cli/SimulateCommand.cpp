@@ -35,7 +35,8 @@ std::string usage()
     text +=
         "  --seed S         seed of the varying values, 0..4294967295 (default 1); a seed always\n"
         "                   gives the same bytes\n"
-        "  --rate HZ        frames per second, more than 0 and at most 100000 (default 4)\n"
+        "  --rate HZ        frames per second, more than 0 and at most 100000, or max: as fast as\n"
+        "                   the output takes them (default 4)\n"
         "  --count N        stop after N frames (default: run until interrupted)\n"
         "  --output WHERE   -                standard output, raw bytes (default)\n"
         "                   pty              a new pseudo-terminal in raw mode, its path printed on\n"
@@ -127,6 +128,9 @@ bool parseArguments(const std::vector<std::string>& args, Arguments& arguments, 
     return true;
 }
 
+// How far behind its pace the stream may fall and still catch up.
+constexpr double kLongestCatchUp = 1.0;
+
 // Adds `seconds` to a point of the monotonic clock.
 timespec later(const timespec& start, double seconds)
 {
@@ -152,16 +156,20 @@ int stream(SimulatedTester& tester, FrameOutput& output, const Arguments& argume
 {
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
-    const double period = 1.0 / arguments.simulator.rate;
+    const double period = 1.0 / arguments.simulator.rate; // 0 for "max"
     double offset = 0.0;
     for (unsigned long long sent = 0; !arguments.count || sent < *arguments.count; ++sent) {
-        if (sent > 0 && !stop.sleepUntil(later(start, offset += period)))
+        if (sent > 0 && period > 0.0 && !stop.sleepUntil(later(start, offset += period)))
+            break;
+        if (period == 0.0 && stop.requested())
             break;
         const SimulatedTester::Frame frame = tester.nextFrame();
         if (!output.deliver(frame.bytes.data(), frame.bytes.size()))
             return output.exitCode();
-        if (secondsSince(start) > offset + period) {
-            // The output held the stream (no reader yet): go on at the pace from now, no burst.
+        // A late frame is caught up by the frames after it (they do not sleep until the pace is
+        // kept again); only when the output held the stream for long (no reader yet) does the
+        // pace start again from now, with no burst.
+        if (period > 0.0 && secondsSince(start) > offset + kLongestCatchUp) {
             ::clock_gettime(CLOCK_MONOTONIC, &start);
             offset = -period;
         }

@@ -1,6 +1,7 @@
 // The settings file over arbitrary contents: loading never crashes and logs at most one line;
 // every line "key=value" with a whole 64-bit decimal value is read as that value (the last one
-// for a key), and what is written back reads back the same without a complaint.
+// for a key) unless a later quoted text took the key, and what is written back reads back the
+// same, integers and texts, without a complaint.
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -72,18 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lines > 1)
             __builtin_trap();
         for (const auto& [key, value] : values)
-            if (defaults.integerForKey(key) != value)
+            if (defaults.holdsInteger(key) ? defaults.integerForKey(key) != value : !defaults.stringForKey(key))
                 __builtin_trap();
         if (!defaults.synchronize())
             std::abort();
-    }
-    lines = 0;
-    UserDefaults reread(file);
-    if (lines != 0)
-        __builtin_trap();
-    for (const auto& [key, value] : values)
-        if (reread.integerForKey(key) != value)
+        lines = 0;
+        UserDefaults reread(file);
+        if (lines != 0 || reread.keys() != defaults.keys())
             __builtin_trap();
+        for (const std::string& key : defaults.keys())
+            if (reread.holdsInteger(key) != defaults.holdsInteger(key)
+                || reread.stringForKey(key) != defaults.stringForKey(key))
+                __builtin_trap();
+    }
     Log::setSink(previous);
     return 0;
 }

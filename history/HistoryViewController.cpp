@@ -2,19 +2,25 @@
 
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
+#include "history/MailInProgress.h"
 #include "history/PaperTable.h"
 #include "history/model/CsvExport.h"
+#include "history/model/ExportMail.h"
+#include "history/model/ReportPdf.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/SessionCellLabel.h"
 #include "live/model/SessionTableLayout.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonMenu.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
@@ -23,7 +29,11 @@
 
 #include "ui_HistoryViewController.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <charconv>
+#include <system_error>
 
 namespace norvalis {
 
@@ -227,7 +237,46 @@ void HistoryViewController::pressHistoryBack()
 
 void HistoryViewController::pressShare()
 {
-    ExportCVS();
+    showMenu();
+}
+
+void HistoryViewController::showMenu()
+{
+    if (!menu_)
+        menu_ = new ui::ButtonMenu({QStringLiteral("Email"), QStringLiteral("Export to CSV"),
+                                    QStringLiteral("Export to PDF"), QStringLiteral("Cancel")},
+                                   kCancel, this, this);
+    menu_->showMenu();
+}
+
+void HistoryViewController::clickedButtonAtIndex(ui::ButtonMenu& menu, int buttonIndex)
+{
+    menu.hideMenu();
+    switch (buttonIndex) {
+    case kEmail:
+        if (!connectedToNetwork()) {
+            alertWithTitle(QString(), QString::fromUtf8(kNoNetworkMessage));
+            return;
+        }
+        mailInProgress = true;
+        SendMail();
+        return;
+    case kExportCsv:
+        mailInProgress = false;
+        ExportCVS();
+        return;
+    case kExportPdf:
+        mailInProgress = false;
+        ExportPDF();
+        return;
+    default:
+        return; // the cancel button
+    }
+}
+
+bool HistoryViewController::connectedToNetwork()
+{
+    return Reachability::connectedToNetwork();
 }
 
 std::string HistoryViewController::getExportTime()
@@ -237,8 +286,13 @@ std::string HistoryViewController::getExportTime()
 
 std::string HistoryViewController::getMessages()
 {
+    return writeCsvInto(DocumentsFolder::path());
+}
+
+std::string HistoryViewController::writeCsvInto(const std::filesystem::path& folder)
+{
     timeStr_ = getExportTime();
-    const std::filesystem::path path = CsvExport::pathFor(DocumentsFolder::path(), timeStr_);
+    const std::filesystem::path path = CsvExport::pathFor(folder, timeStr_);
     deletefile_ = path.string();
     std::string error;
     if (!CsvExport::write(path, export_str_, &error)) {
@@ -246,6 +300,89 @@ std::string HistoryViewController::getMessages()
         return {};
     }
     return deletefile_;
+}
+
+std::string HistoryViewController::getMailMessages()
+{
+    if (!mailFolder_)
+        mailFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/norvalis-mail-XXXXXX"));
+    if (!mailFolder_->isValid()) {
+        Log::line("report: cannot create a temporary folder for the mail: " + mailFolder_->errorString().toStdString());
+        mailFolder_.reset();
+        return {};
+    }
+    return writeCsvInto(mailFolder_->path().toStdString());
+}
+
+// The mail's CSV is its own copy in a private folder: removing it after the mail never touches
+// a CSV that the user exported into the documents folder in the same second.
+void HistoryViewController::SendMail()
+{
+    const std::string path = getMailMessages();
+    if (path.empty() || !ui::MailComposeViewController::canSendMail())
+        return;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::line("report: cannot read " + path + ": " + file.errorString().toStdString());
+        return;
+    }
+    const QByteArray csv = file.readAll();
+    const MailMessage mail = ExportMail::message(mailTitle_, timeStr_, csv.toStdString());
+    auto* composer = new ui::MailComposeViewController;
+    composer->setMailComposeDelegate(this);
+    composer->setToRecipients({QString::fromStdString(mail.to.front())});
+    composer->setSubject(QString::fromStdString(mail.subject));
+    composer->setMessageBody(QString::fromStdString(mail.body), mail.bodyIsHtml);
+    const MailAttachment& attachment = mail.attachments.front();
+    composer->addAttachmentData(attachment.bytes, QString::fromStdString(attachment.mimeType),
+                                QString::fromStdString(attachment.fileName));
+    presentModal(composer, true);
+}
+
+void HistoryViewController::mailComposeController(ui::MailComposeViewController&, ui::MailComposeResult result,
+                                                  const std::string& error)
+{
+    std::error_code ignored;
+    std::filesystem::remove(deletefile_, ignored);
+    switch (result) {
+    case ui::MailComposeResult::Cancelled:
+        alertWithTitle(QString(), QStringLiteral("Mail Send Cancel"));
+        dismissModal(true);
+        return;
+    case ui::MailComposeResult::Saved:
+        alertWithTitle(QString(), QStringLiteral("Mail saved successfully"));
+        dismissModal(true);
+        return;
+    case ui::MailComposeResult::Sent:
+        alertWithTitle(QString(), QStringLiteral("Mail sent successfully"));
+        return;
+    case ui::MailComposeResult::Failed:
+        Log::line("report: the mail failed: " + error);
+        alertWithTitle(QString(), QStringLiteral("Failed to send mail"));
+        return;
+    }
+}
+
+ReportPdf HistoryViewController::pdfReport() const
+{
+    return ReportPdf::of(RecordTitle_, RecordContent_, MeasureTitle_, arrays_);
+}
+
+int HistoryViewController::getPDFHeight() const
+{
+    return pdfReport().getPDFHeight();
+}
+
+// "Save the file success" only when the whole file was written; a failure leaves no file under
+// the export name.
+void HistoryViewController::ExportPDF()
+{
+    const std::filesystem::path path = DocumentsFolder::path() / (getExportTime() + ".pdf");
+    std::string error;
+    const bool written = pdfReport().write(path, &error);
+    if (!written)
+        Log::line("report: cannot write " + path.string() + ": " + error);
+    alertWithTitle(QString(), QString::fromUtf8(written ? kSavedMessage : kNotSavedMessage));
 }
 
 void HistoryViewController::ExportCVS()
@@ -261,9 +398,12 @@ void HistoryViewController::alertWithTitle(const QString&, const QString& msg)
     ui::Alert::show(QStringLiteral("Tips"), msg, this);
 }
 
+// While a mail is under way "OK" closes what the report presents (the composer), or, when it
+// presents none, the report itself; otherwise it only closes the alert.
 void HistoryViewController::alertView(ui::Alert&, int)
 {
-    // With no mail under way, "OK" only closes the alert.
+    if (mailInProgress)
+        dismissModal(true);
 }
 
 } // namespace norvalis

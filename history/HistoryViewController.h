@@ -3,13 +3,17 @@
 #include "history/model/RecordReport.h"
 #include "history/model/ReportTableLayout.h"
 #include "platform/ui/AlertDelegate.h"
+#include "platform/ui/ButtonMenuDelegate.h"
+#include "platform/ui/MailComposeViewControllerDelegate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
 #include "storage/MeasureData.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,8 +27,11 @@ namespace norvalis {
 
 class ServiceDao;
 
+class ReportPdf;
+
 namespace ui {
 class Button;
+class ButtonMenu;
 class Label;
 class Table;
 class TableRow;
@@ -32,16 +39,21 @@ class TableRow;
 
 // The report of the record chosen in the record list (selectedRecordId): its measurements in a
 // six-column table, and the report text that the CSV export writes. A tap on a row opens the
-// measurement's detail; the share button opens the export choices.
+// measurement's detail; the share button opens the export menu: mail, CSV or PDF.
 class HistoryViewController : public ui::Screen,
                               public ui::TableDataSource,
                               public ui::TableDelegate,
-                              public ui::AlertDelegate {
+                              public ui::AlertDelegate,
+                              public ui::ButtonMenuDelegate,
+                              public ui::MailComposeViewControllerDelegate {
     Q_OBJECT
 public:
     using Row = std::map<std::string, std::string>;
     static constexpr const char* kSavedMessage = "Save the file success";
     static constexpr const char* kNotSavedMessage = "The file could not be saved.";
+    static constexpr const char* kNoNetworkMessage = "Failed to send mail, connect to the network！";
+    // The export menu's buttons; the last is the cancel button.
+    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kCancel = 3 };
 
     explicit HistoryViewController(QWidget* parent = nullptr);
     ~HistoryViewController() override;
@@ -61,6 +73,26 @@ public:
     // argument is not used.
     void alertWithTitle(const QString& title, const QString& msg);
     void alertView(ui::Alert& alert, int buttonIndex) override;
+
+    // The export menu, made on first use and shown over the report.
+    void showMenu();
+    void clickedButtonAtIndex(ui::ButtonMenu& menu, int buttonIndex) override;
+    ui::ButtonMenu* exportMenu() const { return menu_; }
+    // Whether the internet can be reached without first setting up a connection.
+    static bool connectedToNetwork();
+    // Writes the mail's copy of the CSV (a private temporary folder) and presents the composer
+    // with it attached; without a mail account nothing follows the CSV.
+    void SendMail();
+    // The mail's copy of the CSV: like getMessages(), in the private folder; empty on failure.
+    std::string getMailMessages();
+    void mailComposeController(ui::MailComposeViewController& composer, ui::MailComposeResult result,
+                               const std::string& error) override;
+    // Writes the PDF report (documents folder, export time, ".pdf") and tells the user whether
+    // it was written.
+    void ExportPDF();
+    int getPDFHeight() const;
+    // The report as the PDF draws it.
+    ReportPdf pdfReport() const;
 
     int numberOfRows(ui::Table& table) override;
     ui::TableRow* rowAt(ui::Table& table, int row) override;
@@ -90,6 +122,8 @@ protected:
 
 private:
     void addColumnHeader();
+    // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
+    std::string writeCsvInto(const std::filesystem::path& folder);
     ui::TableRow* newRow();
 
     std::unique_ptr<Ui::HistoryViewController> ui_;
@@ -106,6 +140,9 @@ private:
     std::string deletefile_;
     ui::Table* tableView_ = nullptr;
     ReportTableLayout layout_;
+    ui::ButtonMenu* menu_ = nullptr;
+    // Mode 0700; removed, with any file left in it, when the screen goes.
+    std::unique_ptr<QTemporaryDir> mailFolder_;
 };
 
 } // namespace norvalis

@@ -2,7 +2,7 @@
 
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
-#include "link/FrameBuilder.h"
+#include "link/HexText.h"
 #include "link/QV7310protocal.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -12,6 +12,7 @@
 
 #include <any>
 #include <thread>
+#include <utility>
 
 namespace norvalis {
 
@@ -118,7 +119,7 @@ void BluetoothConnect::deviceDataReceived(const Notification& notification)
         const std::optional<std::vector<std::uint8_t>> chunk = controller_->readData(n);
         if (!chunk)
             break;
-        text += FrameBuilder::toHex(chunk->data(), chunk->size());
+        HexText::append(text, chunk->data(), chunk->size());
     }
     if (!text.empty())
         analyticalData(text);
@@ -133,7 +134,7 @@ ReadingRecord BluetoothConnect::parse7310Data(std::string_view frameText)
 {
     QV7310protocal decoder;
     decoder.initFromString(frameText);
-    return decoder.getAllDataStructValue();
+    return std::move(decoder).getAllDataStructValue();
 }
 
 void BluetoothConnect::viewState(int state)
@@ -155,10 +156,9 @@ void BluetoothConnect::openTesterSession()
 
 void BluetoothConnect::deliverFrame(std::string_view frameText)
 {
-    const ReadingRecord record = parse7310Data(frameText);
     lastFrameText_.assign(frameText);
     if (delegate_)
-        delegate_->didReceive7310Data(record, true);
+        delegate_->didReceive7310Data(parse7310Data(frameText), true);
 }
 
 } // namespace norvalis

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace norvalis {
 
@@ -150,9 +151,14 @@ void QV7310protocal::initStructAndValue()
     record_.bRecord = false;
 }
 
-ReadingRecord QV7310protocal::getAllDataStructValue() const
+ReadingRecord QV7310protocal::getAllDataStructValue() const&
 {
     return record_;
+}
+
+ReadingRecord QV7310protocal::getAllDataStructValue() &&
+{
+    return std::move(record_);
 }
 
 ReadingRecord QV7310protocal::return7310data() const

@@ -22,7 +22,9 @@ public:
 
     // Clears bRecord; every decode starts with it.
     void initStructAndValue();
-    ReadingRecord getAllDataStructValue() const;
+    ReadingRecord getAllDataStructValue() const&;
+    // The record moved out of a decoder that is done with it.
+    ReadingRecord getAllDataStructValue() &&;
     ReadingRecord return7310data() const;
     void setReturn7310data(const ReadingRecord& record);
 

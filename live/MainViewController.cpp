@@ -21,6 +21,7 @@
 #include "ui_MainViewController.h"
 
 #include <string_view>
+#include <utility>
 
 namespace norvalis {
 
@@ -306,7 +307,7 @@ void MainViewController::alarmChanged(bool shown)
 
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
-    session_.didReceive7310Data(record, success);
+    session_.didReceive7310Data(std::move(record), success);
     showVerdict();
 }
 

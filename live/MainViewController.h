@@ -4,6 +4,7 @@
 #include "live/model/DisplayObserver.h"
 #include "live/model/LiveSession.h"
 #include "live/model/LiveSessionListener.h"
+#include "live/model/SessionRowHeights.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
@@ -154,6 +155,7 @@ private:
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
+    SessionRowHeights rowHeights_;
     int shownState_ = 0;
 };
 

@@ -122,8 +122,9 @@ int MainViewController::numberOfRows(ui::Table&)
 
 float MainViewController::heightForRow(ui::Table&, int row)
 {
-    const CaptureRow& captured = capture().rows()[static_cast<std::size_t>(row)];
-    return getCellHeight(captured.parameters, captured.result);
+    const std::vector<CaptureRow>& rows = capture().rows();
+    rowHeights_.keepFirst(rows.size());
+    return rowHeights_.heightOf(static_cast<std::size_t>(row), rows[static_cast<std::size_t>(row)]);
 }
 
 void MainViewController::didSelectRow(ui::Table&, int) {}
@@ -131,7 +132,7 @@ void MainViewController::didSelectRow(ui::Table&, int) {}
 ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
 {
     const CaptureRow& captured = capture().rows()[static_cast<std::size_t>(index)];
-    const double height = getCellHeight(captured.parameters, captured.result);
+    const double height = rowHeights_.heightOf(static_cast<std::size_t>(index), captured);
     ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
     if (!row) {
         row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,6 +32,60 @@ bool storableKey(const std::string& key)
         return false;
     }
     return true;
+}
+
+std::optional<std::int64_t> wholeDecimal(std::string_view text)
+{
+    std::int64_t value = 0;
+    const char* last = text.data() + text.size();
+    const std::from_chars_result parsed = std::from_chars(text.data(), last, value);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != last)
+        return std::nullopt; // out of range counts as bad, too
+    return value;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + '"';
+}
+
+// The text of a whole quoted field as quoted() writes it; nothing when the field is not one.
+std::optional<std::string> unquoted(std::string_view field)
+{
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 1; i + 1 < field.size(); ++i) {
+        char c = field[i];
+        if (c == '"')
+            return std::nullopt;
+        if (c == '\\') {
+            if (i + 2 >= field.size())
+                return std::nullopt;
+            const char escaped = field[++i];
+            if (escaped == 'n')
+                c = '\n';
+            else if (escaped == 'r')
+                c = '\r';
+            else if (escaped == '\\' || escaped == '"')
+                c = escaped;
+            else
+                return std::nullopt;
+        }
+        text += c;
+    }
+    return text;
 }
 
 std::string errnoText(const std::string& what, const std::filesystem::path& path)
@@ -153,19 +209,24 @@ void UserDefaults::load()
                   + " in " + file_.string() + " (the first is line " + std::to_string(firstBad) + ")");
 }
 
-// "key=value" with a whole decimal value in range; false for anything else.
+// "key=\"text\"" (see quoted()) or "key=value" with a whole decimal value in range; false for
+// anything else. A key may itself hold '=' or '"': the first split whose right side is a whole
+// quoted text makes a text; otherwise the last '=' splits off an integer.
 bool UserDefaults::parseLine(const std::string& line)
 {
+    for (std::size_t at = line.find("=\"", 1); at != std::string::npos; at = line.find("=\"", at + 1)) {
+        if (auto text = unquoted(std::string_view(line).substr(at + 1))) {
+            values_[line.substr(0, at)] = std::move(*text);
+            return true;
+        }
+    }
     const std::size_t equals = line.rfind('=');
     if (equals == std::string::npos || equals == 0)
         return false;
-    std::int64_t value = 0;
-    const char* first = line.data() + equals + 1;
-    const char* last = line.data() + line.size();
-    const std::from_chars_result parsed = std::from_chars(first, last, value);
-    if (first == last || parsed.ec != std::errc() || parsed.ptr != last)
+    const std::optional<std::int64_t> value = wholeDecimal(std::string_view(line).substr(equals + 1));
+    if (!value)
         return false;
-    values_[line.substr(0, equals)] = value;
+    values_[line.substr(0, equals)] = *value;
     return true;
 }
 
@@ -177,7 +238,35 @@ bool UserDefaults::boolForKey(const std::string& key) const
 std::int64_t UserDefaults::integerForKey(const std::string& key) const
 {
     const auto found = values_.find(key);
-    return found == values_.end() ? 0 : found->second;
+    if (found == values_.end())
+        return 0;
+    if (const auto* number = std::get_if<std::int64_t>(&found->second))
+        return *number;
+    return wholeDecimal(std::get<std::string>(found->second)).value_or(0);
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const
+{
+    const auto found = values_.find(key);
+    if (found == values_.end())
+        return std::nullopt;
+    if (const auto* number = std::get_if<std::int64_t>(&found->second))
+        return std::to_string(*number);
+    return std::get<std::string>(found->second);
+}
+
+bool UserDefaults::holdsInteger(const std::string& key) const
+{
+    const auto found = values_.find(key);
+    return found != values_.end() && std::holds_alternative<std::int64_t>(found->second);
+}
+
+std::vector<std::string> UserDefaults::keys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : values_)
+        keys.push_back(entry.first);
+    return keys;
 }
 
 void UserDefaults::setBool(bool value, const std::string& key)
@@ -191,13 +280,28 @@ void UserDefaults::setInteger(std::int64_t value, const std::string& key)
         values_[key] = value;
 }
 
+void UserDefaults::setString(const std::string& value, const std::string& key)
+{
+    if (storableKey(key))
+        values_[key] = value;
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key)
+{
+    values_.erase(key);
+}
+
 bool UserDefaults::synchronize()
 {
     if (file_.empty())
         return true; // in memory only
     std::string text;
-    for (const auto& [key, value] : values_)
-        text += key + '=' + std::to_string(value) + '\n';
+    for (const auto& [key, value] : values_) {
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            text += key + '=' + std::to_string(*number) + '\n';
+        else
+            text += key + '=' + quoted(std::get<std::string>(value)) + '\n';
+    }
     return replaceFileAtomically(file_, text);
 }
 

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace norvalis {
 
-// Small typed values under keys, persisted to one file under $XDG_CONFIG_HOME (default
-// ~/.config), written atomically. A never-written key reads false or 0.
+// Small typed values (integers, booleans as 0/1, texts) under keys, persisted to one file under
+// $XDG_CONFIG_HOME (default ~/.config), written atomically. A never-written key reads false, 0
+// or no text. File lines are "key=123" for integers and "key=\"text\"" for texts (with \\, \"
+// and \n escaped), so files written before texts existed read as they always did.
 class UserDefaults {
 public:
     // The one store of the application, backed by defaultFile().
@@ -27,6 +32,15 @@ public:
     std::int64_t integerForKey(const std::string& key) const;
     void setBool(bool value, const std::string& key);
     void setInteger(std::int64_t value, const std::string& key);
+    // The text under the key; an integer reads as its decimal text, a missing key as no text.
+    // An integer read of a text gives the text's value when it is a whole decimal, else 0.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    void setString(const std::string& value, const std::string& key);
+    void removeObjectForKey(const std::string& key);
+    // Whether the key holds an integer (false for texts and missing keys).
+    bool holdsInteger(const std::string& key) const;
+    // Every stored key, sorted.
+    std::vector<std::string> keys() const;
     // Writes the values through to the file; false (and a log line) when that failed.
     bool synchronize();
 
@@ -36,11 +50,13 @@ public:
     static std::filesystem::path defaultFile();
 
 private:
+    using Value = std::variant<std::int64_t, std::string>;
+
     void load();
     bool parseLine(const std::string& line);
 
     std::filesystem::path file_;
-    std::map<std::string, std::int64_t> values_;
+    std::map<std::string, Value> values_;
 };
 
 } // namespace norvalis

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 sqlite3 poppler-utils python3-aiosmtpd socat
+  python3 sqlite3 poppler-utils python3-aiosmtpd socat iproute2
   help2man librsvg2-bin man-db desktop-file-utils appstream dpkg-dev file lintian
   clang libclang-rt-dev
   # the desktop test: a real X server, the accessibility bus and its Python client, screenshots;

@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace norvalis {
+
+namespace {
+constexpr std::size_t kFrameSize = std::tuple_size_v<decltype(SimulatedTester::Frame::bytes)>;
+} // namespace
 
 void SimAccessoryBackend::registerScheme()
 {
@@ -31,10 +36,11 @@ std::unique_ptr<AccessoryBackend> SimAccessoryBackend::create(const std::string&
 SimAccessoryBackend::SimAccessoryBackend(std::string uri, std::unique_ptr<SimulatedTester> tester, double rate)
     : uri_(std::move(uri))
     , tester_(std::move(tester))
+    , rate_(rate)
 {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / rate))));
-    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { sendFrame(); });
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { sendDue(); });
 }
 
 SimAccessoryBackend::~SimAccessoryBackend() = default;
@@ -55,13 +61,18 @@ void SimAccessoryBackend::start(Events events)
 
 bool SimAccessoryBackend::open()
 {
-    if (!open_) {
+    const bool opening = !open_;
+    if (opening) {
         open_ = true;
+        opened_.start();
+        sent_ = 0;
         timer_.start();
     }
-    QTimer::singleShot(0, &context_, [this] {
+    QTimer::singleShot(0, &context_, [this, opening] {
         if (open_ && events_.writable)
             events_.writable();
+        if (open_ && opening)
+            sendDue(); // the first reading as the session opens, not one period later
     });
     return true;
 }
@@ -98,11 +109,25 @@ long SimAccessoryBackend::write(const std::uint8_t*, std::size_t length)
     return open_ ? static_cast<long>(length) : -1;
 }
 
-void SimAccessoryBackend::sendFrame()
+void SimAccessoryBackend::sendDue()
 {
-    const SimulatedTester::Frame frame = tester_->nextFrame();
-    if (pending_.size() + frame.bytes.size() <= kBufferLimit)
-        pending_.insert(pending_.end(), frame.bytes.begin(), frame.bytes.end());
+    if (std::isinf(rate_)) {
+        while (pending_.size() + kFrameSize <= kBufferLimit) {
+            const SimulatedTester::Frame frame = tester_->nextFrame();
+            pending_.insert(pending_.end(), frame.bytes.begin(), frame.bytes.end());
+        }
+    } else {
+        const auto due = static_cast<std::uint64_t>(static_cast<double>(opened_.nsecsElapsed()) * 1e-9 * rate_) + 1;
+        // Frames the event loop could not send for more than a second are skipped, not sent in a burst.
+        const auto kept = static_cast<std::uint64_t>(std::max(1.0, rate_));
+        if (due > sent_ + kept)
+            sent_ = due - kept;
+        for (; sent_ < due; ++sent_) {
+            const SimulatedTester::Frame frame = tester_->nextFrame();
+            if (pending_.size() + frame.bytes.size() <= kBufferLimit)
+                pending_.insert(pending_.end(), frame.bytes.begin(), frame.bytes.end());
+        }
+    }
     if (!pending_.empty() && events_.readable)
         events_.readable();
 }

@@ -3,6 +3,7 @@
 #include "platform/accessory/AccessoryBackend.h"
 #include "platform/accessory/AccessoryBackendRegistry.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -13,10 +14,11 @@ namespace norvalis {
 
 class SimulatedTester;
 
-// The "sim" accessory: the simulated tester, always present, sending a frame on every tick
-// while a session is open. URI: sim[:SCENARIO][@RATE][,seed=S], e.g. "sim", "sim:loop",
-// "sim:tour@20", "sim:rcdauto@8,seed=7" (defaults: tour, 4 frames per second, seed 1; the
-// timer ticks at most once a millisecond, so rates above 1000 give 1000).
+// The "sim" accessory: the simulated tester, always present, sending its frames at the rate
+// while a session is open, the first as the session opens. URI: sim[:SCENARIO][@RATE][,seed=S],
+// e.g. "sim", "sim:loop", "sim:tour@20", "sim:rcdauto@8,seed=7", "sim@max" (defaults: tour, 4
+// frames per second, seed 1). The timer ticks at most once a millisecond; each tick sends the
+// frames due by then, so rates above 1000 are kept too, and "max" fills the buffer every tick.
 // The link is receive-only: writes are accepted and dropped.
 class SimAccessoryBackend : public AccessoryBackend {
 public:
@@ -42,7 +44,8 @@ public:
     long write(const std::uint8_t* bytes, std::size_t length) override;
 
 private:
-    void sendFrame();
+    // Sends the frames due since the session opened (all that fit for "max").
+    void sendDue();
 
     std::string uri_;
     std::unique_ptr<SimulatedTester> tester_;
@@ -50,6 +53,9 @@ private:
     QObject context_;  // owner of the queued calls, so none runs after destruction
     QTimer timer_;
     std::deque<std::uint8_t> pending_;
+    double rate_;
+    QElapsedTimer opened_;
+    std::uint64_t sent_ = 0; // frames made since the session opened
     bool open_ = false;
 };
 

@@ -10,6 +10,10 @@ namespace norvalis {
 
 bool SimulatorOptions::parseRate(const std::string& text, double& rate, std::string& error)
 {
+    if (text == "max") {
+        rate = kUnlimitedRate;
+        return true;
+    }
     char* end = nullptr;
     errno = 0;
     const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace norvalis {
@@ -11,12 +12,14 @@ class SimulatorOptions {
 public:
     static constexpr double kDefaultRate = 4.0;
     static constexpr double kMaxRate = 100000.0;
+    // "max": as fast as the output takes the frames.
+    static constexpr double kUnlimitedRate = std::numeric_limits<double>::infinity();
 
     std::string scenario = "tour";
     double rate = kDefaultRate;
     std::uint32_t seed = 1;
 
-    // A positive number of frames per second up to kMaxRate.
+    // A positive number of frames per second up to kMaxRate, or "max" (kUnlimitedRate).
     static bool parseRate(const std::string& text, double& rate, std::string& error);
     // A decimal number 0..4294967295.
     static bool parseSeed(const std::string& text, std::uint32_t& seed, std::string& error);

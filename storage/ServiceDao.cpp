@@ -28,6 +28,9 @@ constexpr const char* kCreateRecordTable =
 constexpr const char* kCreateFrameTable =
     "CREATE TABLE IF NOT EXISTS captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
     "frame TEXT NOT NULL, receivedAt TEXT NOT NULL)";
+// A record's measurements are looked up by recordId; without the index that is a full scan.
+constexpr const char* kCreateRecordIdIndex =
+    "CREATE INDEX IF NOT EXISTS measurefrom_recordId ON measurefrom (recordId)";
 
 constexpr const char* kInsertMeasure =
     "INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, comments, recordName) "
@@ -326,8 +329,8 @@ bool ServiceDao::run(const char* operation, const char* sql)
 
 bool ServiceDao::createTables()
 {
-    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable)
-           && run("createTable", kCreateFrameTable);
+    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
+           run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable);
 }
 
 // Rows are read by column position, so a table with other columns would come out shifted:

@@ -49,8 +49,8 @@ VerdictSettings VerdictDefaults::fromTexts(const Lookup& text)
 
 VerdictSettings VerdictDefaults::load()
 {
-    // The user defaults hold no texts yet: every verdict setting reads as unset.
-    return fromTexts([](const std::string&) { return std::optional<std::string>(); });
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    return fromTexts([&](const std::string& key) { return defaults.stringForKey(key); });
 }
 
 ReadingJudge VerdictDefaults::judge()

@@ -1,12 +1,18 @@
 // Decoder and frame extractor throughput:
 //   norvalis_link_bench --benchmark_counters_tabular=true
+#include "bench/SideBySide.h"
 #include "link/FrameBuilder.h"
 #include "link/FrameExtractor.h"
+#include "link/FrameLayout.h"
+#include "link/HexText.h"
 #include "link/QV7310protocal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,9 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 constexpr std::size_t kChunk = 128; // what the accessory session reads at a time
+using frame::kFrameSize;
+using frame::kFrameTextSize;
+using frame::kMarkerText;
 
 // One typical frame of each function (RCD twice: a single test and an Auto step).
 std::vector<FrameParts> sampleFrames()
@@ -37,10 +46,12 @@ std::vector<FrameParts> sampleFrames()
     return specs;
 }
 
+// As the link handler decodes a frame.
 ReadingRecord parse7310Data(std::string_view frameText)
 {
     QV7310protocal decoder;
-    return decoder.initFromString(frameText).getAllDataStructValue();
+    decoder.initFromString(frameText);
+    return std::move(decoder).getAllDataStructValue();
 }
 
 void DecodeFrameText(benchmark::State& state)
@@ -58,7 +69,39 @@ void DecodeFrameText(benchmark::State& state)
 }
 BENCHMARK(DecodeFrameText);
 
-// Feeds the bytes in session-sized chunks, decoding every frame as the link handler does.
+std::uint8_t nibble(char digit)
+{
+    return static_cast<std::uint8_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+}
+
+// The floor of extracting and decoding: what any reader of this stream does at the least. Each
+// chunk as hexadecimal text, each marker found with string_view::find, the frame's digits back
+// to bytes in a plain loop. Returns the frames found.
+std::size_t floorFrames(const std::vector<std::uint8_t>& stream)
+{
+    std::string text;
+    std::array<std::uint8_t, kFrameSize> bytes{};
+    std::size_t frames = 0;
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+        HexText::append(text, stream.data() + at, std::min(kChunk, stream.size() - at));
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t marker = std::string_view(text).find(kMarkerText, from);
+            if (marker == std::string_view::npos || marker + kFrameTextSize > text.size())
+                break;
+            for (std::size_t i = 0; i < kFrameSize; ++i)
+                bytes[i] = static_cast<std::uint8_t>(nibble(text[marker + 2 * i]) << 4 | nibble(text[marker + 2 * i + 1]));
+            benchmark::DoNotOptimize(bytes);
+            ++frames;
+            from = marker + kFrameTextSize;
+        }
+        text.erase(0, from);
+    }
+    return frames;
+}
+
+// Feeds the bytes in session-sized chunks, decoding every frame as the link handler does;
+// beside it, in the same iteration, the floor above (floor_ms, ratio).
 void ExtractAndDecode(benchmark::State& state)
 {
     const std::vector<FrameParts> specs = sampleFrames();
@@ -68,15 +111,25 @@ void ExtractAndDecode(benchmark::State& state)
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     std::size_t frames = 0;
+    bench::SideBySide figures;
     for (auto _ : state) {
-        FrameExtractor extractor([&](std::string_view text) {
-            ReadingRecord record = parse7310Data(text);
-            benchmark::DoNotOptimize(record);
-            ++frames;
-        });
-        for (std::size_t at = 0; at < stream.size(); at += kChunk)
-            extractor.appendBytes(stream.data() + at, std::min(kChunk, stream.size() - at));
+        std::size_t decoded = 0;
+        figures.addProject(bench::SideBySide::millisecondsOf([&] {
+            FrameExtractor extractor([&](std::string_view text) {
+                ReadingRecord record = parse7310Data(text);
+                benchmark::DoNotOptimize(record);
+                ++decoded;
+            });
+            for (std::size_t at = 0; at < stream.size(); at += kChunk)
+                extractor.appendBytes(stream.data() + at, std::min(kChunk, stream.size() - at));
+        }));
+        std::size_t found = 0;
+        figures.addFloor(bench::SideBySide::millisecondsOf([&] { found = floorFrames(stream); }));
+        if (decoded != stream.size() / kFrameSize || found != decoded)
+            state.SkipWithError("frames lost");
+        frames += decoded;
     }
+    figures.report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }

@@ -2,6 +2,7 @@
 // the accessory manager, the session controller and the link handler, which decodes every
 // frame for its delegate.
 //   norvalis_linkhandler_bench --benchmark_counters_tabular=true
+#include "bench/SideBySide.h"
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
@@ -225,8 +226,34 @@ void LinkOverLoopbackTcp(benchmark::State& state)
 }
 BENCHMARK(LinkOverLoopbackTcp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The floor of the receive path: a plain C loop reading the same loopback stream in 64 KiB
+// blocks; the seconds from the peer's first byte to the last byte read.
+double readLoopSeconds(const std::vector<std::uint8_t>& stream)
+{
+    StreamingPeer peer(stream);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(peer.uri().substr(peer.uri().rfind(':') + 1))));
+    std::size_t received = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::vector<std::uint8_t> block(64 * 1024);
+        while (received < stream.size()) {
+            const ssize_t n = ::read(fd, block.data(), block.size());
+            if (n <= 0)
+                break;
+            received += static_cast<std::size_t>(n);
+        }
+    }
+    const auto end = std::chrono::steady_clock::now().time_since_epoch().count();
+    peer.finish();
+    ::close(fd);
+    return received == stream.size() ? static_cast<double>(end - peer.started()) / 1e9 : -1;
+}
+
 // 10 MiB without a frame marker: the receive buffer stays a few characters long and the
-// process does not grow.
+// process does not grow. Beside it, in the same iteration, the C read loop (floor_ms, ratio).
 void LinkWithoutMarkers(benchmark::State& state)
 {
     const std::vector<std::uint8_t> stream(kStreamBytes, 0x55);
@@ -234,7 +261,9 @@ void LinkWithoutMarkers(benchmark::State& state)
     const QuietLog quiet;
     std::size_t largestBuffer = 0;
     long growthKiB = 0;
+    bench::SideBySide figures;
     for (auto _ : state) {
+        figures.addFloor(readLoopSeconds(stream) * 1000.0);
         BluetoothConnect link;
         std::size_t received = 0;
         const int observer = 0;
@@ -254,12 +283,14 @@ void LinkWithoutMarkers(benchmark::State& state)
             break;
         }
         state.SetIterationTime(seconds);
+        figures.addProject(seconds * 1000.0);
     }
+    figures.report(state);
     state.counters["largest_buffer_chars"] = static_cast<double>(largestBuffer);
     state.counters["rss_growth_KiB"] = static_cast<double>(growthKiB);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(LinkWithoutMarkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LinkWithoutMarkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace norvalis

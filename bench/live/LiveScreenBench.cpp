@@ -4,7 +4,12 @@
 //   model, labels), one frame at a time, 10,000 frames.
 // - Capture: a tap on the record button until the row is in the table and the measurement in
 //   the SQLite file of a temporary documents folder.
-//   norvalis_live_bench --benchmark_counters_tabular=true
+// - A long session: 1,000 taps without clearing, the 10th, 100th, 500th and 1,000th tap (each
+//   the median of the ten taps ending there) beside the capture's own INSERT, a synced insert of
+//   one measurement into a second file of the same folder timed after each of those taps (the
+//   disk's sync time varies over a run on a busy machine).
+//   norvalis_live_bench --benchmark_counters_tabular=true   (TMPDIR=/dev/shm: without the disk)
+#include "bench/SideBySide.h"
 #include "bench/support/ScreenRig.h"
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
@@ -23,6 +28,7 @@
 #include "resources/Resources.h"
 #include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/TestLoop.h"
+#include "tests/storage/SampleData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +39,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace norvalis {
@@ -116,18 +123,23 @@ void BM_ReadingLatency(benchmark::State& state)
 }
 BENCHMARK(BM_ReadingLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+ReadingRecord insulationReading()
+{
+    ReadingRecord reading;
+    reading.iFunction = '2';
+    reading.strfunction = "INSULATION";
+    reading.strF1Name = "Terminal voltage";
+    reading.strF1Value = "500";
+    reading.strValue1 = "25.3";
+    reading.strUnit1 = "MΩ";
+    return reading;
+}
+
 void BM_CaptureTapToStoredRow(benchmark::State& state)
 {
     for (auto _ : state) {
         Rig rig;
-        ReadingRecord reading;
-        reading.iFunction = '2';
-        reading.strfunction = "INSULATION";
-        reading.strF1Name = "Terminal voltage";
-        reading.strF1Value = "500";
-        reading.strValue1 = "25.3";
-        reading.strUnit1 = "MΩ";
-        rig.screen->didReceive7310Data(reading, true);
+        rig.screen->didReceive7310Data(insulationReading(), true);
         std::vector<double> micros;
         micros.reserve(kCaptures);
         for (int i = 0; i < kCaptures; ++i) {
@@ -145,6 +157,40 @@ void BM_CaptureTapToStoredRow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CaptureTapToStoredRow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CaptureThousandTapsWithoutClearing(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Rig rig;
+        ServiceDao floorDao(DocumentsFolder::path() / "floor.sqlite");
+        rig.screen->didReceive7310Data(insulationReading(), true);
+        std::vector<double> taps;
+        std::vector<double> inserts;
+        for (int i = 0; i < kCaptures; ++i) {
+            // The tap and the events it posted, as the event loop runs them between taps.
+            taps.push_back(bench::SideBySide::millisecondsOf([&] {
+                rig.screen->btnRecord()->click();
+                QCoreApplication::processEvents();
+            }));
+            inserts.push_back(bench::SideBySide::millisecondsOf([&] { floorDao.addMeasureForm(test::SampleData::capture(i)); }));
+        }
+        if (rig.screen->array().size() != std::size_t(kCaptures)) {
+            state.SkipWithError("captures were not taken");
+            return;
+        }
+        for (const int tap : {10, 100, 500, 1000}) {
+            bench::SideBySide figures;
+            for (int i = tap - 10; i < tap; ++i) {
+                figures.addProject(taps[std::size_t(i)]);
+                figures.addFloor(inserts[std::size_t(i)]);
+            }
+            figures.report(state, "tap" + std::to_string(tap) + "_");
+        }
+        state.counters["tap1000_over_tap10"] = bench::SideBySide::median({taps.end() - 10, taps.end()})
+            / bench::SideBySide::median({taps.begin(), taps.begin() + 10});
+    }
+}
+BENCHMARK(BM_CaptureThousandTapsWithoutClearing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace norvalis

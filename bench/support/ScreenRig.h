@@ -26,8 +26,9 @@ class ScreenRig {
 public:
     explicit ScreenRig(const char* name)
     {
-        std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-        folder_ = ::mkdtemp(pattern.data());
+        // Under TMPDIR: on a tmpfs the disk's sync time drops out of the figures.
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+        folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         DocumentsFolder::setOverride(folder_);
         UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
         Log::setSink([](std::string_view) {});

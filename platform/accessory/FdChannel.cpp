@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -46,14 +47,18 @@ FdChannel::~FdChannel()
 void FdChannel::setOpen(bool open)
 {
     open_ = open;
+    if (!open)
+        served_ = filled_ = 0; // what a closed session did not read is dropped, as unread bytes are
     if (!ended_)
         writeNotifier_->setEnabled(open);
 }
 
 bool FdChannel::hasBytesAvailable() const
 {
+    if (ended_)
+        return false;
     int pending = 0;
-    return !ended_ && ::ioctl(fd_, FIONREAD, &pending) == 0 && pending > 0;
+    return buffered() > 0 || (::ioctl(fd_, FIONREAD, &pending) == 0 && pending > 0);
 }
 
 long FdChannel::read(std::uint8_t* buffer, std::size_t maxLength)
@@ -62,9 +67,44 @@ long FdChannel::read(std::uint8_t* buffer, std::size_t maxLength)
         return -1;
     if (maxLength == 0)
         return 0;
-    const ssize_t n = ::read(fd_, buffer, maxLength);
-    if (n > 0)
+    if (buffered() == 0) {
+        const long n = fill();
+        if (n <= 0)
+            return n;
+    }
+    const std::size_t n = std::min(maxLength, buffered());
+    std::memcpy(buffer, block_.data() + served_, n);
+    served_ += n;
+    if (buffered() > 0)
+        announceBuffered();
+    return static_cast<long>(n);
+}
+
+// The descriptor does not signal bytes already taken into the block: say so from the event
+// loop, once the caller's read step is over, if they are still there then.
+void FdChannel::announceBuffered()
+{
+    if (announced_)
+        return;
+    announced_ = true;
+    QTimer::singleShot(0, context_, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired())
+            return;
+        announced_ = false;
+        if (!ended_ && open_ && buffered() > 0 && callbacks_.readable)
+            callbacks_.readable();
+    });
+}
+
+long FdChannel::fill()
+{
+    block_.resize(kBlockSize);
+    served_ = filled_ = 0;
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n > 0) {
+        filled_ = static_cast<std::size_t>(n);
         return static_cast<long>(n);
+    }
     if (n == 0) {
         end("end of stream");
         return 0;
@@ -114,9 +154,12 @@ void FdChannel::onWritable()
         callbacks_.writable();
 }
 
-// Readable with nothing to read: the peer closed or the device hung up.
+// Readable with nothing to read: the peer closed or the device hung up. Bytes still in the
+// block are read first.
 bool FdChannel::atEnd() const
 {
+    if (buffered() > 0)
+        return false;
     const short events = pollNow(fd_, POLLIN);
     int pending = 0;
     const bool empty = ::ioctl(fd_, FIONREAD, &pending) != 0 || pending == 0;

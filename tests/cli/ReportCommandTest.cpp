@@ -108,6 +108,29 @@ TEST_F(ReportCommandTest, ExportCsvWritesWhatIconvReadsBackAsTheReport)
               golden("report_two_measures.txt"));
 }
 
+TEST_F(ReportCommandTest, ExportPdfWritesTheOnePageReport)
+{
+    const CommandRun run = cli("export 4 --pdf");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string path = run.out.substr(0, run.out.find('\n'));
+    EXPECT_TRUE(std::regex_match(path, std::regex(documents.folder().string() + "/[0-9]{14}\\.pdf"))) << path;
+    const CommandRun info = CommandRun::run("pdfinfo " + CommandRun::quote(path));
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Page size:       612 x 792 pts"), std::string::npos) << info.out;
+    // The report's texts, in order (pdftotext narrows the runs of spaces).
+    const std::string text = CommandRun::run("pdftotext -layout " + CommandRun::quote(path) + " -").out;
+    std::size_t at = 0;
+    for (const char* expected : {"Name", "Tarsel Elektro", "Data Name", "EARTH", "x1 0° 30mA AC", "18.4ms"}) {
+        at = text.find(expected, at);
+        EXPECT_NE(at, std::string::npos) << expected << " in\n" << text;
+    }
+
+    const auto named = scratch.folder() / "plant.pdf";
+    const CommandRun output = cli("export 4 --pdf --output " + CommandRun::quote(named.string()));
+    EXPECT_EQ(output.exitCode, 0) << output.err;
+    EXPECT_EQ(contents(named).substr(0, 5), "%PDF-");
+}
+
 TEST_F(ReportCommandTest, ErrorsAreOneLineWithTheirExitCode)
 {
     struct Case {

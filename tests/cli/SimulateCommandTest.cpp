@@ -104,12 +104,21 @@ int connectLoopback(int port)
 TEST(SimulateCommand, WritesTheScenarioToStandardOutputAndStopsAfterCount)
 {
     test::ensureApplication();
-    QProcess process;
-    process.start(kCli, toArguments({"--scenario", "rcdauto", "--seed", "5", "--rate", "2000", "--count", "60"}));
-    ASSERT_TRUE(process.waitForFinished(kDeadlineMs));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    const QByteArray out = process.readAllStandardOutput();
-    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), test::simulatedBytes("rcdauto", 5, 60));
+    // "max" sends without pacing: a count of frames that would take minutes at any small rate.
+    const struct {
+        const char* rate;
+        std::size_t count;
+    } cases[] = {{"2000", 60}, {"max", 200000}};
+    for (const auto& c : cases) {
+        QProcess process;
+        process.start(kCli, toArguments({"--scenario", "rcdauto", "--seed", "5", "--rate", c.rate, "--count",
+                                         std::to_string(c.count)}));
+        ASSERT_TRUE(process.waitForFinished(kDeadlineMs)) << c.rate;
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QByteArray out = process.readAllStandardOutput();
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), test::simulatedBytes("rcdauto", 5, c.count))
+            << c.rate;
+    }
 }
 
 struct UsageCase {

@@ -65,6 +65,18 @@ class VerdictCommands(unittest.TestCase):
         self.assertNotIn("verdict", plain[0])
         self.assertEqual([{k: v for k, v in r.items() if k != "verdict"} for r in records], plain)
 
+    def test_the_verdict_settings_are_set_with_the_settings_command(self):
+        loop = frame("5", (0, 0, 0, 0, 0), ((110, 0x02), (61, 0x11), (0, 0), (0, 0)), test_state=0x04)
+        text = (loop.hex() + "\n").encode()
+        self.assertIsNone(self.lines("decode", "--frame", "--verdict", stdin=text)[0]["verdict"]["result"])
+        for key, value in (("protectiveDevice", "B32"), ("breakingCapacity", "6")):
+            done = subprocess.run([CLI, "settings", key, value], capture_output=True, env=self.env, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+        verdict = self.lines("decode", "--frame", "--verdict", stdin=text)[0]["verdict"]
+        self.assertEqual((verdict["result"], verdict["rule"]), ("fail", "Zs ≤ 1.09 Ω (B32, 80 % of 1.37 Ω)"))
+        self.assertEqual(verdict["value"], 1.1)
+        self.assertEqual([(c["result"], c["rule"]) for c in verdict["checks"]], [("fail", "PFC ≤ 6.0 kA")])
+
     def test_texts_judges_the_auto_sequence_over_the_table(self):
         steps = [(300, 0x80), (300, 0x81), (28, 2), (31, 3), (41, 6), (14, 7)]  # ×½ steps did not trip
         data = rcd_auto(0, 0x40)

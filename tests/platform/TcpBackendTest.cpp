@@ -1,5 +1,6 @@
 #include "platform/accessory/AccessoryBackend.h"
 #include "platform/accessory/EASession.h"
+#include "platform/accessory/InputStream.h"
 #include "tests/platform/support/AccessoryFixture.h"
 #include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/NotificationRecorder.h"
@@ -114,6 +115,54 @@ TEST_F(TcpBackendTest, WritesReachThePeer)
     const std::uint8_t hello[] = {'h', 'i'};
     ASSERT_EQ(collector.session().outputStream()->write(hello, 2), 2);
     EXPECT_EQ(peer.receive(2), (std::vector<std::uint8_t>{'h', 'i'}));
+}
+
+// Takes one small chunk per bytes-available event, and notes how much it had at the end.
+class OneChunkReader : public test::StreamCollector {
+public:
+    using StreamCollector::StreamCollector;
+    void stream(Stream& stream, StreamEvent event) override
+    {
+        ++events[event];
+        if (event == StreamEvent::EndEncountered)
+            bytesAtEnd = bytes.size();
+        if (event != StreamEvent::HasBytesAvailable)
+            return;
+        std::uint8_t chunk[128];
+        const long n = static_cast<InputStream&>(stream).read(chunk, sizeof chunk);
+        if (n > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    std::size_t bytesAtEnd = 0;
+};
+
+// The channel reads large blocks and serves small reads from them: bytes a reader left in the
+// block are announced again even when the peer sends nothing more, and a peer's close ends the
+// session only after its last byte was read.
+TEST_F(TcpBackendTest, AReaderTakingOneChunkPerEventGetsEveryByteBeforeTheEnd)
+{
+    test::LoopbackPeer peer;
+    addUri(peer.uri());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 1; }));
+    OneChunkReader reader(EASession::initWithAccessory(accessoryOf(connects.received[0]), kTesterProtocol));
+    std::vector<std::uint8_t> sent(3 * 64 * 1024 + 1000);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    const auto send = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; at += 16 * 1024) {
+            ASSERT_TRUE(peer.write({sent.begin() + long(at), sent.begin() + long(std::min(to, at + 16 * 1024))}));
+            test::processPending();
+        }
+    };
+    const std::size_t half = sent.size() / 2;
+    send(0, half);
+    ASSERT_TRUE(waitUntil([&] { return reader.bytes.size() == half; })) << reader.bytes.size();
+    send(half, sent.size());
+    peer.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return reader.events[StreamEvent::EndEncountered] == 1; })) << reader.bytes.size();
+    EXPECT_EQ(reader.bytesAtEnd, sent.size());
+    EXPECT_TRUE(reader.bytes == sent);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,6 +127,84 @@ TEST_F(UserDefaultsTest, ASettingsPathThatIsNotARegularFileIsIgnoredWithOneLogLi
     }
     EXPECT_EQ(loading.get(), 0);
     EXPECT_EQ(logged_, std::vector<std::string>{"user defaults: ignoring " + file_.string() + ": not a regular file"});
+}
+
+TEST_F(UserDefaultsTest, TextsSurviveARestartWhateverTheyHold)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"mailServer", "smtp://127.0.0.1:2525"},
+        {"mailUser", ""},
+        {"quotes", "say \"hi\" = \"\""},
+        {"backslashes", "C:\\dir\\"},
+        {"lines", "one\ntwo\r\nthree\n"},
+        {"digits", "007"},
+        {"utf8", "Ω 25°C 测试"},
+        {"key=\"odd", "value=\"with\" quotes"},
+    };
+    {
+        UserDefaults defaults(file_);
+        defaults.setInteger(3, "bluestate");
+        for (const auto& [key, value] : cases)
+            defaults.setString(value, key);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    UserDefaults restarted(file_);
+    for (const auto& [key, value] : cases)
+        EXPECT_EQ(restarted.stringForKey(key), value) << key;
+    EXPECT_EQ(restarted.integerForKey("bluestate"), 3);
+    EXPECT_EQ(restarted.keys().size(), cases.size() + 1);
+    EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(UserDefaultsTest, IntegersAndTextsReadEachOther)
+{
+    UserDefaults defaults(file_);
+    defaults.setInteger(-12, "number");
+    defaults.setString("42", "numeric text");
+    defaults.setString("4x", "other text");
+    EXPECT_EQ(defaults.stringForKey("number"), "-12");
+    EXPECT_EQ(defaults.integerForKey("numeric text"), 42);
+    EXPECT_EQ(defaults.integerForKey("other text"), 0);
+    EXPECT_FALSE(defaults.stringForKey("missing"));
+    EXPECT_TRUE(defaults.holdsInteger("number"));
+    EXPECT_FALSE(defaults.holdsInteger("numeric text"));
+}
+
+TEST_F(UserDefaultsTest, RemovedKeysReadAsNeverWrittenAfterARestart)
+{
+    {
+        UserDefaults defaults(file_);
+        defaults.setString("smtp://mail.example:587", "mailServer");
+        defaults.setInteger(1, "firstiZan");
+        ASSERT_TRUE(defaults.synchronize());
+        defaults.removeObjectForKey("mailServer");
+        defaults.removeObjectForKey("never there");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    UserDefaults restarted(file_);
+    EXPECT_FALSE(restarted.stringForKey("mailServer"));
+    EXPECT_TRUE(restarted.boolForKey("firstiZan"));
+    EXPECT_EQ(restarted.keys(), std::vector<std::string>{"firstiZan"});
+}
+
+TEST_F(UserDefaultsTest, FileKeepsIntegerLinesAndSkipsBrokenTexts)
+{
+    std::filesystem::create_directories(file_.parent_path());
+    std::ofstream(file_) << "bluestate=1\nname=\"a\\\"b\"\nopen=\"unterminated\nstray=\"a\"b\"\nescape=\"\\q\"\n";
+    UserDefaults defaults(file_);
+    EXPECT_EQ(defaults.integerForKey("bluestate"), 1);
+    EXPECT_EQ(defaults.stringForKey("name"), "a\"b");
+    EXPECT_FALSE(defaults.stringForKey("open"));
+    EXPECT_FALSE(defaults.stringForKey("stray"));
+    EXPECT_FALSE(defaults.stringForKey("escape"));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("skipped 3 bad lines"), std::string::npos) << logged_[0];
+
+    defaults.setString("x", "text");
+    ASSERT_TRUE(defaults.synchronize());
+    std::ifstream in(file_);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "bluestate=1\nname=\"a\\\"b\"\ntext=\"x\"\n");
 }
 
 TEST_F(UserDefaultsTest, AWriteUnderAPathThatIsAFileFails)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <array>
 
 namespace norvalis {
@@ -106,6 +108,56 @@ TEST_F(SimAccessoryBackendTest, WritesAreDroppedAndCloseStopsTheStream)
     ASSERT_TRUE(test::waitUntil([&] { return ticks >= 20; }));
     EXPECT_EQ(readable, readableAtClose);
     EXPECT_FALSE(backend->hasBytesAvailable());
+}
+
+// The first reading comes as the session opens, not a period later; a rate above the timer's
+// one tick a millisecond is kept by sending the frames due on each tick; "max" fills the
+// buffer. Each case streams the scenario from its first frame.
+TEST_F(SimAccessoryBackendTest, PacingSendsTheFirstFrameAtOnceAndKeepsHighRates)
+{
+    {
+        auto slow = make("sim:loop@0.2"); // a frame every five seconds
+        ASSERT_TRUE(slow);
+        startAndCount(*slow);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(slow->open());
+        ASSERT_TRUE(test::waitUntil([&] { return slow->hasBytesAvailable(); }));
+        EXPECT_LT(clock.elapsed(), 4000);
+        drain(*slow);
+        EXPECT_EQ(received.size(), 36u);
+        EXPECT_EQ(test::matchRun(received, test::simulatedBytes("loop", 1, 1)), 0);
+        EXPECT_GE(writable, 1);
+    }
+    {
+        received.clear();
+        auto fast = make("sim:loop@5000");
+        ASSERT_TRUE(fast);
+        startAndCount(*fast);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(fast->open());
+        ASSERT_TRUE(test::waitUntil([&] {
+            drain(*fast);
+            return clock.elapsed() >= 300;
+        }));
+        drain(*fast);
+        // At most one frame a tick would give at most one a millisecond.
+        EXPECT_GT(received.size() / 36, static_cast<std::size_t>(clock.elapsed()) * 2);
+        EXPECT_EQ(test::matchRun(received, test::simulatedBytes("loop", 1, received.size() / 36)), 0);
+    }
+    {
+        received.clear();
+        auto fastest = make("sim:loop@max");
+        ASSERT_TRUE(fastest);
+        startAndCount(*fastest);
+        ASSERT_TRUE(fastest->open());
+        ASSERT_TRUE(test::waitUntil([&] { return fastest->hasBytesAvailable(); }));
+        drain(*fastest);
+        EXPECT_GT(received.size(), SimAccessoryBackend::kBufferLimit - 36);
+        EXPECT_LE(received.size(), SimAccessoryBackend::kBufferLimit);
+        EXPECT_EQ(test::matchRun(received, test::simulatedBytes("loop", 1, received.size() / 36)), 0);
+    }
 }
 
 } // namespace

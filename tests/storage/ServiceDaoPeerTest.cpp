@@ -52,7 +52,8 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
     const auto [schema, schemaStatus] = runCommand("sqlite3 -batch " + file + " .schema");
     ASSERT_EQ(schemaStatus, 0);
     // SQLite keeps each statement as written, less IF NOT EXISTS; sqlite_sequence is its own
-    // bookkeeping of the AUTOINCREMENT keys. The two original tables come first, unchanged.
+    // bookkeeping of the AUTOINCREMENT keys. The index finds a record's measurements; the two
+    // original tables stand unchanged, the frame table beside them.
     EXPECT_EQ(schema,
               "CREATE TABLE measurefrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,recordId INTEGER, "
               "dataName varchar(30), function varchar(30), parameters varchar(30), result varchar(30), "
@@ -61,6 +62,7 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
               "CREATE TABLE recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,company varchar(30), "
               "operators varchar(30), addres varchar(30), startTime varchar(30), endTime varchar(20), "
               "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30));\n"
+              "CREATE INDEX measurefrom_recordId ON measurefrom (recordId);\n"
               "CREATE TABLE captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
               "frame TEXT NOT NULL, receivedAt TEXT NOT NULL);\n");
     EXPECT_EQ(runCommand("sqlite3 -batch " + file + " 'PRAGMA integrity_check'"), std::make_pair(std::string("ok\n"), 0));

@@ -111,6 +111,37 @@ TEST(ServiceDaoSchemaTest, IdsBeyondThirtyTwoBitsReadBackWhole)
     EXPECT_EQ(dao.findMeasureofDataId(big + 1).size(), 0u);
 }
 
+// A writer adds the recordId index to a file made without it (by an older version or another
+// program), so a record's measurements are found without a full scan; a read-only opener
+// changes nothing.
+TEST(ServiceDaoSchemaTest, AWriterIndexesTheRecordIdOfAFileWithoutItAndAReaderDoesNot)
+{
+    TempDocuments documents;
+    std::ofstream(documents.database()).close();
+    {
+        PeerConnection peer(documents.database());
+        ASSERT_TRUE(peer.exec("CREATE TABLE measurefrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,recordId INTEGER, "
+                              "dataName varchar(30), function varchar(30), parameters varchar(30), result varchar(30), "
+                              "dateTime varchar(30), comments varchar(30), recordName varchar(30))"));
+    }
+    const auto indexes = [&] {
+        PeerConnection peer(documents.database());
+        return peer.scalar("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'measurefrom' "
+                           "AND sql IS NOT NULL");
+    };
+    {
+        ServiceDao reader(documents.database(), ServiceDao::Access::ReadOnly);
+        EXPECT_TRUE(reader.findMeasureofId(1).empty());
+        EXPECT_TRUE(reader.lastError().empty()) << reader.lastError();
+    }
+    EXPECT_EQ(indexes(), "");
+
+    ServiceDao dao(documents.database());
+    ASSERT_TRUE(dao.isOpen());
+    EXPECT_EQ(indexes(), "measurefrom_recordId");
+    EXPECT_TRUE(dao.findMeasureofId(1).empty());
+}
+
 TEST(ServiceDaoSchemaTest, TheDatabaseAndFolderAreCreatedForTheirOwnerOnlyWhateverTheUmask)
 {
     const ScopedUmask open(0);

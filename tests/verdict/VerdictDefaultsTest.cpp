@@ -1,10 +1,14 @@
 #include "verdict/VerdictDefaults.h"
 
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,26 @@ TEST(VerdictDefaults, ANumberThatDoesNotReadIsLeftUnsetAndLogged)
         const bool blank = std::string(c.text).empty();
         EXPECT_EQ(log.size(), c.reads || blank ? 0u : 2u) << '"' << c.text << '"';
     }
+}
+
+TEST(VerdictDefaults, LoadsTheTextsOfTheStandardUserDefaults)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("verdict-defaults-" + std::to_string(::getpid()) + ".conf");
+    {
+        UserDefaults& defaults = UserDefaults::resetStandardUserDefaults(file);
+        defaults.setString("B32", "protectiveDevice");
+        defaults.setString("6", "breakingCapacity");
+        defaults.setInteger(100, "rcdRatedCurrent"); // a value stored as a number reads as its text
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    UserDefaults::resetStandardUserDefaults(file);
+    const VerdictSettings settings = VerdictDefaults::load();
+    EXPECT_EQ(settings.protectiveDevice, "B32");
+    EXPECT_EQ(settings.breakingCapacity, 6.0);
+    EXPECT_FALSE(settings.continuityMax);
+    EXPECT_EQ(settings.rcdRatedCurrent, 100.0);
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "history/model/RecordReport.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonMenu.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
@@ -104,11 +105,13 @@ TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
     screenshot("record-report.png");
 }
 
-TEST_F(ReportScreenTest, ShareWritesTheCsvAndSaysSo)
+TEST_F(ReportScreenTest, ExportToCsvWritesTheCsvAndSaysSo)
 {
     const std::int64_t id = storeRecord("Plant room", 2);
     HistoryViewController& report = openReport(id);
     tap(*report.shareButton());
+    ASSERT_NE(report.exportMenu(), nullptr);
+    report.exportMenu()->tapButton(HistoryViewController::kExportCsv);
 
     ui::Alert* alert = ui::Alert::current();
     ASSERT_NE(alert, nullptr);

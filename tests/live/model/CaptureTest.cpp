@@ -1,6 +1,7 @@
 #include "live/model/DisplayModel.h"
 #include "live/model/MeasurementCapture.h"
 #include "live/model/RcdSequence.h"
+#include "live/model/SessionRowHeights.h"
 #include "live/model/SessionTableLayout.h"
 #include "platform/SharedState.h"
 #include "storage/ServiceDao.h"
@@ -275,4 +276,44 @@ TEST(CellHeight, measuresTheLongerTextInTheCellFont)
 }
 
 } // namespace
+// Kept heights follow the rows: a row whose texts changed (a new session after clearing, a
+// shortened table) is measured again, an unchanged one keeps its height.
+TEST(CellHeight, keptRowHeightsFollowTheRowsTexts)
+{
+    const std::string wide(40, 'M'), narrow(40, 'i');
+    const auto row = [](const std::string& parameters, const std::string& result) {
+        CaptureRow captured;
+        captured.parameters = parameters;
+        captured.result = result;
+        return captured;
+    };
+    const float wideHeight = SessionTableLayout::getCellHeight("", wide);
+    const float narrowHeight = SessionTableLayout::getCellHeight("", narrow);
+    ASSERT_NE(wideHeight, narrowHeight);
+
+    SessionRowHeights heights;
+    EXPECT_EQ(heights.heightOf(0, row("", wide)), wideHeight);
+    EXPECT_EQ(heights.heightOf(2, row("", "25.3MΩ,512V")), 20.0f) << "a row beyond the known ones";
+    EXPECT_EQ(heights.heightOf(1, row(narrow, "")), narrowHeight);
+    EXPECT_EQ(heights.heightOf(0, row("", wide)), wideHeight);
+    const struct {
+        std::size_t index;
+        CaptureRow row;
+        float height;
+    } changes[] = {
+        {0, row("", narrow), narrowHeight},       // result changed
+        {0, row(wide, narrow), narrowHeight},     // parameters changed, result still longer on a tie
+        {0, row(wide + "M", narrow), wideHeight}, // parameters now longer
+        {1, row(narrow, wide), wideHeight},
+    };
+    for (const auto& change : changes)
+        EXPECT_EQ(heights.heightOf(change.index, change.row), change.height) << change.index;
+
+    heights.keepFirst(1);
+    EXPECT_EQ(heights.heightOf(0, row(wide + "M", narrow)), wideHeight);
+    EXPECT_EQ(heights.heightOf(1, row("", narrow)), narrowHeight);
+    heights.keepFirst(0);
+    EXPECT_EQ(heights.heightOf(0, row("", "")), 20.0f);
+}
+
 } // namespace norvalis

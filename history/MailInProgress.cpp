@@ -1,0 +1,7 @@
+#include "history/MailInProgress.h"
+
+namespace norvalis {
+
+bool mailInProgress = false;
+
+} // namespace norvalis

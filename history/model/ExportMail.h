@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/mail/MailMessage.h"
+
+#include <string>
+
+namespace norvalis {
+
+// The export mail of a record's report: to "-" (the user fills in the address), the record's
+// project name as subject, a short HTML body and the CSV file attached as "text/csv".
+class ExportMail {
+public:
+    static constexpr const char* kRecipient = "-";
+    static constexpr const char* kBody = "<H5>Norvalis Safety Tester</H5>";
+    static constexpr const char* kAttachmentType = "text/csv";
+
+    // `csvBytes` are the bytes of the CSV file named timeStr + ".csv".
+    static MailMessage message(const std::string& mailTitle, const std::string& timeStr, const std::string& csvBytes);
+};
+
+} // namespace norvalis

@@ -1,0 +1,118 @@
+#include "platform/mail/MailAccount.h"
+
+#include "platform/UserDefaults.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvalis {
+
+const char* const MailAccount::kHowToSetUp =
+    "mail: no mail account is set; set one with: norvalis-cli settings mailServer smtps://HOST:465 "
+    "(or smtp://HOST:587), norvalis-cli settings mailFrom ADDRESS, norvalis-cli settings mailUser LOGIN, "
+    "and give the password in $NORVALIS_SMTP_PASSWORD or a file named by mailPasswordFile";
+
+namespace {
+
+std::string urlPart(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        return {};
+    std::string out = text;
+    curl_free(text);
+    return out;
+}
+
+// Reads the whole file through an already opened descriptor; the trailing line break that
+// editors add is not part of the password.
+std::optional<std::string> readPassword(int fd)
+{
+    std::string text;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::optional<MailAccount> MailAccount::fromDefaults(const UserDefaults& defaults)
+{
+    const std::optional<std::string> server = defaults.stringForKey("mailServer");
+    if (!server || server->empty())
+        return std::nullopt;
+    MailAccount account;
+    account.server = *server;
+    account.from = defaults.stringForKey("mailFrom").value_or("");
+    account.user = defaults.stringForKey("mailUser").value_or("");
+    if (const auto file = defaults.stringForKey("mailPasswordFile"); file && !file->empty())
+        account.passwordFile = *file;
+    return account;
+}
+
+std::string MailAccount::serverProblem(const std::string& text)
+{
+    CURLU* url = curl_url();
+    if (!url)
+        return "out of memory";
+    std::string problem;
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+        problem = "not a URL";
+    } else {
+        const std::string scheme = urlPart(url, CURLUPART_SCHEME);
+        if (scheme != "smtp" && scheme != "smtps")
+            problem = "the scheme must be smtp:// or smtps://";
+        else if (urlPart(url, CURLUPART_HOST).empty())
+            problem = "no host";
+        else if (!urlPart(url, CURLUPART_USER).empty() || !urlPart(url, CURLUPART_PASSWORD).empty())
+            problem = "put the login in mailUser and the password outside the settings, not in the URL";
+    }
+    curl_url_cleanup(url);
+    return problem;
+}
+
+MailAccount::Password MailAccount::password() const
+{
+    if (user.empty())
+        return {std::string(), {}};
+    if (const char* fromEnvironment = std::getenv("NORVALIS_SMTP_PASSWORD"); fromEnvironment && *fromEnvironment)
+        return {std::string(fromEnvironment), {}};
+    if (!passwordFile)
+        return {std::nullopt, "no password for mail user " + user
+                                  + ": set $NORVALIS_SMTP_PASSWORD or name a file with mailPasswordFile"};
+    const std::string name = passwordFile->string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {std::nullopt, "cannot open the password file " + name + ": " + std::strerror(errno)};
+    struct stat status {};
+    std::optional<std::string> value;
+    std::string problem;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        problem = "the password file " + name + " is not a regular file";
+    else if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        problem = "the password file " + name + " may be read by others than its owner; refused (chmod 600 " + name
+                  + ")";
+    else if (!(value = readPassword(fd)))
+        problem = "cannot read the password file " + name + ": " + std::strerror(errno);
+    ::close(fd);
+    return {problem.empty() ? value : std::nullopt, problem};
+}
+
+} // namespace norvalis

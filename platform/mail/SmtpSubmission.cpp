@@ -1,0 +1,160 @@
+#include "platform/mail/SmtpSubmission.h"
+
+#include "platform/Log.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace norvalis {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 15;
+constexpr long kTimeoutSeconds = 120;
+
+struct Upload {
+    const std::string* text;
+    std::size_t done = 0;
+};
+
+std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* user)
+{
+    auto* upload = static_cast<Upload*>(user);
+    const std::size_t n = std::min(size * count, upload->text->size() - upload->done);
+    std::memcpy(buffer, upload->text->data() + upload->done, n);
+    upload->done += n;
+    return n;
+}
+
+// Keeps the server's last error reply (4xx, 5xx). Only incoming protocol lines are looked at:
+// outgoing ones carry the login.
+int keepServerReply(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
+{
+    if (type == CURLINFO_HEADER_IN && size > 0 && (data[0] == '4' || data[0] == '5')) {
+        std::string line(data, size);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        *static_cast<std::string*>(user) = line;
+    }
+    return 0;
+}
+
+std::string hostOf(const std::string& text)
+{
+    CURLU* url = curl_url();
+    std::string host;
+    char* part = nullptr;
+    if (url && curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK
+        && curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+        host = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(url);
+    return host;
+}
+
+bool isSmtpsUrl(const std::string& url)
+{
+    return url.rfind("smtps://", 0) == 0 || url.rfind("SMTPS://", 0) == 0;
+}
+
+struct CurlSlist {
+    curl_slist* list = nullptr;
+    ~CurlSlist() { curl_slist_free_all(list); }
+};
+
+SmtpResult failed(std::string reason)
+{
+    Log::line("mail: not sent: " + reason);
+    return {false, std::move(reason)};
+}
+
+} // namespace
+
+bool SmtpSubmission::isLoopbackServer(const std::string& url)
+{
+    std::string host = hostOf(url);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host == "localhost")
+        return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+SmtpResult SmtpSubmission::send(const MailAccount& account, const MailMessage& message)
+{
+    if (const std::string problem = MailAccount::serverProblem(account.server); !problem.empty())
+        return failed("mailServer " + account.server + ": " + problem);
+    const std::string sender = MailMessage::envelopeAddress(account.from);
+    if (sender.empty())
+        return failed("mailFrom is not a usable sender address: \"" + account.from + "\"");
+    CurlSlist recipients;
+    for (const std::string& to : message.to) {
+        const std::string address = MailMessage::envelopeAddress(to);
+        if (address.empty())
+            return failed("not a usable recipient address: \"" + to + "\"");
+        recipients.list = curl_slist_append(recipients.list, ("<" + address + ">").c_str());
+    }
+    if (!recipients.list)
+        return failed("the mail has no recipient");
+    const MailAccount::Password password = account.password();
+    if (!password.value)
+        return failed(password.problem);
+
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return failed("cannot start libcurl");
+    const std::string text = message.toRfc5322();
+    Upload upload{&text};
+    std::string serverReply;
+    char error[CURL_ERROR_SIZE] = {};
+    const bool plainAllowed = !isSmtpsUrl(account.server) && isLoopbackServer(account.server);
+    curl_easy_setopt(curl, CURLOPT_URL, account.server.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, plainAllowed ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!account.user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.value->c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + sender + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.list);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &keepServerReply);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &serverReply);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L); // into keepServerReply, never to the terminal
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (code == CURLE_OK) {
+        Log::line("mail: sent through " + account.server);
+        return {true, {}};
+    }
+    std::string reason = *error ? error : curl_easy_strerror(code);
+    if (code == CURLE_USE_SSL_FAILED)
+        reason += " (the server offers no STARTTLS; nothing was sent)";
+    if (!serverReply.empty())
+        reason += "; server said: " + serverReply;
+    return failed(reason);
+}
+
+} // namespace norvalis

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/mail/MailAccount.h"
+#include "platform/mail/MailMessage.h"
+#include "platform/mail/SmtpResult.h"
+
+#include <string>
+
+namespace norvalis {
+
+// Hands a mail to the account's SMTP server through libcurl and waits for the answer.
+// - smtps:// is TLS from the start; smtp:// to any host but loopback must switch to TLS with
+//   STARTTLS before anything else, so a server that does not offer it gets no login and no
+//   mail. Certificates and host names are checked.
+// - smtp:// to loopback (127.0.0.0/8, ::1, localhost) stays plain: nothing leaves the machine.
+// - The password is given to libcurl only; the protocol trace kept for the reason holds the
+//   server's replies alone.
+class SmtpSubmission {
+public:
+    static SmtpResult send(const MailAccount& account, const MailMessage& message);
+
+    // Whether the host of an smtp:// or smtps:// URL is a loopback address.
+    static bool isLoopbackServer(const std::string& url);
+};
+
+} // namespace norvalis

@@ -1,0 +1,288 @@
+// The report's export menu and what follows each choice: the PDF, the CSV, and the export mail
+// through the composer to a real SMTP server on loopback, with each result's alert and "OK".
+#include "history/HistorySelection.h"
+#include "history/HistoryViewController.h"
+#include "history/MailInProgress.h"
+#include "history/model/CsvExport.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonMenu.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/platform/support/ReceivedMail.h"
+#include "tests/platform/support/SmtpTestServer.h"
+#include "tests/platform/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace norvalis::test {
+namespace {
+
+std::vector<std::filesystem::path> filesWith(const std::filesystem::path& folder, const char* extension)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == extension)
+            found.push_back(entry.path());
+    return found;
+}
+
+std::string contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportMenuScreenTest : public HistoryScreenTest {
+protected:
+    void SetUp() override
+    {
+        HistoryScreenTest::SetUp();
+        mailInProgress = false;
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        mailInProgress = false;
+        HistoryScreenTest::TearDown();
+    }
+    HistoryViewController& openReport()
+    {
+        root_ = &showRoot<ui::Screen>();
+        showWindow();
+        selectedRecordId = storeRecord("Plant room", 2);
+        report_ = new HistoryViewController;
+        root_->presentModal(report_, false);
+        return *report_;
+    }
+    // A real SMTP server on loopback as the account of the settings.
+    void startServer(const std::vector<std::string>& options = {})
+    {
+        server_ = std::make_unique<SmtpTestServer>("127.0.0.1", mail_.path() / "maildir", options);
+        ASSERT_GT(server_->port(), 0);
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setString("smtp://127.0.0.1:" + std::to_string(server_->port()), "mailServer");
+        defaults.setString("tester@example.org", "mailFrom");
+    }
+    // Taps the share button, then the menu's button `index`.
+    void choose(int index)
+    {
+        ui::test::click(*report_->shareButton(), report_->shareButton()->rect().center());
+        ui::ButtonMenu* menu = report_->exportMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        QPushButton* button = menu->button(index);
+        ui::test::click(*button, button->rect().center());
+    }
+    ui::MailComposeViewController* composer() const
+    {
+        return report_ ? dynamic_cast<ui::MailComposeViewController*>(report_->presentedScreen()) : nullptr;
+    }
+    // The message of the alert showing, tapping its "OK"; empty when none shows.
+    std::string answerAlert()
+    {
+        ui::Alert* alert = ui::Alert::current();
+        if (!alert)
+            return {};
+        const std::string message = alert->message().toStdString();
+        EXPECT_EQ(alert->title(), "Tips");
+        EXPECT_EQ(alert->buttonTitle(), "OK");
+        ui::test::click(*alert->button(), alert->button()->rect().center());
+        flushDeletes();
+        return message;
+    }
+    bool reportIsOpen() const { return report_ && (top() == report_ || top()->presentingScreen() == report_); }
+
+    ui::Screen* root_ = nullptr;
+    QPointer<HistoryViewController> report_; // gone once "OK" has closed the report
+    TemporaryFolder mail_; // not a TempDocuments: that would become the documents folder
+    std::unique_ptr<SmtpTestServer> server_;
+};
+
+TEST_F(ExportMenuScreenTest, ShareShowsTheFourChoicesAndCancelDoesNothing)
+{
+    openReport();
+    choose(HistoryViewController::kCancel);
+    ui::ButtonMenu* menu = report_->exportMenu();
+    ASSERT_EQ(menu->numberOfButtons(), 4);
+    EXPECT_EQ(menu->cancelIndex(), 3);
+    const char* titles[] = {"Email", "Export to CSV", "Export to PDF", "Cancel"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(menu->button(i)->text(), titles[i]);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_EQ(top(), report_);
+
+    ui::test::click(*report_->shareButton(), report_->shareButton()->rect().center());
+    EXPECT_EQ(report_->exportMenu(), menu); // made once, shown again
+    screenshot("export-menu.png");
+}
+
+TEST_F(ExportMenuScreenTest, ExportToPdfWritesTheReportAndOkOnlyClosesTheAlert)
+{
+    openReport();
+    mailInProgress = true; // left by an earlier mail
+    choose(HistoryViewController::kExportPdf);
+    EXPECT_FALSE(mailInProgress);
+    const std::vector<std::filesystem::path> pdfs = filesWith(documents.folder(), ".pdf");
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(pdfs[0].stem().string().size(), 14u);
+    EXPECT_EQ(contents(pdfs[0]).substr(0, 5), "%PDF-");
+    EXPECT_EQ(report_->getPDFHeight(), 120 + 2 * 20);
+    EXPECT_EQ(answerAlert(), "Save the file success");
+    EXPECT_EQ(top(), report_);
+}
+
+TEST_F(ExportMenuScreenTest, WithoutAnAccountEmailComposesNothing)
+{
+    openReport();
+    choose(HistoryViewController::kEmail);
+    EXPECT_TRUE(mailInProgress);
+    EXPECT_EQ(composer(), nullptr);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_NE(logIndex("norvalis-cli settings mailServer"), -1);
+    EXPECT_TRUE(std::filesystem::exists(report_->deletefile())); // the CSV was written, and stays
+    EXPECT_TRUE(filesWith(documents.folder(), ".csv").empty());
+}
+
+TEST_F(ExportMenuScreenTest, ASentMailCarriesTheCsvAndOkClosesTheComposerOnly)
+{
+    startServer();
+    openReport();
+    choose(HistoryViewController::kEmail);
+    ui::MailComposeViewController* mailComposer = composer();
+    ASSERT_NE(mailComposer, nullptr);
+    EXPECT_EQ(mailComposer->toField()->text(), "-");
+    EXPECT_EQ(mailComposer->subjectField()->text(), "Plant room");
+    const std::string csv = report_->deletefile();
+    EXPECT_EQ(std::filesystem::path(csv).filename().string(), report_->timeStr() + ".csv");
+    EXPECT_NE(std::filesystem::path(csv).parent_path(), documents.folder());
+    EXPECT_EQ(std::filesystem::status(std::filesystem::path(csv).parent_path()).permissions()
+                  & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    screenshot("export-mail-composer.png");
+
+    mailComposer->toField()->selectAll();
+    QTest::keyClicks(mailComposer->toField(), QStringLiteral("site@example.org"));
+    ui::test::click(*mailComposer->sendButton(), mailComposer->sendButton()->rect().center());
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    EXPECT_EQ(composer(), mailComposer); // stays open under the alert
+    EXPECT_EQ(answerAlert(), "Mail sent successfully");
+    EXPECT_EQ(composer(), nullptr);
+    EXPECT_EQ(top(), report_);
+
+    const std::vector<QJsonObject> mails = receivedMail(mail_.path() / "maildir");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0]["subject"].toString(), QStringLiteral("Plant room"));
+    const QJsonObject attachment = mails[0]["attachments"].toArray()[0].toObject();
+    EXPECT_EQ(attachment["name"].toString().toStdString(), report_->timeStr() + ".csv");
+    EXPECT_EQ(attachment["type"].toString(), QStringLiteral("text/csv"));
+    EXPECT_EQ(QByteArray::fromHex(attachment["hex"].toString().toLatin1()).toStdString(),
+              CsvExport::bytes(report_->export_str()));
+}
+
+TEST_F(ExportMenuScreenTest, EachMailResultHasItsAlertAndItsOk)
+{
+    struct Case {
+        const char* name;
+        const char* button; // of the composer
+        const char* message;
+        bool composerOpenUnderAlert;
+        bool reportOpenAfterOk;
+    };
+    const Case cases[] = {
+        {"cancelled", "Cancel", "Mail Send Cancel", false, false},
+        {"saved", "Save", "Mail saved successfully", false, false},
+        {"failed", "Send", "Failed to send mail", true, true},
+    };
+    startServer({"--refuse=-@example.org"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openReport();
+        choose(HistoryViewController::kEmail);
+        ui::MailComposeViewController* mailComposer = composer();
+        ASSERT_NE(mailComposer, nullptr);
+        const std::string csv = report_->deletefile();
+        QPushButton* button = std::string(c.button) == "Cancel" ? mailComposer->cancelButton()
+                              : std::string(c.button) == "Save" ? mailComposer->saveButton()
+                                                                : mailComposer->sendButton();
+        ui::test::click(*button, button->rect().center());
+        EXPECT_FALSE(std::filesystem::exists(csv));
+        EXPECT_EQ(composer() != nullptr, c.composerOpenUnderAlert);
+        EXPECT_EQ(answerAlert(), c.message);
+        EXPECT_EQ(composer(), nullptr);
+        EXPECT_EQ(reportIsOpen(), c.reportOpenAfterOk);
+        EXPECT_EQ(top() == root_, !c.reportOpenAfterOk);
+    }
+    EXPECT_EQ(filesWith(documents.folder() / "Drafts", ".eml").size(), 1u);
+}
+
+TEST_F(ExportMenuScreenTest, ACsvExportAfterAMailLeavesTheReportOpenAndKeepsTheUsersFile)
+{
+    startServer();
+    openReport();
+    choose(HistoryViewController::kExportCsv);
+    const std::string exported = report_->deletefile();
+    EXPECT_EQ(answerAlert(), "Save the file success");
+
+    // The mail's CSV is written in the same second (very likely) under the same name, but
+    // elsewhere: removing it leaves the user's export alone.
+    choose(HistoryViewController::kEmail);
+    ASSERT_NE(composer(), nullptr);
+    composer()->cancelButton()->click();
+    EXPECT_TRUE(std::filesystem::exists(exported));
+    EXPECT_EQ(answerAlert(), "Mail Send Cancel");
+    EXPECT_EQ(top(), root_); // "OK" after a closed composer closes the report
+
+    openReport();
+    choose(HistoryViewController::kExportCsv);
+    EXPECT_FALSE(mailInProgress);
+    EXPECT_EQ(answerAlert(), "Save the file success");
+    EXPECT_EQ(top(), report_);
+}
+
+// Runs in a network namespace of its own, where the machine has no route anywhere: the test
+// starts this program again under `unshare -n` for the part that needs it.
+TEST_F(ExportMenuScreenTest, WithoutANetworkEmailSaysSoAndWritesNothing)
+{
+    if (!qEnvironmentVariableIsSet("NORVALIS_TEST_WITHOUT_NETWORK")) {
+        if (std::system("unshare -n true 2>/dev/null") != 0)
+            GTEST_SKIP() << "network namespaces are not permitted here (needs root: unshare -n)";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const int status = std::system(("unshare -n env NORVALIS_TEST_WITHOUT_NETWORK=1 '" + self
+                                        + "' --gtest_filter=ExportMenuScreenTest.WithoutANetwork* >/dev/null 2>&1")
+                                           .c_str());
+        EXPECT_EQ(status, 0) << "the run inside the namespace failed; run it by hand to see why";
+        return;
+    }
+    openReport();
+    choose(HistoryViewController::kEmail);
+    EXPECT_FALSE(mailInProgress);
+    EXPECT_TRUE(report_->deletefile().empty()); // no CSV written
+    EXPECT_EQ(composer(), nullptr);
+    EXPECT_EQ(answerAlert(), HistoryViewController::kNoNetworkMessage);
+    EXPECT_EQ(top(), report_);
+
+    mailInProgress = true; // an earlier mail of this run
+    choose(HistoryViewController::kEmail);
+    EXPECT_EQ(answerAlert(), HistoryViewController::kNoNetworkMessage);
+    EXPECT_EQ(top(), root_);
+}
+
+} // namespace
+} // namespace norvalis::test
