@@ -12,6 +12,7 @@ namespace norvalis {
 namespace {
 constexpr std::chrono::milliseconds kPacedTick{20};
 constexpr double kFrameBytes = 36; // one frame of the tester
+constexpr int kReadsPerTick = 8;
 } // namespace
 
 std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string& error)
@@ -124,11 +125,12 @@ void ReplayAccessoryBackend::tick()
     events_.vanished();
 }
 
-// Reads until kReadAhead bytes wait or the source has nothing now; false once it failed.
+// Reads until kReadAhead bytes wait or the source has nothing now, in a few reads at most, so
+// a tick stays short even over text that is all white space; false once it failed.
 bool ReplayAccessoryBackend::fill()
 {
     sourceWaiting_ = false;
-    while (!sourceEnded_ && buffered() < kReadAhead) {
+    for (int reads = 0; reads < kReadsPerTick && !sourceEnded_ && buffered() < kReadAhead; ++reads) {
         const CaptureSource::Status status = source_.read(buffer_, kReadAhead - buffered());
         sourceWaiting_ = status == CaptureSource::Status::Wait;
         if (sourceWaiting_)

@@ -299,8 +299,8 @@ TEST_F(Sidebar, theLiveScreensConnectionHelpReturnsToTheLiveScreen)
 {
     LiveNavigation* navigation = LiveNavigation::installed();
     ASSERT_NE(navigation, nullptr);
-    navigation->presentConnectionHelp(live());
-    settle();
+    ASSERT_FALSE(live().btnHelp()->isHidden()) << "no tester, so the help button shows";
+    tap(*live().btnHelp());
     auto* help = qobject_cast<BluetoothConnectionHelpViewController*>(top());
     ASSERT_NE(help, nullptr);
     tap(*help->backButton());
