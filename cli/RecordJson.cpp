@@ -6,13 +6,15 @@
 namespace norvalis::cli {
 
 namespace {
+// Writes the members of a record, or of a Value field inside it, into one text. Member names
+// are identifiers, which JSON needs no escape for, so they are written as they are.
 class ObjectWriter {
 public:
+    explicit ObjectWriter(std::string& out) : out_(out), start_(out.size()) {}
+
     void raw(const char* name, const std::string& value)
     {
-        out_ += out_.empty() ? "{" : ",";
-        out_ += Json::string(name);
-        out_ += ':';
+        member(name);
         out_ += value;
     }
     void flag(const char* name, bool value) { raw(name, Json::boolean(value)); }
@@ -21,22 +23,34 @@ public:
     void text(const char* name, const Text& value) { raw(name, Json::text(value)); }
     void value(const char* name, const ValueField& field)
     {
-        ObjectWriter nested;
+        member(name);
+        ObjectWriter nested(out_);
         RecordMembers::visit(field, nested);
-        raw(name, nested.finish());
+        nested.finish();
     }
-    std::string finish() { return out_.empty() ? "{}" : out_ + "}"; }
+    void finish() { out_ += out_.size() == start_ ? "{}" : "}"; }
 
 private:
-    std::string out_;
+    void member(const char* name)
+    {
+        out_ += out_.size() == start_ ? "{\"" : ",\"";
+        out_ += name;
+        out_ += "\":";
+    }
+
+    std::string& out_;
+    std::size_t start_;
 };
 } // namespace
 
 std::string RecordJson::line(const ReadingRecord& record)
 {
-    ObjectWriter w;
+    std::string out;
+    out.reserve(2048);
+    ObjectWriter w(out);
     RecordMembers::visit(record, w);
-    return w.finish();
+    w.finish();
+    return out;
 }
 
 } // namespace norvalis::cli
