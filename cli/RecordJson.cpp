@@ -3,6 +3,9 @@
 #include "cli/Json.h"
 #include "link/RecordMembers.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace norvalis::cli {
 
 namespace {
@@ -12,15 +15,27 @@ class ObjectWriter {
 public:
     explicit ObjectWriter(std::string& out) : out_(out), start_(out.size()) {}
 
-    void raw(const char* name, const std::string& value)
+    void raw(const char* name, std::string_view value)
     {
         member(name);
         out_ += value;
     }
     void flag(const char* name, bool value) { raw(name, Json::boolean(value)); }
-    void code(const char* name, std::uint8_t value) { raw(name, std::to_string(value)); }
+    void code(const char* name, std::uint8_t value)
+    {
+        member(name);
+        char digits[4];
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
     void number(const char* name, double value) { raw(name, Json::number(value)); }
-    void text(const char* name, const Text& value) { raw(name, Json::text(value)); }
+    void text(const char* name, const Text& value)
+    {
+        member(name);
+        if (value)
+            Json::appendString(out_, *value);
+        else
+            out_ += "null";
+    }
     void value(const char* name, const ValueField& field)
     {
         member(name);
