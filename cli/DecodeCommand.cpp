@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace norvalis::cli {
@@ -89,7 +90,8 @@ private:
 ReadingRecord decodeFrameText(std::string_view text)
 {
     QV7310protocal decoder;
-    return decoder.initFromString(text).getAllDataStructValue();
+    decoder.initFromString(text);
+    return std::move(decoder).getAllDataStructValue();
 }
 
 // Raw bytes and hexadecimal text go through the extractor as on the live link; frame lines are

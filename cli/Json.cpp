@@ -10,6 +10,12 @@ std::string Json::string(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + 2);
+    appendString(out, text);
+    return out;
+}
+
+void Json::appendString(std::string& out, std::string_view text)
+{
     out.push_back('"');
     for (const char c : text) {
         switch (c) {
@@ -31,7 +37,6 @@ std::string Json::string(std::string_view text)
         }
     }
     out.push_back('"');
-    return out;
 }
 
 std::string Json::text(const std::optional<std::string>& text)

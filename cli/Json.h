@@ -11,6 +11,8 @@ class Json {
 public:
     // A JSON string literal, escaped as JSON requires (UTF-8 passes through).
     static std::string string(std::string_view text);
+    // The same, added to the end of `out`.
+    static void appendString(std::string& out, std::string_view text);
     // A JSON string, or null for an absent text.
     static std::string text(const std::optional<std::string>& text);
     // The shortest form that reads back to the same double.

@@ -15,10 +15,11 @@ namespace norvalis {
 
 std::optional<double> ScaleChoice::fromSetting()
 {
-    const auto stored = UserDefaults::standardUserDefaults().integerForKey(WindowScale::kSettingKey);
-    if (stored == 0)
+    // A text such as "1.25" (set with norvalis-cli settings), or a whole number.
+    const auto stored = UserDefaults::standardUserDefaults().stringForKey(WindowScale::kSettingKey);
+    if (!stored)
         return std::nullopt;
-    return WindowScale::parse(std::to_string(stored));
+    return WindowScale::parse(*stored);
 }
 
 double ScaleChoice::availableScreenHeight(int argc, char** argv)

@@ -1,5 +1,7 @@
 // The window's size and scale from the command line, and the factor fitted to a screen.
+#include "platform/UserDefaults.h"
 #include "shell/LaunchOptions.h"
+#include "shell/ScaleChoice.h"
 #include "shell/ScreenBounds.h"
 #include "shell/WindowScale.h"
 
@@ -92,6 +94,26 @@ TEST(LaunchOptions, oneMessageForEveryRefusedScreenOrScale)
     EXPECT_EQ(options->scale, 1.75);
     EXPECT_EQ(options->screen, QSizeF(240, 320));
     EXPECT_FALSE(LaunchOptions::parse({}, error)->scale) << "no factor unless asked";
+}
+
+} // namespace
+} // namespace norvalis::test
+
+namespace norvalis::test {
+namespace {
+
+// The setting holds a text when set with norvalis-cli settings, or a whole number.
+TEST(ScaleChoice, readsTheSettingAsTextOrWholeNumber)
+{
+    UserDefaults& defaults = UserDefaults::resetStandardUserDefaultsInMemory();
+    EXPECT_EQ(ScaleChoice::fromSetting(), std::nullopt);
+    defaults.setString("1.25", WindowScale::kSettingKey);
+    EXPECT_EQ(ScaleChoice::fromSetting(), 1.25);
+    defaults.setInteger(2, WindowScale::kSettingKey);
+    EXPECT_EQ(ScaleChoice::fromSetting(), 2.0);
+    defaults.setString("huge", WindowScale::kSettingKey);
+    EXPECT_EQ(ScaleChoice::fromSetting(), std::nullopt);
+    UserDefaults::resetStandardUserDefaultsInMemory();
 }
 
 } // namespace

@@ -74,7 +74,8 @@ TEST_F(SimAccessoryBackendTest, AppearsAfterStartAndStreamsTheScenarioOnceOpen)
         return received.size() >= 40 * 36;
     }));
     EXPECT_GE(writable, 1);
-    EXPECT_GE(readable, 40);
+    // A late tick sends the frames due by then under one bytes-available event.
+    EXPECT_GE(readable, 1);
     EXPECT_EQ(vanished, 0);
     EXPECT_EQ(test::matchRun(received, test::simulatedBytes("loop", 7, 100)), 0);
 }
