@@ -2,7 +2,7 @@
 
 #include "history/HistorySelection.h"
 #include "history/PaperTable.h"
-#include "history/WrappedLabel.h"
+#include "platform/ui/WrappedLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
@@ -31,7 +31,7 @@ const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
 
 ui::Label* addRowLabel(ui::TableRow& row, int tag)
 {
-    auto* label = new WrappedLabel(&row);
+    auto* label = new ui::WrappedLabel(&row);
     View::setTag(*label, tag);
     label->setFont(ui::Fonts::named(QStringLiteral("Helvetica"), 12));
     label->setWordWrap(true);

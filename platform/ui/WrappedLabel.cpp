@@ -1,4 +1,4 @@
-#include "history/WrappedLabel.h"
+#include "platform/ui/WrappedLabel.h"
 
 #include "platform/text/TextMeasure.h"
 
@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-namespace norvalis {
+namespace norvalis::ui {
 
-WrappedLabel::WrappedLabel(QWidget* parent) : ui::Label(parent)
+WrappedLabel::WrappedLabel(QWidget* parent) : Label(parent)
 {
     setWordWrap(true);
 }
@@ -31,4 +31,4 @@ void WrappedLabel::paintEvent(QPaintEvent*)
     layout.draw(&painter, QPointF(area.left(), area.top() + std::max(0.0, (area.height() - height) / 2)));
 }
 
-} // namespace norvalis
+} // namespace norvalis::ui

@@ -2,12 +2,12 @@
 
 #include "platform/ui/Label.h"
 
-namespace norvalis {
+namespace norvalis::ui {
 
 // A label whose text wraps at word boundaries and, where one word is wider than the label (the
 // capture texts have long runs without a blank), anywhere inside it; lines that do not fit the
 // label's height are cut. Horizontal alignment as set; vertically centred.
-class WrappedLabel : public ui::Label {
+class WrappedLabel : public Label {
     Q_OBJECT
 public:
     explicit WrappedLabel(QWidget* parent = nullptr);
@@ -16,4 +16,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace norvalis
+} // namespace norvalis::ui
