@@ -7,11 +7,11 @@
 namespace norvalis {
 
 namespace {
+// An absent or empty setting gives our default.
 QString setting(const char* key, const char* fallback)
 {
-    // SEAM: text values of the user defaults are on their way; until then the defaults hold.
-    (void)key;
-    return QString::fromUtf8(fallback);
+    const std::optional<std::string> value = UserDefaults::standardUserDefaults().stringForKey(key);
+    return value && !value->empty() ? QString::fromStdString(*value) : QString::fromUtf8(fallback);
 }
 } // namespace
 

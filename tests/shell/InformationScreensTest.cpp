@@ -1,5 +1,6 @@
 // The static screens: texts, frames, scrolling and the addresses they open.
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -186,6 +187,36 @@ TEST_F(Information, aboutShowsTheVersionWithAFullWidthColonAndVisitsTheSite)
     tap(*about.visitButton());
     EXPECT_EQ(opened, std::vector<QUrl>{AboutSite::url()});
     EXPECT_EQ(top(), &about) << "nothing else happens in the application";
+}
+
+// The visit button's host and address are settings; an address that is not a web page is never
+// opened (the default is, with a log line).
+TEST_F(Information, theVisitButtonFollowsTheSettings)
+{
+    struct Case {
+        const char* host;
+        const char* url;
+        const char* shown;
+        const char* opens;
+    };
+    const Case cases[] = {
+        {"tester.example.net", "https://tester.example.net/start", "Visit:tester.example.net", "https://tester.example.net/start"},
+        {"", "", "Visit:www.norvalis.example", AboutSite::kDefaultUrl},
+        {"local", "file:///etc/passwd", "Visit:local", AboutSite::kDefaultUrl},
+        {"script", "javascript:alert(1)", "Visit:script", AboutSite::kDefaultUrl},
+        {"relative", "/start", "Visit:relative", AboutSite::kDefaultUrl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setString(c.host, AboutSite::kHostKey);
+        defaults.setString(c.url, AboutSite::kUrlKey);
+        opened.clear();
+        auto& about = showRoot<AboutViewController>();
+        EXPECT_EQ(about.visitButton()->title().toStdString(), c.shown);
+        tap(*about.visitButton());
+        EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QString::fromLatin1(c.opens))});
+    }
 }
 
 TEST_F(Information, moreAppsListsTheResourceAndOpensATappedRow)
