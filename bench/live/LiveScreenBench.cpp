@@ -17,6 +17,7 @@
 #include "live/MainViewController.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/AccessoryBackend.h"
 #include "platform/accessory/AccessoryBackendRegistry.h"
@@ -135,11 +136,18 @@ ReadingRecord insulationReading()
     return reading;
 }
 
+// A tester shown as connected, with a reading the record button can take.
+void showConnectedReading(Rig& rig)
+{
+    NotificationCenter::defaultCenter().postNotificationName(kBlueViewNotification, "1");
+    rig.screen->didReceive7310Data(insulationReading(), true);
+}
+
 void BM_CaptureTapToStoredRow(benchmark::State& state)
 {
     for (auto _ : state) {
         Rig rig;
-        rig.screen->didReceive7310Data(insulationReading(), true);
+        showConnectedReading(rig);
         std::vector<double> micros;
         micros.reserve(kCaptures);
         for (int i = 0; i < kCaptures; ++i) {
@@ -163,7 +171,7 @@ void BM_CaptureThousandTapsWithoutClearing(benchmark::State& state)
     for (auto _ : state) {
         Rig rig;
         ServiceDao floorDao(DocumentsFolder::path() / "floor.sqlite");
-        rig.screen->didReceive7310Data(insulationReading(), true);
+        showConnectedReading(rig);
         std::vector<double> taps;
         std::vector<double> inserts;
         for (int i = 0; i < kCaptures; ++i) {
