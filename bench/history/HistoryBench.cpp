@@ -7,6 +7,7 @@
 // - Saving the form with 1,000 unsaved measurements attached; floor: storing one row, a single
 //   synced commit.
 //   norvalis_history_bench --benchmark_counters_tabular=true
+#include "bench/support/ScreenRig.h"
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
 #include "history/RightSideBarViewController.h"
@@ -213,13 +214,6 @@ BENCHMARK(BM_SaveForm1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    norvalis::norvalisInitResources();
     norvalis::ui::ViewAnimation::setEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return norvalis::bench::runScreenBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 // - Memory: resident size after 10,000 readings at the simulator's fastest rate, against the
 //   resident size at the first reading.
 //   norvalis_shell_bench --benchmark_counters_tabular=true
+#include "bench/support/Resident.h"
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
@@ -42,14 +43,7 @@ namespace {
 constexpr long kReadings = 10000;
 double applicationMs = 0; // constructing QApplication in main, part of every cold start
 
-double residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6));
-    return 0;
-}
+using bench::residentKilobytes;
 
 // Counts the readings on their way from the link handler to the live screen.
 class ReadingCounter : public BusinessCommunicationDelegate {

@@ -6,6 +6,7 @@
 // - Large replay: a 256 MB capture played through the link as fast as it is read.
 //   norvalis_soak_bench --benchmark_counters_tabular=true
 #include "bench/support/ScreenRig.h"
+#include "bench/support/Resident.h"
 #include "link/BluetoothConnect.h"
 #include "live/MainViewController.h"
 #include "platform/accessory/EAAccessoryManager.h"
@@ -31,14 +32,7 @@ constexpr long kWarmUp = 2000;
 constexpr long kCaptureEvery = 2000;
 constexpr long long kReplayBytes = 256LL * 1024 * 1024;
 
-double residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6));
-    return 0;
-}
+using bench::residentKilobytes;
 
 double openDescriptors()
 {
