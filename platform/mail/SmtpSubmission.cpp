@@ -70,7 +70,6 @@ struct CurlSlist {
 
 SmtpResult failed(std::string reason)
 {
-    Log::line("mail: not sent: " + reason);
     return {false, std::move(reason)};
 }
 
@@ -91,7 +90,25 @@ bool SmtpSubmission::isLoopbackServer(const std::string& url)
     return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+void SmtpSubmission::initialise()
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 SmtpResult SmtpSubmission::send(const MailAccount& account, const MailMessage& message)
+{
+    const SmtpResult result = submit(account, message);
+    logResult(account, result);
+    return result;
+}
+
+void SmtpSubmission::logResult(const MailAccount& account, const SmtpResult& result)
+{
+    Log::line(result.sent ? "mail: sent through " + account.server : "mail: not sent: " + result.reason);
+}
+
+SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage& message)
 {
     if (const std::string problem = MailAccount::serverProblem(account.server); !problem.empty())
         return failed("mailServer " + account.server + ": " + problem);
@@ -111,8 +128,7 @@ SmtpResult SmtpSubmission::send(const MailAccount& account, const MailMessage& m
     if (!password.value)
         return failed(password.problem);
 
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    initialise();
     CURL* curl = curl_easy_init();
     if (!curl)
         return failed("cannot start libcurl");
@@ -145,10 +161,8 @@ SmtpResult SmtpSubmission::send(const MailAccount& account, const MailMessage& m
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    if (code == CURLE_OK) {
-        Log::line("mail: sent through " + account.server);
+    if (code == CURLE_OK)
         return {true, {}};
-    }
     std::string reason = *error ? error : curl_easy_strerror(code);
     if (code == CURLE_USE_SSL_FAILED)
         reason += " (the server offers no STARTTLS; nothing was sent)";

@@ -17,7 +17,14 @@ namespace norvalis {
 //   server's replies alone.
 class SmtpSubmission {
 public:
+    // Submits and logs the outcome.
     static SmtpResult send(const MailAccount& account, const MailMessage& message);
+    // Submits without logging: safe on a worker thread once initialise() has run on the main
+    // thread. The caller logs the outcome with logResult() where it handles it.
+    static SmtpResult submit(const MailAccount& account, const MailMessage& message);
+    static void logResult(const MailAccount& account, const SmtpResult& result);
+    // Sets libcurl up for the process; once is enough, later calls do nothing.
+    static void initialise();
 
     // Whether the host of an smtp:// or smtps:// URL is a loopback address.
     static bool isLoopbackServer(const std::string& url);

@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace norvalis::ui {
 
@@ -194,25 +197,53 @@ MailMessage MailComposeViewController::message() const
     return message;
 }
 
-// The submission waits for the server (bounded by SmtpSubmission's time-outs); the buttons are
-// off meanwhile so a second tap cannot send the mail twice.
+// The submission runs on a thread of its own, on copies of the account and the mail, so the
+// window keeps running while the server is slow (up to SmtpSubmission's time-outs). Its result
+// comes back queued to this composer; when the composer is gone by then the connection is gone
+// with it and the thread only deletes itself. The buttons are off meanwhile so a second tap
+// cannot send the mail twice.
 void MailComposeViewController::pressSend()
 {
+    if (sending_)
+        return;
     if (!account_) {
         Log::line(MailAccount::kHowToSetUp);
         finish(MailComposeResult::Failed, "no mail account is set");
         return;
     }
+    SmtpSubmission::initialise();
+    auto result = std::make_shared<SmtpResult>();
+    QThread* worker = QThread::create([result, account = *account_, mail = message()] {
+        *result = SmtpSubmission::submit(account, mail);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, result] {
+        SmtpSubmission::logResult(*account_, *result);
+        setSending(false);
+        finish(result->sent ? MailComposeResult::Sent : MailComposeResult::Failed, result->reason);
+    });
+    setSending(true);
+    worker->start();
+}
+
+void MailComposeViewController::setSending(bool sending)
+{
+    if (sending == sending_)
+        return;
+    sending_ = sending;
     for (QPushButton* button : {send_, save_, cancel_})
         if (button)
-            button->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SmtpResult result = SmtpSubmission::send(*account_, message());
-    QApplication::restoreOverrideCursor();
-    for (QPushButton* button : {send_, save_, cancel_})
-        if (button)
-            button->setEnabled(true);
-    finish(result.sent ? MailComposeResult::Sent : MailComposeResult::Failed, result.reason);
+            button->setEnabled(!sending);
+    if (sending)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+MailComposeViewController::~MailComposeViewController()
+{
+    if (sending_)
+        QApplication::restoreOverrideCursor();
 }
 
 void MailComposeViewController::pressSave()

@@ -21,9 +21,10 @@ namespace norvalis::ui {
 class Label;
 
 // The mail composer: To, Subject, the body (HTML shown rendered), the attachments' names, and
-// Send, Save and Cancel. Send submits through the SMTP account of the settings, Save writes an
-// .eml draft into the documents folder's Drafts, Cancel drops the mail. Each reports its result
-// to the delegate; the composer never closes itself.
+// Send, Save and Cancel. Send submits through the SMTP account of the settings on a thread of
+// its own (the window keeps running) and reports back on the main thread; Save writes an .eml
+// draft into the documents folder's Drafts, Cancel drops the mail. Each reports its result to
+// the delegate; the composer never closes itself.
 class MailComposeViewController : public Screen {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
 
     // Takes the account of the standard settings.
     explicit MailComposeViewController(QWidget* parent = nullptr);
+    ~MailComposeViewController() override;
 
     void setMailComposeDelegate(MailComposeViewControllerDelegate* delegate);
     void setToRecipients(const QStringList& recipients);
@@ -46,6 +48,8 @@ public:
     void pressSend();
     void pressSave();
     void pressCancel();
+    // Whether a submission is under way (the buttons are off until it reports).
+    bool isSending() const { return sending_; }
 
     QLineEdit* toField() const { return to_; }
     QLineEdit* subjectField() const { return subject_; }
@@ -60,6 +64,7 @@ protected:
 
 private:
     void finish(MailComposeResult result, const std::string& error = {});
+    void setSending(bool sending);
 
     std::optional<MailAccount> account_;
     MailMessage message_;
@@ -71,6 +76,7 @@ private:
     QPushButton* send_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    bool sending_ = false;
 };
 
 } // namespace norvalis::ui

@@ -6,17 +6,21 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Screen.h"
+#include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/ReceivedMail.h"
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TemporaryFolder.h"
+#include "tests/platform/support/TestLoop.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,17 @@ protected:
         QTest::keyClicks(composer.toField(), to);
     }
 
+    // Runs the event loop until the composer's submission reported back.
+    static bool sendEnds(const MailComposeViewController& composer)
+    {
+        return ::norvalis::test::waitUntil([&] { return !composer.isSending(); }, std::chrono::seconds(30));
+    }
+    static bool buttonsEnabled(const MailComposeViewController& composer)
+    {
+        return composer.sendButton()->isEnabled() && composer.saveButton()->isEnabled()
+               && composer.cancelButton()->isEnabled();
+    }
+
     ::norvalis::test::TemporaryFolder folder_;
 };
 
@@ -106,6 +121,7 @@ TEST_F(MailComposeTest, ShowsTheFieldsAndSendsWhatTheUserEdited)
 
     typeRecipient(composer, QStringLiteral("site@example.org"));
     click(*composer.sendButton(), composer.sendButton()->rect().center());
+    ASSERT_TRUE(sendEnds(composer));
     ASSERT_EQ(presenter.reports.size(), 1u);
     EXPECT_EQ(presenter.reports[0].result, MailComposeResult::Sent) << presenter.reports[0].error;
     EXPECT_EQ(presenter.presentedScreen(), &composer); // closing is the delegate's call
@@ -128,6 +144,7 @@ TEST_F(MailComposeTest, SaveCancelAndAFailedSendEachReportTheirResult)
     click(*composer.saveButton(), composer.saveButton()->rect().center());
     typeRecipient(composer, QStringLiteral("site@example.org"));
     composer.sendButton()->click();
+    ASSERT_TRUE(sendEnds(composer));
     composer.cancelButton()->click();
 
     ASSERT_EQ(presenter.reports.size(), 3u);
@@ -145,6 +162,77 @@ TEST_F(MailComposeTest, SaveCancelAndAFailedSendEachReportTheirResult)
     EXPECT_EQ(draft[0]["to"].toString(), QStringLiteral("-"));
     EXPECT_EQ(draft[0]["html"].toString().trimmed(), QStringLiteral("<H5>Norvalis Safety Tester</H5>"));
     EXPECT_TRUE(::norvalis::test::receivedMail(folder_.path() / "maildir").empty());
+}
+
+// A server that accepts and stays silent until the test answers: the window keeps running (a
+// timer fires, the test's own socket is served from the same loop) while the send waits, the
+// buttons stay off, and the server's answer arrives as the result afterwards.
+TEST_F(MailComposeTest, TheWindowKeepsRunningWhileTheServerIsSilent)
+{
+    ::norvalis::test::LoopbackPeer silent;
+    ASSERT_GT(silent.port(), 0);
+    setServer("smtp://127.0.0.1:" + std::to_string(silent.port()));
+    Presenter& presenter = showRoot<Presenter>();
+    MailComposeViewController& composer = presentComposer(presenter);
+    typeRecipient(composer, QStringLiteral("site@example.org"));
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    composer.sendButton()->click();
+    EXPECT_TRUE(composer.isSending());
+    EXPECT_FALSE(buttonsEnabled(composer));
+    ASSERT_TRUE(silent.accept());
+    EXPECT_TRUE(::norvalis::test::waitUntil([&] { return ticks >= 5; }));
+    composer.sendButton()->click(); // off: no second submission
+    EXPECT_TRUE(presenter.reports.empty());
+    EXPECT_TRUE(composer.isSending());
+
+    const std::string refusal = "554 no service here today\r\n";
+    ASSERT_TRUE(silent.write(std::vector<std::uint8_t>(refusal.begin(), refusal.end())));
+    silent.closeClient();
+    ASSERT_TRUE(sendEnds(composer));
+    ASSERT_EQ(presenter.reports.size(), 1u);
+    EXPECT_EQ(presenter.reports[0].result, MailComposeResult::Failed);
+    EXPECT_NE(presenter.reports[0].error.find("no service here today"), std::string::npos) << presenter.reports[0].error;
+    EXPECT_TRUE(buttonsEnabled(composer));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The composer (or the screen under it) closes while the server is silent: the submission ends
+// on its own later and reports to nobody, touching nothing that is gone.
+TEST_F(MailComposeTest, ClosingWhileASendRunsTouchesNothingThatIsGone)
+{
+    struct Case {
+        const char* name;
+        bool presenterGoes; // else only the composer
+    };
+    for (const Case c : {Case{"composer closed", false}, Case{"presenter closed", true}}) {
+        SCOPED_TRACE(c.name);
+        ::norvalis::test::LoopbackPeer silent;
+        ASSERT_GT(silent.port(), 0);
+        setServer("smtp://127.0.0.1:" + std::to_string(silent.port()));
+        auto presenter = std::make_unique<Presenter>();
+        MailComposeViewController* composer = &presentComposer(*presenter);
+        typeRecipient(*composer, QStringLiteral("site@example.org"));
+        std::vector<Report>* reports = &presenter->reports;
+        composer->sendButton()->click();
+        ASSERT_TRUE(silent.accept());
+        if (c.presenterGoes)
+            presenter.reset();
+        else
+            delete composer;
+
+        const std::string refusal = "554 gone\r\n";
+        ASSERT_TRUE(silent.write(std::vector<std::uint8_t>(refusal.begin(), refusal.end())));
+        silent.closeClient();
+        QTest::qWait(300); // the thread ends on the refusal; its end must find nothing to report to
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (presenter) {
+            EXPECT_TRUE(reports->empty());
+        }
+    }
 }
 
 } // namespace

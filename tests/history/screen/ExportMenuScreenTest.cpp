@@ -13,6 +13,7 @@
 #include "tests/platform/support/ReceivedMail.h"
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TemporaryFolder.h"
+#include "tests/platform/support/TestLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,11 @@ std::string contents(const std::filesystem::path& file)
 
 class ExportMenuScreenTest : public HistoryScreenTest {
 protected:
+    // Runs the event loop until the composer's submission (off the main thread) reported back.
+    static bool sendEnds(const ui::MailComposeViewController& composer)
+    {
+        return waitUntil([&] { return !composer.isSending(); }, std::chrono::seconds(30));
+    }
     void SetUp() override
     {
         HistoryScreenTest::SetUp();
@@ -180,6 +186,7 @@ TEST_F(ExportMenuScreenTest, ASentMailCarriesTheCsvAndOkClosesTheComposerOnly)
     mailComposer->toField()->selectAll();
     QTest::keyClicks(mailComposer->toField(), QStringLiteral("site@example.org"));
     ui::test::click(*mailComposer->sendButton(), mailComposer->sendButton()->rect().center());
+    ASSERT_TRUE(sendEnds(*mailComposer));
     EXPECT_FALSE(std::filesystem::exists(csv));
     EXPECT_EQ(composer(), mailComposer); // stays open under the alert
     EXPECT_EQ(answerAlert(), "Mail sent successfully");
@@ -222,6 +229,7 @@ TEST_F(ExportMenuScreenTest, EachMailResultHasItsAlertAndItsOk)
                               : std::string(c.button) == "Save" ? mailComposer->saveButton()
                                                                 : mailComposer->sendButton();
         ui::test::click(*button, button->rect().center());
+        ASSERT_TRUE(sendEnds(*mailComposer));
         EXPECT_FALSE(std::filesystem::exists(csv));
         EXPECT_EQ(composer() != nullptr, c.composerOpenUnderAlert);
         EXPECT_EQ(answerAlert(), c.message);
