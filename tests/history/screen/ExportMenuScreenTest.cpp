@@ -10,6 +10,7 @@
 #include "platform/ui/ButtonMenu.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/ReceivedMail.h"
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TemporaryFolder.h"
@@ -238,6 +239,36 @@ TEST_F(ExportMenuScreenTest, EachMailResultHasItsAlertAndItsOk)
         EXPECT_EQ(top() == root_, !c.reportOpenAfterOk);
     }
     EXPECT_EQ(filesWith(documents.folder() / "Drafts", ".eml").size(), 1u);
+}
+
+// The report closes while the composer's send waits for a silent server: when the server
+// answers at last, no alert shows and nothing that is gone is touched.
+TEST_F(ExportMenuScreenTest, TheReportClosingWhileASendRunsTouchesNothingThatIsGone)
+{
+    LoopbackPeer silent;
+    ASSERT_GT(silent.port(), 0);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString("smtp://127.0.0.1:" + std::to_string(silent.port()), "mailServer");
+    defaults.setString("tester@example.org", "mailFrom");
+    openReport();
+    choose(HistoryViewController::kEmail);
+    QPointer<ui::MailComposeViewController> mailComposer = composer();
+    ASSERT_NE(mailComposer, nullptr);
+    mailComposer->toField()->selectAll();
+    QTest::keyClicks(mailComposer->toField(), QStringLiteral("site@example.org"));
+    mailComposer->sendButton()->click();
+    ASSERT_TRUE(silent.accept());
+    EXPECT_TRUE(mailComposer->isSending());
+
+    delete report_.data();
+    const std::string refusal = "554 closed\r\n";
+    ASSERT_TRUE(silent.write(std::vector<std::uint8_t>(refusal.begin(), refusal.end())));
+    silent.closeClient();
+    QTest::qWait(300); // the thread ends on the refusal; its end must find nothing to report to
+    flushDeletes();
+    EXPECT_EQ(mailComposer, nullptr);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_EQ(top(), root_);
 }
 
 TEST_F(ExportMenuScreenTest, ACsvExportAfterAMailLeavesTheReportOpenAndKeepsTheUsersFile)
