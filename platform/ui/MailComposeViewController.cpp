@@ -30,7 +30,9 @@ QPushButton* barButton(const QString& title, QWidget* parent)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(0, 122, 255); padding: 4px 6px; border: none; }"));
+    // Greyed while off (a send under way), so the user sees that a tap does nothing.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(0, 122, 255); padding: 4px 6px; border: none; }"
+                                         "QPushButton:disabled { color: rgb(170, 170, 170); }"));
     return button;
 }
 

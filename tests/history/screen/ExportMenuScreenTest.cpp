@@ -259,6 +259,7 @@ TEST_F(ExportMenuScreenTest, TheReportClosingWhileASendRunsTouchesNothingThatIsG
     mailComposer->sendButton()->click();
     ASSERT_TRUE(silent.accept());
     EXPECT_TRUE(mailComposer->isSending());
+    screenshot("export-mail-sending.png");
 
     delete report_.data();
     const std::string refusal = "554 closed\r\n";
