@@ -74,28 +74,30 @@ int usageError(const char* command, const std::string& problem, const char* usag
     return kExitUsage;
 }
 
-// Runs `query` on a read-only connection and prints its lines, or one error line (exit 2) when
-// the database cannot be read. The storage layer's own log lines are folded into that line.
-int list(const char* command, const std::filesystem::path& file,
-         const std::function<std::vector<std::string>(ServiceDao&)>& query)
+void printLine(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+}
+
+// Runs `query` on a read-only connection, which prints each line as its row is read, then one
+// error line (exit 2) when the database cannot be read; lines printed before a read failed
+// part-way stay printed. The storage layer's own log lines are folded into the error line.
+int list(const char* command, const std::filesystem::path& file, const std::function<void(ServiceDao&)>& query)
 {
     const Log::Sink previous = Log::setSink([](std::string_view) {});
-    std::vector<std::string> lines;
     std::string error;
     {
         ServiceDao dao(file, ServiceDao::Access::ReadOnly);
         if (dao.isOpen())
-            lines = query(dao);
+            query(dao);
         error = dao.lastError();
     }
     Log::setSink(previous);
-    if (!error.empty()) {
-        std::fprintf(stderr, "norvalis-cli %s: cannot read %s: %s\n", command, file.c_str(), error.c_str());
-        return kExitUsage;
-    }
-    for (const std::string& line : lines)
-        std::printf("%s\n", line.c_str());
-    return kExitOk;
+    if (error.empty())
+        return kExitOk;
+    std::fflush(stdout);
+    std::fprintf(stderr, "norvalis-cli %s: cannot read %s: %s\n", command, file.c_str(), error.c_str());
+    return kExitUsage;
 }
 
 int runRecords(const std::vector<std::string>& args)
@@ -111,10 +113,7 @@ int runRecords(const std::vector<std::string>& args)
         return usageError("records", options.problem.empty() ? "unexpected argument " + options.operands[0] : options.problem,
                           kRecordsUsage);
     return list("records", databaseFile(options), [](ServiceDao& dao) {
-        std::vector<std::string> lines;
-        for (const RecordData& record : dao.findRecordForm())
-            lines.push_back(StoredJson::record(record));
-        return lines;
+        dao.forEachRecord([](const RecordData& record) { printLine(StoredJson::record(record)); });
     });
 }
 
@@ -145,17 +144,16 @@ int runMeasurements(const std::vector<std::string>& args)
     if (options.verdict)
         judge = VerdictDefaults::judge();
     return list("measurements", databaseFile(options), [id = *recordId, &judge](ServiceDao& dao) {
-        std::vector<std::string> lines;
-        for (const MeasureData& measure : dao.findMeasureofId(id)) {
+        // The frame of each capture is read on the same connection while the list is read.
+        dao.forEachMeasureOfId(id, [&dao, &judge](const MeasureData& measure) {
             std::string line = StoredJson::measure(measure);
             if (judge) {
                 const std::optional<CapturedReading> reading = CapturedReading::of(dao, measure.dataId());
                 line = reading ? VerdictJson::withVerdict(std::move(line), judge->judge(reading->record))
                                : VerdictJson::withNullVerdict(std::move(line));
             }
-            lines.push_back(std::move(line));
-        }
-        return lines;
+            printLine(line);
+        });
     });
 }
 

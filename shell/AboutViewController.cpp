@@ -26,9 +26,11 @@ void AboutViewController::viewDidLoad()
 
     visit_ = new ui::Button(this);
     ui::View::setFrame(*visit_, 60, 170, 200, 25);
-    visit_->setTitle(QStringLiteral("Visit:") + AboutSite::host());
+    const QString title = QStringLiteral("Visit:") + AboutSite::host();
+    visit_->setTitle(title);
     visit_->setTitleColor(Qt::white);
-    visit_->setTitleFont(ui::Fonts::system(15));
+    // A long host shrinks the title to the button rather than being cut at both ends.
+    visit_->setTitleFont(ui::Fonts::shrunkToFit(ui::Fonts::system(15), title, visit_->width() - 8));
     visit_->setToolTip(AboutSite::url().toString());
     visit_->onTouchUpInside([this] { pressURL(); });
 

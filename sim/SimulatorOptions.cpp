@@ -18,7 +18,7 @@ bool SimulatorOptions::parseRate(const std::string& text, double& rate, std::str
     errno = 0;
     const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
     if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > kMaxRate) {
-        error = "bad rate '" + text + "' (frames per second, more than 0 and at most 100000)";
+        error = "bad rate '" + text + "' (frames per second, more than 0 and at most 100000, or max)";
         return false;
     }
     rate = value;

@@ -400,24 +400,30 @@ bool ServiceDao::write(const char* operation, const char* sql, const Values&... 
 }
 
 template <typename Row, typename... Values>
-std::vector<Row> ServiceDao::query(const char* operation, const char* sql, const Values&... values)
+bool ServiceDao::each(const char* operation, const char* sql, const std::function<void(const Row&)>& row,
+                      const Values&... values)
 {
-    std::vector<Row> rows;
     clearError();
     sqlite3* db = connection(false);
     if (!db)
-        return rows;
+        return false;
     Statement statement(db, sql);
     statement.bindAll(values...);
     int code = statement.code();
     while (code == SQLITE_OK || code == SQLITE_ROW) {
         code = statement.step();
         if (code == SQLITE_ROW)
-            rows.push_back(readRow<Row>(statement));
+            row(readRow<Row>(statement));
     }
-    // A step that fails half-way keeps the rows read before it.
-    if (code != SQLITE_DONE)
-        fail(operation, code);
+    // A step that fails half-way leaves the rows handed over before it.
+    return code == SQLITE_DONE || fail(operation, code);
+}
+
+template <typename Row, typename... Values>
+std::vector<Row> ServiceDao::query(const char* operation, const char* sql, const Values&... values)
+{
+    std::vector<Row> rows;
+    each<Row>(operation, sql, [&rows](const Row& row) { rows.push_back(row); }, values...);
     return rows;
 }
 
@@ -505,6 +511,16 @@ std::vector<MeasureData> ServiceDao::findMeasureForm(bool all)
 std::vector<MeasureData> ServiceDao::findMeasureofId(std::int64_t recordId)
 {
     return query<MeasureData>("findMeasureofId", kSelectMeasuresByRecord, recordId);
+}
+
+bool ServiceDao::forEachRecord(const std::function<void(const RecordData&)>& row)
+{
+    return each<RecordData>("findRecordForm", kSelectRecords, row);
+}
+
+bool ServiceDao::forEachMeasureOfId(std::int64_t recordId, const std::function<void(const MeasureData&)>& row)
+{
+    return each<MeasureData>("findMeasureofId", kSelectMeasuresByRecord, row, recordId);
 }
 
 std::vector<MeasureData> ServiceDao::findMeasureofDataId(std::int64_t dataId)

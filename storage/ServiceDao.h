@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ public:
     // The frame kept with a measurement; nothing for a capture made without one, or a database
     // from before frames were kept.
     std::optional<CaptureFrame> findCaptureFrame(std::int64_t dataId);
+    // The same rows as findRecordForm / findMeasureofId, handed to `row` one at a time as they
+    // are read, so a long list needs no memory of its own. False when the read failed (possibly
+    // after some rows were handed over); the message is in lastError().
+    bool forEachRecord(const std::function<void(const RecordData&)>& row);
+    bool forEachMeasureOfId(std::int64_t recordId, const std::function<void(const MeasureData&)>& row);
 
     // Statements that belong together (a record with its measurements) go between these.
     // BEGIN IMMEDIATE takes the write lock at once, so the unit cannot fail half-way on a lock.
@@ -111,6 +117,9 @@ private:
     bool hasFrameTable();
     template <typename... Values>
     bool write(const char* operation, const char* sql, const Values&... values);
+    template <typename Row, typename... Values>
+    bool each(const char* operation, const char* sql, const std::function<void(const Row&)>& row,
+              const Values&... values);
     template <typename Row, typename... Values>
     std::vector<Row> query(const char* operation, const char* sql, const Values&... values);
 

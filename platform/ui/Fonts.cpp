@@ -1,6 +1,10 @@
 #include "platform/ui/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -43,6 +47,24 @@ QFont Fonts::boldSystem(double points)
     QFont font = system(points);
     font.setBold(true);
     return font;
+}
+
+QFont Fonts::shrunkToFit(const QFont& font, const QString& text, double width)
+{
+    constexpr int smallestPixels = 4;
+    const auto fits = [&](const QFont& candidate) {
+        return QFontMetricsF(candidate).horizontalAdvance(text) <= width;
+    };
+    if (text.isEmpty() || width <= 0 || fits(font))
+        return font;
+    const int nominalPixels = QFontInfo(font).pixelSize();
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    int pixels = std::clamp(static_cast<int>(std::floor(nominalPixels * width / advance)), smallestPixels, nominalPixels);
+    QFont fitted = font;
+    fitted.setPixelSize(pixels);
+    while (pixels > smallestPixels && !fits(fitted))
+        fitted.setPixelSize(--pixels);
+    return fitted;
 }
 
 } // namespace norvalis::ui

@@ -1,21 +1,10 @@
 #include "platform/ui/Label.h"
 
-#include <QEvent>
-#include <QFontInfo>
-#include <QFontMetricsF>
+#include "platform/ui/Fonts.h"
 
-#include <cmath>
+#include <QEvent>
 
 namespace norvalis::ui {
-
-namespace {
-constexpr int smallestFitPixels = 4;
-
-bool fits(const QFont& font, const QString& text, double width)
-{
-    return QFontMetricsF(font).horizontalAdvance(text) <= width;
-}
-} // namespace
 
 Label::Label(QWidget* parent) : Label(QString(), parent) {}
 
@@ -96,18 +85,8 @@ void Label::applyColor()
 // Shrinks the nominal font step by step until a one-line text fits the width.
 void Label::applyFit()
 {
-    QFont fitted = nominal_;
     const double width = contentsRect().width() - 2 * std::max(0, margin());
-    if (shrinkToFit_ && !wordWrap() && !text().isEmpty() && width > 0
-        && !fits(nominal_, text(), width)) {
-        const int nominalPixels = QFontInfo(nominal_).pixelSize();
-        const double advance = QFontMetricsF(nominal_).horizontalAdvance(text());
-        int pixels = static_cast<int>(std::floor(nominalPixels * width / advance));
-        pixels = std::clamp(pixels, smallestFitPixels, nominalPixels);
-        fitted.setPixelSize(pixels);
-        while (pixels > smallestFitPixels && !fits(fitted, text(), width))
-            fitted.setPixelSize(--pixels);
-    }
+    const QFont fitted = shrinkToFit_ && !wordWrap() ? Fonts::shrunkToFit(nominal_, text(), width) : nominal_;
     if (fitted == font())
         return;
     fitting_ = true;

@@ -2,6 +2,7 @@
 #include "storage/ServiceDao.h"
 
 #include "tests/cli/CommandRun.h"
+#include "tests/storage/DamagedPage.h"
 #include "tests/storage/TempDocuments.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,43 @@ TEST_F(RecordsCommandTest, ATableWithOtherColumnsIsOneErrorLineAndIsLeftAlone)
     }
     std::ifstream after(documents.database(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
+}
+
+// Lines go out as their rows are read: when a damaged page stops the read part-way, the lines
+// before it stay printed, whole, and the error line follows.
+TEST_F(RecordsCommandTest, AReadFailingPartWayKeepsThePrintedLinesThenOneErrorLine)
+{
+    constexpr int kRows = 300;
+    for (const std::string command : {"records", "measurements 5"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove(documents.database());
+        {
+            ServiceDao dao;
+            for (int i = 1; i <= kRows; ++i) {
+                if (command == "records") {
+                    RecordData record;
+                    record.setProjectName(std::string(200, 'p'));
+                    ASSERT_GT(dao.addRecordForm(record), 0);
+                } else {
+                    MeasureData measure;
+                    measure.setRecordId(5);
+                    measure.setResult(std::string(200, 'r'));
+                    ASSERT_GT(dao.addMeasureForm(measure), 0);
+                }
+            }
+        }
+        damageLastPage(documents.database());
+        const CommandRun run = cli(command + folder);
+        EXPECT_EQ(run.exitCode, 2);
+        const auto lines = std::count(run.out.begin(), run.out.end(), '\n');
+        EXPECT_GT(lines, 0);
+        EXPECT_LT(lines, kRows);
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out.back(), '\n');
+        EXPECT_EQ(run.out.rfind("{", 0), 0u) << run.out.substr(0, 80);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find("malformed"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(RecordsCommandTest, UnreadableDatabaseIsOneErrorLine)

@@ -150,7 +150,7 @@ TEST_P(SimulateUsageTest, RefusesBadArgumentsWithTheCause)
 INSTANTIATE_TEST_SUITE_P(
     Arguments, SimulateUsageTest,
     ::testing::Values(UsageCase{{"--scenario", "nope"}, "unknown scenario 'nope' (scenarios: tour, earth"},
-                      UsageCase{{"--rate=0"}, "bad rate '0'"}, UsageCase{{"--seed", "-4"}, "bad seed '-4'"},
+                      UsageCase{{"--rate=0"}, "bad rate '0' (frames per second, more than 0 and at most 100000, or max)"}, UsageCase{{"--seed", "-4"}, "bad seed '-4'"},
                       UsageCase{{"--count", "ten"}, "bad count 'ten'"},
                       UsageCase{{"--output", "tcp-listen:70000"}, "bad output 'tcp-listen:70000'"},
                       UsageCase{{"--output", "file.bin"}, "bad output 'file.bin'"},

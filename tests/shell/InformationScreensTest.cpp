@@ -22,6 +22,7 @@
 #include "tests/shell/ShellTest.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,9 @@ TEST_F(Information, theVisitButtonFollowsTheSettings)
         opened.clear();
         auto& about = showRoot<AboutViewController>();
         EXPECT_EQ(about.visitButton()->title().toStdString(), c.shown);
+        // The whole title is seen: a long host shrinks it to the button's width.
+        EXPECT_LE(QFontMetricsF(about.visitButton()->font()).horizontalAdvance(about.visitButton()->title()),
+                  about.visitButton()->width());
         tap(*about.visitButton());
         EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QString::fromLatin1(c.opens))});
     }

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"sim:rcdauto@8", "sim:rcdauto@8", true}, UriCase{"sim:rcd,seed=5", "sim:rcd,seed=5", true},
         UriCase{"sim:rcdauto@8,seed=7", "sim:rcdauto@8,seed=7", true},
         UriCase{"sim:nope", "unknown scenario 'nope' (scenarios: tour, earth, insulation, lowohm, voltage, loop, rcd, rcdauto)", false},
-        UriCase{"sim@fast", "bad rate 'fast' (frames per second, more than 0 and at most 100000)", false},
+        UriCase{"sim@fast", "bad rate 'fast' (frames per second, more than 0 and at most 100000, or max)", false},
         UriCase{"sim,speed=3", "bad simulator option 'speed=3' (expected seed=S)", false},
         UriCase{"serial:/dev/ttyS0", "serial:/dev/ttyS0@9600", true},
         UriCase{"serial:/dev/rfcomm0@115200", "serial:/dev/rfcomm0@115200", true},

@@ -2,6 +2,7 @@
 // nothing, loses nothing committed, and the same object writes again once the fault is gone.
 #include "storage/ServiceDao.h"
 
+#include "tests/storage/DamagedPage.h"
 #include "tests/storage/LogCapture.h"
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/ReadOnlyFile.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -151,6 +153,68 @@ TEST_F(ServiceDaoFaultTest, FileThatIsNotADatabase)
     committed.push_back(id);
     expectCommittedKept();
     EXPECT_EQ(contents(documents.folder() / "moved-aside"), foreign);
+}
+
+// A page damaged in the middle of a long list: the rows before it are handed over, then the
+// read reports the damage; the vector form keeps the same rows.
+TEST_F(ServiceDaoFaultTest, ReadFailingPartWayHandsOverTheRowsBeforeIt)
+{
+    constexpr int kRows = 400;
+    struct Case {
+        const char* name;
+        std::function<void(ServiceDao&, int)> add;
+        std::function<bool(ServiceDao&, std::vector<std::int64_t>&)> each;
+        std::function<std::vector<std::int64_t>(ServiceDao&)> all;
+    };
+    const Case cases[] = {
+        {"records", [](ServiceDao& dao, int i) { dao.addRecordForm(SampleData::record(std::string(200, 'p'), i)); },
+         [](ServiceDao& dao, std::vector<std::int64_t>& ids) {
+             return dao.forEachRecord([&ids](const RecordData& record) { ids.push_back(record.recordId()); });
+         },
+         [](ServiceDao& dao) {
+             std::vector<std::int64_t> ids;
+             for (const RecordData& record : dao.findRecordForm())
+                 ids.push_back(record.recordId());
+             return ids;
+         }},
+        {"measurements",
+         [](ServiceDao& dao, int i) {
+             MeasureData measure = capture(i, 200);
+             measure.setRecordId(7);
+             dao.addMeasureForm(measure);
+         },
+         [](ServiceDao& dao, std::vector<std::int64_t>& ids) {
+             return dao.forEachMeasureOfId(7, [&ids](const MeasureData& measure) { ids.push_back(measure.dataId()); });
+         },
+         [](ServiceDao& dao) {
+             std::vector<std::int64_t> ids;
+             for (const MeasureData& measure : dao.findMeasureofId(7))
+                 ids.push_back(measure.dataId());
+             return ids;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(documents.database());
+        {
+            ServiceDao dao;
+            for (int i = 1; i <= kRows; ++i)
+                c.add(dao, i);
+            std::vector<std::int64_t> ids;
+            ASSERT_TRUE(c.each(dao, ids));
+            ASSERT_EQ(ids.size(), static_cast<size_t>(kRows));
+        }
+        damageLastPage(documents.database());
+        ServiceDao reader(documents.database(), ServiceDao::Access::ReadOnly);
+        std::vector<std::int64_t> ids;
+        EXPECT_FALSE(c.each(reader, ids));
+        EXPECT_NE(reader.lastError().find("malformed"), std::string::npos) << reader.lastError();
+        EXPECT_FALSE(ids.empty());
+        EXPECT_LT(ids.size(), static_cast<size_t>(kRows));
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        EXPECT_EQ(c.all(reader), ids);
+        EXPECT_FALSE(reader.lastError().empty());
+    }
 }
 
 // Someone deletes or replaces the file while the live screen runs: the next capture must land in
