@@ -229,8 +229,11 @@ TEST_F(ExportMenuScreenTest, EachMailResultHasItsAlertAndItsOk)
         QPushButton* button = std::string(c.button) == "Cancel" ? mailComposer->cancelButton()
                               : std::string(c.button) == "Save" ? mailComposer->saveButton()
                                                                 : mailComposer->sendButton();
+        const bool sends = button == mailComposer->sendButton(); // Cancel and Save close it at once
         ui::test::click(*button, button->rect().center());
-        ASSERT_TRUE(sendEnds(*mailComposer));
+        if (sends) {
+            ASSERT_TRUE(sendEnds(*mailComposer));
+        }
         EXPECT_FALSE(std::filesystem::exists(csv));
         EXPECT_EQ(composer() != nullptr, c.composerOpenUnderAlert);
         EXPECT_EQ(answerAlert(), c.message);
