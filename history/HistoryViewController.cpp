@@ -9,6 +9,7 @@
 #include "history/model/ReportPdf.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/SessionCellLabel.h"
+#include "live/SessionRowRules.h"
 #include "live/model/SessionTableLayout.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
@@ -46,10 +47,6 @@ constexpr double kDividerY = 43;
 constexpr double kHeaderY = 45;
 constexpr double kHeaderHeight = 30;
 constexpr double kTableY = 74;
-// Tags of a row's rules (its labels are tagged 1..6 by column).
-constexpr int kFirstRuleTag = 11;
-constexpr int kTopRuleTag = 21;
-constexpr int kBottomRuleTag = 22;
 
 const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
 const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
@@ -186,17 +183,10 @@ float HistoryViewController::heightForRow(ui::Table&, int row)
 ui::TableRow* HistoryViewController::newRow()
 {
     auto* row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
-    for (const auto& column : SessionTableLayout::kColumns) {
-        auto* label = new SessionCellLabel(row);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setFont(SessionTableLayout::cellFont());
-        View::setTag(*label, column.tag);
-    }
-    for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
-        View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kFirstRuleTag + i);
-    View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kTopRuleTag);
-    View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kBottomRuleTag);
+    // The cell labels come with the session table's font, wrapping and centring.
+    for (const auto& column : SessionTableLayout::kColumns)
+        View::setTag(*new SessionCellLabel(row), column.tag);
+    SessionRowRules::add(*row);
     row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
     return row;
 }
@@ -214,10 +204,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
         const char* key = keyOfColumn(column.tag);
         label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
     }
-    for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
-        View::setFrame(*row->viewWithTag(kFirstRuleTag + i), SessionTableLayout::kRuleX[size_t(i)], 0, 1, height);
-    View::setFrame(*row->viewWithTag(kTopRuleTag), 0, 0, SessionTableLayout::kRowWidth, 1);
-    View::setFrame(*row->viewWithTag(kBottomRuleTag), 0, height - 1, SessionTableLayout::kRowWidth, 1);
+    SessionRowRules::layOut(*row, height);
     return row;
 }
 

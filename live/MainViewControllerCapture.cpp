@@ -3,6 +3,7 @@
 
 #include "live/ScreenSize.h"
 #include "live/SessionCellLabel.h"
+#include "live/SessionRowRules.h"
 #include "live/model/SessionTableLayout.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -24,10 +25,6 @@ using ui::View;
 namespace {
 
 constexpr const char* kCellIdentifier = "Cell";
-// Tags of a row's rules (its labels are tagged 1..6 by column).
-constexpr int kFirstRuleTag = 11;
-constexpr int kTopRuleTag = 21;
-constexpr int kBottomRuleTag = 22;
 // From this many rows on, a capture scrolls its row into view.
 constexpr int kRowsBeforeScrolling = 3;
 // How often a capture that met another program's lock tries again.
@@ -138,10 +135,7 @@ ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
         row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
         for (const auto& column : SessionTableLayout::kColumns)
             setTableCell(*new SessionCellLabel(row), *row, column.tag);
-        for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
-            View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kFirstRuleTag + i);
-        View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kTopRuleTag);
-        View::setTag(*View::filled(*row, QRectF(), kRuleGrey), kBottomRuleTag);
+        SessionRowRules::add(*row);
         View::setBackground(*row, ui::Colors::clear());
         row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
         ui::Label* builtIn = row->textLabel();
@@ -154,11 +148,7 @@ ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
         View::setFrame(*label, column.x, 0, column.width, height);
         label->setText(QString::fromStdString(captured.column(column.tag)));
     }
-    for (int i = 0; i < int(SessionTableLayout::kRuleX.size()); ++i)
-        View::setFrame(*row->viewWithTag(kFirstRuleTag + i), SessionTableLayout::kRuleX[i], 0, 1, height);
-    View::setFrame(*row->viewWithTag(kTopRuleTag), 0, 0, SessionTableLayout::kRowWidth, 1);
-    // The bottom rule lies on the row's last point: a row does not draw outside itself.
-    View::setFrame(*row->viewWithTag(kBottomRuleTag), 0, height - 1, SessionTableLayout::kRowWidth, 1);
+    SessionRowRules::layOut(*row, height);
     return row;
 }
 

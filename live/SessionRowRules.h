@@ -1,0 +1,19 @@
+#pragma once
+
+namespace norvalis {
+
+namespace ui {
+class TableRow;
+}
+
+// The grey rules of a session-table row (one between each pair of columns, one above, one below),
+// shared by the live session table and a record's report table, which draw their rows alike.
+class SessionRowRules {
+public:
+    // Adds the rules to a new row; their frames are set by layOut.
+    static void add(ui::TableRow& row);
+    // Places the rules for a row of this height.
+    static void layOut(ui::TableRow& row, double height);
+};
+
+} // namespace norvalis
