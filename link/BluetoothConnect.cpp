@@ -2,7 +2,6 @@
 
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
-#include "link/HexText.h"
 #include "link/QV7310protocal.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -114,15 +113,14 @@ void BluetoothConnect::deviceDataReceived(const Notification& notification)
 {
     if (!controller_ || notification.sender != controller_)
         return;
-    std::string text;
+    // Hex-encoded straight into the receive buffer: the same text and frames as collecting the
+    // chunks' text first and appending it once.
     while (const std::size_t n = controller_->readBytesAvailable()) {
         const std::optional<std::vector<std::uint8_t>> chunk = controller_->readData(n);
         if (!chunk)
             break;
-        HexText::append(text, chunk->data(), chunk->size());
+        extractor_.appendBytes(chunk->data(), chunk->size());
     }
-    if (!text.empty())
-        analyticalData(text);
 }
 
 void BluetoothConnect::analyticalData(const std::string& text)
