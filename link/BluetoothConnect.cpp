@@ -113,14 +113,16 @@ void BluetoothConnect::deviceDataReceived(const Notification& notification)
 {
     if (!controller_ || notification.sender != controller_)
         return;
-    // Hex-encoded straight into the receive buffer: the same text and frames as collecting the
-    // chunks' text first and appending it once.
+    // Each chunk goes into memory kept from the last one (taken out meanwhile, in case a frame's
+    // delegate runs the event loop) and is hex-encoded straight into the receive buffer: the
+    // same text and frames as collecting the chunks' text first and appending it once.
+    std::vector<std::uint8_t> chunk = std::move(chunk_);
     while (const std::size_t n = controller_->readBytesAvailable()) {
-        const std::optional<std::vector<std::uint8_t>> chunk = controller_->readData(n);
-        if (!chunk)
+        if (!controller_->readData(n, chunk))
             break;
-        extractor_.appendBytes(chunk->data(), chunk->size());
+        extractor_.appendBytes(chunk.data(), chunk.size());
     }
+    chunk_ = std::move(chunk);
 }
 
 void BluetoothConnect::analyticalData(const std::string& text)

@@ -4,6 +4,7 @@
 #include "link/ReadingRecord.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,7 @@ private:
     std::shared_ptr<EAAccessory> measuredevice_;
     std::string strprotocol_;
     std::string lastFrameText_;
+    std::vector<std::uint8_t> chunk_; // memory for the bytes of a read step
     FrameExtractor extractor_{[this](std::string_view frameText) { deliverFrame(frameText); }};
     bool connectHandled_ = false;
     bool disconnectHandled_ = false;

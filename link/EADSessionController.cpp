@@ -7,6 +7,9 @@
 #include "platform/accessory/InputStream.h"
 #include "platform/accessory/OutputStream.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace norvalis {
 
 EADSessionController& EADSessionController::sharedController()
@@ -62,6 +65,7 @@ void EADSessionController::closeSession()
     session_.reset();
     writeData_.reset();
     readData_.reset();
+    readFrom_ = 0;
 }
 
 void EADSessionController::writeData(const std::vector<std::uint8_t>& bytes)
@@ -74,18 +78,45 @@ void EADSessionController::writeData(const std::vector<std::uint8_t>& bytes)
 
 std::size_t EADSessionController::readBytesAvailable() const
 {
-    return readData_ ? readData_->size() : 0;
+    return readData_ ? readData_->size() - readFrom_ : 0;
 }
 
 std::optional<std::vector<std::uint8_t>> EADSessionController::readData(std::size_t n)
 {
-    if (readBytesAvailable() < n)
+    std::vector<std::uint8_t> taken;
+    if (!readData(n, taken))
         return std::nullopt;
-    if (!readData_)
-        return std::vector<std::uint8_t>{}; // nothing buffered yet, and none asked for
-    std::vector<std::uint8_t> taken(readData_->begin(), readData_->begin() + static_cast<std::ptrdiff_t>(n));
-    readData_->erase(readData_->begin(), readData_->begin() + static_cast<std::ptrdiff_t>(n));
     return taken;
+}
+
+bool EADSessionController::readData(std::size_t n, std::vector<std::uint8_t>& bytes)
+{
+    if (readBytesAvailable() < n)
+        return false;
+    if (!readData_) {
+        bytes.clear(); // nothing buffered yet, and none asked for
+        return true;
+    }
+    if (readFrom_ == 0 && n == readData_->size()) {
+        // All of it: the two buffers trade places, and the next read step fills the caller's
+        // old memory.
+        std::swap(*readData_, bytes);
+        readData_->clear();
+        return true;
+    }
+    const auto first = readData_->begin() + static_cast<std::ptrdiff_t>(readFrom_);
+    bytes.assign(first, first + static_cast<std::ptrdiff_t>(n));
+    readFrom_ += n;
+    // Taken bytes stay in front until they are all taken or make up half the buffer, so a
+    // buffer taken in small pieces is not moved for each.
+    if (readFrom_ == readData_->size()) {
+        readData_->clear();
+        readFrom_ = 0;
+    } else if (readFrom_ > readData_->size() / 2) {
+        readData_->erase(readData_->begin(), readData_->begin() + static_cast<std::ptrdiff_t>(readFrom_));
+        readFrom_ = 0;
+    }
+    return true;
 }
 
 void EADSessionController::stream(Stream&, StreamEvent event)
@@ -112,15 +143,17 @@ void EADSessionController::reset()
 
 void EADSessionController::readStep()
 {
-    std::uint8_t chunk[kReadChunk];
     std::size_t stepBytes = 0;
     while (session_ && stepBytes < kMostBytesPerReadStep && session_->inputStream()->hasBytesAvailable()) {
-        const long n = session_->inputStream()->read(chunk, kReadChunk);
         if (!readData_)
             readData_.emplace();
+        // Each chunk is read straight onto the end of the buffer.
+        const std::size_t end = readData_->size();
+        readData_->resize(end + kReadChunk);
+        const long n = session_->inputStream()->read(readData_->data() + end, kReadChunk);
+        readData_->resize(end + static_cast<std::size_t>(std::max(n, 0L)));
         if (n <= 0)
             break; // nothing came after all (the device ended or failed)
-        readData_->insert(readData_->end(), chunk, chunk + n);
         stepBytes += static_cast<std::size_t>(n);
     }
     NotificationCenter::defaultCenter().postNotificationName(EADSessionDataReceivedNotification, {}, this);

@@ -43,6 +43,9 @@ public:
     std::size_t readBytesAvailable() const;
     // The first n bytes of the read buffer (removed from it), or nothing when fewer are there.
     std::optional<std::vector<std::uint8_t>> readData(std::size_t n);
+    // The same into `bytes` (replacing what it held, reusing its memory): false, with `bytes`
+    // unchanged, when fewer are there.
+    bool readData(std::size_t n, std::vector<std::uint8_t>& bytes);
 
     void stream(Stream& stream, StreamEvent event) override;
     void accessoryDidDisconnect(EAAccessory& accessory) override;
@@ -62,6 +65,7 @@ private:
     std::string protocolString_;
     std::optional<std::vector<std::uint8_t>> writeData_;
     std::optional<std::vector<std::uint8_t>> readData_;
+    std::size_t readFrom_ = 0; // readData_ before this position was already taken
 };
 
 } // namespace norvalis

@@ -23,7 +23,9 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -88,7 +90,11 @@ public:
     // Nanoseconds on the steady clock when the first byte went out.
     std::int64_t started() const { return started_.load(); }
     // The client may hang up now.
-    void finish() { done_.store(true); }
+    void finish()
+    {
+        done_.store(true);
+        done_.notify_one();
+    }
 
 private:
     void serve(const std::vector<std::uint8_t>& stream)
@@ -104,8 +110,7 @@ private:
                 break;
             sent += static_cast<std::size_t>(n);
         }
-        while (!done_.load())
-            std::this_thread::yield();
+        done_.wait(false); // asleep, so the reader being timed has the processor to itself
         ::close(client);
     }
 
@@ -144,6 +149,15 @@ long residentKiB()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Processor time of the calling thread, user and system: the work of a run without the waits,
+// so it shows the receive path's cost even on a loaded machine.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Runs the link over one loopback connection until `done` holds; the seconds from the peer's
@@ -253,17 +267,22 @@ double readLoopSeconds(const std::vector<std::uint8_t>& stream)
 }
 
 // 10 MiB without a frame marker: the receive buffer stays a few characters long and the
-// process does not grow. Beside it, in the same iteration, the C read loop (floor_ms, ratio).
+// process does not grow. Beside it, in the same iteration, the C read loop (floor_ms, ratio);
+// the reading thread's processor time of both as cpu_ms, cpu_floor_ms, cpu_ratio.
 void LinkWithoutMarkers(benchmark::State& state)
 {
     const std::vector<std::uint8_t> stream(kStreamBytes, 0x55);
+    application(); // made once for the process, so not counted as the link's growth
     prepareDefaults();
     const QuietLog quiet;
     std::size_t largestBuffer = 0;
     long growthKiB = 0;
     bench::SideBySide figures;
+    bench::SideBySide processor;
     for (auto _ : state) {
+        const double floorStart = threadCpuMilliseconds();
         figures.addFloor(readLoopSeconds(stream) * 1000.0);
+        processor.addFloor(threadCpuMilliseconds() - floorStart);
         BluetoothConnect link;
         std::size_t received = 0;
         const int observer = 0;
@@ -275,7 +294,9 @@ void LinkWithoutMarkers(benchmark::State& state)
                                                             largestBuffer = std::max(largestBuffer, link.receiveDataString().size());
                                                         });
         const long before = residentKiB();
+        const double linkStart = threadCpuMilliseconds();
         const double seconds = runLink(stream, link, [&] { return received >= stream.size(); });
+        processor.addProject(threadCpuMilliseconds() - linkStart);
         NotificationCenter::defaultCenter().removeObserver(&observer);
         growthKiB = std::max(growthKiB, residentKiB() - before);
         if (seconds < 0) {
@@ -286,6 +307,7 @@ void LinkWithoutMarkers(benchmark::State& state)
         figures.addProject(seconds * 1000.0);
     }
     figures.report(state);
+    processor.report(state, "cpu_");
     state.counters["largest_buffer_chars"] = static_cast<double>(largestBuffer);
     state.counters["rss_growth_KiB"] = static_cast<double>(growthKiB);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));

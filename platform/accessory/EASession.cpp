@@ -44,8 +44,8 @@ std::shared_ptr<EASession> EASession::initWithAccessory(const std::shared_ptr<EA
         return nullptr;
     }
     auto session = std::make_shared<EASession>(accessory, protocolString);
-    session->inputStream_ = std::make_shared<InputStream>(session);
-    session->outputStream_ = std::make_shared<OutputStream>(session);
+    session->inputStream_ = std::make_shared<InputStream>(session.get());
+    session->outputStream_ = std::make_shared<OutputStream>(session.get());
     session->device_ = std::move(device);
     accessory->setSession(session);
     return session;
@@ -59,6 +59,9 @@ EASession::EASession(std::shared_ptr<EAAccessory> accessory, std::string protoco
 EASession::~EASession()
 {
     release();
+    for (Stream* stream : {static_cast<Stream*>(inputStream_.get()), static_cast<Stream*>(outputStream_.get())})
+        if (stream)
+            stream->sessionGone();
 }
 
 AccessoryBackend* EASession::backend() const

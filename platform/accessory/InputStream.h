@@ -10,7 +10,7 @@ namespace norvalis {
 // The bytes the accessory sends.
 class InputStream : public Stream {
 public:
-    explicit InputStream(std::weak_ptr<EASession> session) : Stream(std::move(session)) {}
+    explicit InputStream(EASession* session) : Stream(session) {}
 
     bool hasBytesAvailable() const;
     // Reads up to maxLength bytes: the count read, or -1 when the stream is not open or the

@@ -10,7 +10,7 @@ namespace norvalis {
 // The bytes sent to the accessory.
 class OutputStream : public Stream {
 public:
-    explicit OutputStream(std::weak_ptr<EASession> session) : Stream(std::move(session)) {}
+    explicit OutputStream(EASession* session) : Stream(session) {}
 
     bool hasSpaceAvailable() const;
     // Writes up to length bytes: the count written, or -1 when the stream is not open or the

@@ -16,8 +16,8 @@ void Stream::close()
         return;
     closed_ = true;
     open_ = false;
-    if (const std::shared_ptr<EASession> session = session_.lock())
-        session->streamClosed();
+    if (session_)
+        session_->streamClosed();
 }
 
 void Stream::handleEvent(StreamEvent event)
@@ -28,10 +28,7 @@ void Stream::handleEvent(StreamEvent event)
 
 AccessoryBackend* Stream::backend() const
 {
-    if (!open_)
-        return nullptr;
-    const std::shared_ptr<EASession> session = session_.lock();
-    return session ? session->backend() : nullptr;
+    return open_ && session_ ? session_->backend() : nullptr;
 }
 
 } // namespace norvalis

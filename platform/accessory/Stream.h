@@ -2,7 +2,6 @@
 
 #include "platform/accessory/StreamDelegate.h"
 
-#include <memory>
 
 namespace norvalis {
 
@@ -31,14 +30,18 @@ public:
 
     // Passes an event of the device to the delegate if the stream is open and scheduled.
     void handleEvent(StreamEvent event);
+    // Platform side: the session is being dropped; the stream outlives it unconnected.
+    void sessionGone() { session_ = nullptr; }
 
 protected:
-    explicit Stream(std::weak_ptr<EASession> session) : session_(std::move(session)) {}
-    // The device behind the session while the stream is open and the session holds it.
+    // The session that owns the stream; it calls sessionGone before it goes.
+    explicit Stream(EASession* session) : session_(session) {}
+    // The device behind the session while the stream is open and the session holds it. Asked
+    // for on every read, so a plain pointer rather than a weak one to lock each time.
     AccessoryBackend* backend() const;
 
 private:
-    std::weak_ptr<EASession> session_;
+    EASession* session_;
     StreamDelegate* delegate_ = nullptr;
     bool scheduled_ = false;
     bool open_ = false;

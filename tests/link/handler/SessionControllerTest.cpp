@@ -110,6 +110,45 @@ TEST_F(SessionControllerTest, AReadStepStopsAtItsLimitAndTheRestFollowsInOrder)
     EXPECT_EQ(steps[0].available, EADSessionController::kMostBytesPerReadStep);
 }
 
+// Pieces taken from the front, bytes read after them, and everything taken into memory the
+// caller already holds: the order is kept throughout.
+TEST_F(SessionControllerTest, BytesTakenInPiecesAndAtOnceKeepTheirOrder)
+{
+    test::PseudoTerminal tester;
+    addSerial(tester.slavePath());
+    controller().setupControllerForAccessory(manager().connectedAccessories().at(0), kTesterProtocol);
+    ASSERT_TRUE(controller().openSession());
+    std::vector<std::uint8_t> sent(300);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 7);
+    const auto part = [&](std::size_t from, std::size_t to) {
+        return std::vector<std::uint8_t>(sent.begin() + static_cast<std::ptrdiff_t>(from),
+                                         sent.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+
+    ASSERT_TRUE(tester.write(part(0, 100)));
+    ASSERT_TRUE(waitUntil([&] { return controller().readBytesAvailable() == 100; }));
+    for (std::size_t from = 0; from < 90; from += 30)
+        EXPECT_EQ(controller().readData(30), part(from, from + 30));
+    ASSERT_TRUE(tester.write(part(100, 300)));
+    ASSERT_TRUE(waitUntil([&] { return controller().readBytesAvailable() == 210; }));
+
+    std::vector<std::uint8_t> into = {1, 2, 3};
+    EXPECT_FALSE(controller().readData(211, into));
+    EXPECT_EQ(into, (std::vector<std::uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(controller().readData(10, into));
+    EXPECT_EQ(into, part(90, 100));
+    ASSERT_TRUE(controller().readData(200, into));
+    EXPECT_EQ(into, part(100, 300));
+    EXPECT_EQ(controller().readBytesAvailable(), 0u);
+
+    ASSERT_TRUE(tester.write(part(0, 50)));
+    ASSERT_TRUE(waitUntil([&] { return controller().readBytesAvailable() == 50; }));
+    ASSERT_TRUE(controller().readData(50, into)); // all at once, into memory used before
+    EXPECT_EQ(into, part(0, 50));
+    EXPECT_EQ(controller().readData(0), std::vector<std::uint8_t>{});
+}
+
 TEST_F(SessionControllerTest, OpeningAgainClosesTheOpenSessionFirst)
 {
     test::PseudoTerminal tester;
