@@ -5,7 +5,7 @@
 #include "link/RcdMode.h"
 
 #include <span>
-#include <string>
+#include <string_view>
 
 namespace norvalis {
 
@@ -57,9 +57,14 @@ void mask(const ValueField& field, Text& shown)
         shown = "----";
 }
 
-std::string withPrefix(const char* prefix, const Text& text)
+Text withPrefix(std::string_view prefix, const Text& text)
 {
-    return prefix + text.value_or("");
+    return (Text::Builder() << prefix << *text).text();
+}
+
+Text joined(std::string_view head, const Text& number, std::string_view tail = {})
+{
+    return (Text::Builder() << head << *number << tail).text();
 }
 
 void readingTexts(ReadingRecord& r)
@@ -103,9 +108,9 @@ void voltageTexts(ReadingRecord& r)
         r.strNpe = r.strLpe = r.strLn = "---";
         return;
     }
-    r.strNpe = NumberText::fixed(r.dNpe, 0);
-    r.strLpe = NumberText::fixed(r.dLpe, 0);
-    r.strLn = NumberText::fixed(r.dLn, 0);
+    r.strNpe = NumberText::text(r.dNpe, 0);
+    r.strLpe = NumberText::text(r.dLpe, 0);
+    r.strLn = NumberText::text(r.dLn, 0);
 }
 
 void earthTexts(ReadingRecord& r)
@@ -138,7 +143,7 @@ void loopTexts(ReadingRecord& r)
 {
     parameters(r, "Loop/PFC", pick(kLoopModes, r.iSubFunc), "Current", pick(kLoopCurrents, r.iSubFuncF2), "", "",
                "ZERO", zeroing(r.bCalFlag));
-    r.strUL = r.ValData3.NoData ? "UL:---- V" : "UL:" + NumberText::fixed(r.dUl, 0) + " V";
+    r.strUL = r.ValData3.NoData ? "UL:---- V" : joined("UL:", NumberText::text(r.dUl, 0), " V");
     voltageTexts(r);
 }
 
@@ -156,8 +161,8 @@ void rcdTexts(ReadingRecord& r)
                pick(kRcdTypes, r.iSubFuncF3), autoMode ? "" : "0°/180°",
                autoMode ? Text("") : pick(kRcdPhases, r.iSubFuncF4));
     // The trailing spaces of the no-data forms are part of the texts.
-    r.strUF = r.ValData2.NoData ? "UF:--- " : "UF:" + NumberText::fixed(r.dUf, 1);
-    r.strUL = r.ValData4.NoData ? "UL:--- " : "UL:" + NumberText::fixed(r.dUl, 0);
+    r.strUF = r.ValData2.NoData ? "UF:--- " : joined("UF:", NumberText::text(r.dUf, 1));
+    r.strUL = r.ValData4.NoData ? "UL:--- " : joined("UL:", NumberText::text(r.dUl, 0));
     voltageTexts(r);
 }
 
@@ -194,7 +199,7 @@ void functionTitle(ReadingRecord& r)
     case FunctionCode::Insulation: r.strfunction = "INSULATION"; break;
     case FunctionCode::LowOhm: r.strfunction = "LOW OHM"; break;
     case FunctionCode::VoltagePhase:
-        r.strfunction = std::string("VOLTAGE/PHASE,") + (r.iSubFunc == kPhaseMode ? "Phase" : "Voltage");
+        r.strfunction = r.iSubFunc == kPhaseMode ? "VOLTAGE/PHASE,Phase" : "VOLTAGE/PHASE,Voltage";
         break;
     case FunctionCode::Loop: r.strfunction = "LOOP/PFC"; break;
     case FunctionCode::Rcd:

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvalis {
+
+// An owned immutable text that may be absent; absent is distinct from "". A record carries some
+// fifty of them and is copied whole at every hand-over, so a text of up to kInlineSize bytes
+// (every text a frame decodes to) lives inside the object: making, copying and dropping it
+// allocates nothing. A longer text lives on the heap, and each copy owns its own.
+class Text {
+public:
+    static constexpr std::size_t kInlineSize = 22;
+
+    // Where the parts of a text are written before it is made, for texts joined from pieces.
+    class Builder {
+    public:
+        Builder& operator<<(std::string_view part);
+        Text text() const;
+
+    private:
+        std::string long_; // used once the parts outgrow the buffer
+        char buffer_[kInlineSize];
+        std::size_t size_ = 0;
+    };
+
+    Text() noexcept = default;
+    Text(std::nullopt_t) noexcept {}
+    Text(const char* text) : Text(std::string_view(text)) {}
+    Text(const std::string& text) : Text(std::string_view(text)) {}
+    Text(std::string_view text)
+    {
+        if (text.size() > kInlineSize) {
+            makeLong(text);
+            return;
+        }
+        std::memcpy(bytes_, text.data(), text.size());
+        size_ = static_cast<std::uint8_t>(text.size());
+        kind_ = Kind::Short;
+    }
+    Text(const Text& other)
+    {
+        if (other.kind_ == Kind::Long)
+            makeLong(other.view());
+        else
+            std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
+    }
+    Text(Text&& other) noexcept
+    {
+        std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
+        if (other.kind_ == Kind::Long)
+            other.kind_ = Kind::Absent;
+    }
+    Text& operator=(const Text& other)
+    {
+        if (this != &other)
+            *this = Text(other);
+        return *this;
+    }
+    Text& operator=(Text&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            new (this) Text(std::move(other));
+        }
+        return *this;
+    }
+    ~Text()
+    {
+        if (kind_ == Kind::Long)
+            dropLong();
+    }
+
+    bool has_value() const noexcept { return kind_ != Kind::Absent; }
+    explicit operator bool() const noexcept { return has_value(); }
+    // The characters; "" for an absent text.
+    std::string_view view() const noexcept
+    {
+        if (kind_ == Kind::Long)
+            return *longText();
+        return std::string_view(bytes_, size_);
+    }
+    std::string_view operator*() const noexcept { return view(); }
+    // text->size(), text->empty() and the like, as on the characters.
+    class Arrow {
+    public:
+        explicit Arrow(std::string_view view) : view_(view) {}
+        const std::string_view* operator->() const { return &view_; }
+
+    private:
+        std::string_view view_;
+    };
+    Arrow operator->() const noexcept { return Arrow(view()); }
+    std::string value_or(std::string_view fallback) const { return std::string(has_value() ? view() : fallback); }
+    std::string str() const { return std::string(view()); }
+    void reset() noexcept
+    {
+        if (kind_ == Kind::Long)
+            dropLong();
+        kind_ = Kind::Absent;
+        size_ = 0;
+    }
+
+    friend bool operator==(const Text& a, const Text& b) noexcept
+    {
+        return a.has_value() == b.has_value() && a.view() == b.view();
+    }
+    friend bool operator==(const Text& a, std::nullopt_t) noexcept { return !a.has_value(); }
+    friend bool operator==(const Text& a, std::string_view b) noexcept { return a.has_value() && a.view() == b; }
+    friend bool operator==(const Text& a, const char* b) noexcept { return a == std::string_view(b); }
+    friend bool operator==(const Text& a, const std::string& b) noexcept { return a == std::string_view(b); }
+    friend void PrintTo(const Text& text, std::ostream* out);
+
+private:
+    enum class Kind : std::uint8_t { Absent, Short, Long };
+
+    void makeLong(std::string_view text);
+    void dropLong() noexcept;
+    std::string* longText() const noexcept
+    {
+        std::string* text;
+        std::memcpy(&text, bytes_, sizeof text);
+        return text;
+    }
+
+    // Short: the characters; Long: the address of the heap text.
+    alignas(std::string*) char bytes_[kInlineSize] = {};
+    std::uint8_t size_ = 0;
+    Kind kind_ = Kind::Absent;
+};
+
+} // namespace norvalis
