@@ -33,17 +33,20 @@ constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
 std::optional<std::size_t> bytesOfText(std::string_view text, std::span<std::uint8_t> bytes)
 {
     const std::size_t count = text.size() / 2;
-    std::uint8_t bad = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t high = kDigitValues[static_cast<unsigned char>(text[2 * i])];
-        const std::uint8_t low = kDigitValues[static_cast<unsigned char>(text[2 * i + 1])];
+    const std::size_t kept = std::min(count, bytes.size());
+    const auto digit = [&](std::size_t at) -> unsigned { return kDigitValues[static_cast<unsigned char>(text[at])]; };
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const unsigned high = digit(2 * i);
+        const unsigned low = digit(2 * i + 1);
         bad |= high | low;
-        if (i < bytes.size())
-            bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
+    for (std::size_t at = 2 * kept; at < text.size(); ++at)
+        bad |= digit(at);
     if (bad & 0xF0)
         return std::nullopt;
-    return std::min(count, bytes.size());
+    return kept;
 }
 
 bool syncBytesValid(std::span<const std::uint8_t> frame)

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,16 +34,7 @@ public:
     Text(std::nullopt_t) noexcept {}
     Text(const char* text) : Text(std::string_view(text)) {}
     Text(const std::string& text) : Text(std::string_view(text)) {}
-    Text(std::string_view text)
-    {
-        if (text.size() > kInlineSize) {
-            makeLong(text);
-            return;
-        }
-        std::memcpy(bytes_, text.data(), text.size());
-        size_ = static_cast<std::uint8_t>(text.size());
-        kind_ = Kind::Short;
-    }
+    Text(std::string_view text) { place(text); }
     Text(const Text& other)
     {
         if (other.kind_ == Kind::Long)
@@ -60,18 +50,36 @@ public:
     }
     Text& operator=(const Text& other)
     {
-        if (this != &other)
-            *this = Text(other);
+        if (this == &other)
+            return *this;
+        if (other.kind_ == Kind::Long)
+            return *this = other.view();
+        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
+        std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
+        delete old;
         return *this;
     }
     Text& operator=(Text&& other) noexcept
     {
-        if (this != &other) {
-            reset();
-            new (this) Text(std::move(other));
-        }
+        if (this == &other)
+            return *this;
+        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
+        std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
+        if (other.kind_ == Kind::Long)
+            other.kind_ = Kind::Absent;
+        delete old;
         return *this;
     }
+    // The characters may be the text's own.
+    Text& operator=(std::string_view text)
+    {
+        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
+        place(text);
+        delete old;
+        return *this;
+    }
+    Text& operator=(const char* text) { return *this = std::string_view(text); }
+    Text& operator=(const std::string& text) { return *this = std::string_view(text); }
     ~Text()
     {
         if (kind_ == Kind::Long)
@@ -121,6 +129,42 @@ public:
 private:
     enum class Kind : std::uint8_t { Absent, Short, Long };
 
+    void place(std::string_view text)
+    {
+        if (text.size() > kInlineSize) {
+            makeLong(text);
+            return;
+        }
+        copyShort(bytes_, text.data(), text.size());
+        size_ = static_cast<std::uint8_t>(text.size());
+        kind_ = Kind::Short;
+    }
+    // At most kInlineSize bytes, as two overlapping word copies; the characters may be the
+    // text's own. Texts are made by the dozen for every frame, and a call to memmove costs more
+    // than such a copy.
+    static void copyShort(char* to, const char* from, std::size_t size) noexcept
+    {
+        const auto twoWords = [&](auto word) {
+            decltype(word) head, tail;
+            std::memcpy(&head, from, sizeof word);
+            std::memcpy(&tail, from + size - sizeof word, sizeof word);
+            std::memcpy(to, &head, sizeof word);
+            std::memcpy(to + size - sizeof word, &tail, sizeof word);
+        };
+        struct Pair {
+            std::uint64_t low, high;
+        };
+        if (size >= 16)
+            twoWords(Pair{});
+        else if (size >= 8)
+            twoWords(std::uint64_t{});
+        else if (size >= 4)
+            twoWords(std::uint32_t{});
+        else if (size >= 2)
+            twoWords(std::uint16_t{});
+        else if (size == 1)
+            to[0] = from[0];
+    }
     void makeLong(std::string_view text);
     void dropLong() noexcept;
     std::string* longText() const noexcept
@@ -131,7 +175,7 @@ private:
     }
 
     // Short: the characters; Long: the address of the heap text.
-    alignas(std::string*) char bytes_[kInlineSize] = {};
+    char bytes_[kInlineSize] = {};
     std::uint8_t size_ = 0;
     Kind kind_ = Kind::Absent;
 };

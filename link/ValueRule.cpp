@@ -39,7 +39,10 @@ void ValueRule::apply(std::uint16_t raw, std::uint8_t status, ValueField& field)
         return;
     }
     const Unit& row = units[code];
-    field.strUnitD1 = row.text ? Text(row.text) : Text();
+    if (row.text)
+        field.strUnitD1 = row.text;
+    else
+        field.strUnitD1.reset();
     if (row.less)
         field.bLess = 1;
     if (row.noData)

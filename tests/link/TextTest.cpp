@@ -45,6 +45,8 @@ TEST(Text, keepsEveryByteAndCopiesStayIndependent)
         EXPECT_EQ(copy, "reused after a move");
         moved = moved; // self-assignment keeps the text
         EXPECT_EQ(moved, sample);
+        moved = *moved; // and so does assigning its own characters
+        EXPECT_EQ(moved, sample);
         moved.reset();
         EXPECT_FALSE(moved.has_value());
     }
