@@ -62,22 +62,15 @@ void mask(const ValueField& field, Text& shown)
         shown = "----";
 }
 
-Text withPrefix(std::string_view prefix, const Text& text)
-{
-    return (Text::Builder() << prefix << *text).text();
-}
-
-Text joined(std::string_view head, const Text& number, std::string_view tail = {})
-{
-    return (Text::Builder() << head << *number << tail).text();
-}
-
 void readingTexts(ReadingRecord& r)
 {
     const ValueField& main = r.ValData1;
     const ValueField& second = r.ValData2;
     if (isFunction(r.iFunction, FunctionCode::Rcd)) {
-        r.strValue1 = main.bLess ? withPrefix(">", main.strValD1) : main.strValD1;
+        if (main.bLess)
+            r.strValue1.assignJoined({">", *main.strValD1});
+        else
+            r.strValue1 = main.strValD1;
         mask(main, r.strValue1);
         r.strUnit1 = main.strUnitD1;
         r.strValue2 = "";
@@ -87,7 +80,7 @@ void readingTexts(ReadingRecord& r)
     r.strValue1 = main.strValD1;
     r.strValue2 = second.strValD1;
     if (main.bLess)
-        r.strValue1 = withPrefix(isFunction(r.iFunction, FunctionCode::VoltagePhase) ? "< " : "> ", main.strValD1);
+        r.strValue1.assignJoined({isFunction(r.iFunction, FunctionCode::VoltagePhase) ? "< " : "> ", *main.strValD1});
     mask(main, r.strValue1);
     mask(second, r.strValue2);
     r.strUnit1 = main.strUnitD1;
@@ -115,9 +108,9 @@ void voltageTexts(ReadingRecord& r)
         r.strNpe = r.strLpe = r.strLn = "---";
         return;
     }
-    r.strNpe = NumberText::text(r.dNpe, 0);
-    r.strLpe = NumberText::text(r.dLpe, 0);
-    r.strLn = NumberText::text(r.dLn, 0);
+    NumberText::setFixed(r.strNpe, r.dNpe, 0);
+    NumberText::setFixed(r.strLpe, r.dLpe, 0);
+    NumberText::setFixed(r.strLn, r.dLn, 0);
 }
 
 void earthTexts(ReadingRecord& r)
@@ -150,7 +143,10 @@ void loopTexts(ReadingRecord& r)
 {
     parameters(r, "Loop/PFC", pick(kLoopModes, r.iSubFunc), "Current", pick(kLoopCurrents, r.iSubFuncF2), "",
                kEmpty, "ZERO", zeroing(r.bCalFlag));
-    r.strUL = r.ValData3.NoData ? "UL:---- V" : joined("UL:", NumberText::text(r.dUl, 0), " V");
+    if (r.ValData3.NoData)
+        r.strUL = "UL:---- V";
+    else
+        NumberText::setFixed(r.strUL, r.dUl, 0, "UL:", " V");
     voltageTexts(r);
 }
 
@@ -168,8 +164,14 @@ void rcdTexts(ReadingRecord& r)
                pick(kRcdTypes, r.iSubFuncF3), autoMode ? "" : "0°/180°",
                autoMode ? kEmpty : pick(kRcdPhases, r.iSubFuncF4));
     // The trailing spaces of the no-data forms are part of the texts.
-    r.strUF = r.ValData2.NoData ? "UF:--- " : joined("UF:", NumberText::text(r.dUf, 1));
-    r.strUL = r.ValData4.NoData ? "UL:--- " : joined("UL:", NumberText::text(r.dUl, 0));
+    if (r.ValData2.NoData)
+        r.strUF = "UF:--- ";
+    else
+        NumberText::setFixed(r.strUF, r.dUf, 1, "UF:");
+    if (r.ValData4.NoData)
+        r.strUL = "UL:--- ";
+    else
+        NumberText::setFixed(r.strUL, r.dUl, 0, "UL:");
     voltageTexts(r);
 }
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
+#include <cstring>
 
 namespace norvalis {
 
@@ -22,25 +22,55 @@ struct Digits {
     std::string_view view() const { return std::string_view(buffer, size); }
 };
 
-// Below this every integer is exact in a double and short enough for a text's inline room.
+// Below this every integer is exact in a double, and its text fits a text's inline room with
+// room for the display's prefixes.
 constexpr double kWholeLimit = 1e15;
 
-// "-" when negative, then the digits of `magnitude`, with a point before the last `decimals`
-// and as many leading zeros as that needs.
-Text pointed(std::uint64_t magnitude, bool negative, unsigned decimals)
-{
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    for (unsigned n = 0; magnitude != 0 || n <= decimals; ++n) {
-        if (n == decimals && decimals != 0)
-            *--at = '.';
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
+// A whole number with a point before its last `decimals` digits and as many leading zeros as
+// that needs; "-" in front when negative.
+struct Pointed {
+    std::uint64_t magnitude;
+    bool negative;
+    unsigned decimals;
+
+    std::size_t size() const
+    {
+        unsigned digits = 1;
+        for (std::uint64_t rest = magnitude / 10; rest != 0; rest /= 10)
+            ++digits;
+        digits = std::max(digits, decimals + 1);
+        return digits + (decimals != 0) + negative;
     }
-    if (negative)
-        *--at = '-';
-    return Text(std::string_view(at, static_cast<std::size_t>(end - at)));
+    // Writes size() characters ending before `end`.
+    void writeBefore(char* end) const
+    {
+        std::uint64_t rest = magnitude;
+        for (unsigned n = 0; rest != 0 || n <= decimals; ++n) {
+            if (n == decimals && decimals != 0)
+                *--end = '.';
+            *--end = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        if (negative)
+            *--end = '-';
+    }
+};
+
+void writeJoined(Text& text, std::string_view prefix, const Pointed& number, std::string_view suffix)
+{
+    text.write([&](char* chars) {
+        const std::size_t digits = number.size();
+        std::memcpy(chars, prefix.data(), prefix.size());
+        number.writeBefore(chars + prefix.size() + digits);
+        std::memcpy(chars + prefix.size() + digits, suffix.data(), suffix.size());
+        return prefix.size() + digits + suffix.size();
+    });
+}
+
+bool fitsWithNumber(std::string_view prefix, std::string_view suffix)
+{
+    constexpr std::size_t kLongestNumber = 18; // "-65535." and 15 decimals, or "-" and 15 digits
+    return prefix.size() + kLongestNumber + suffix.size() <= Text::kInlineSize;
 }
 } // namespace
 
@@ -49,16 +79,18 @@ std::string NumberText::fixed(double value, unsigned decimals)
     return std::string(Digits(value, decimals).view());
 }
 
-Text NumberText::text(double value, unsigned decimals)
+void NumberText::setFixed(Text& text, double value, unsigned decimals, std::string_view prefix, std::string_view suffix)
 {
-    if (decimals == 0 && std::fabs(value) < kWholeLimit && value == std::trunc(value))
-        return pointed(static_cast<std::uint64_t>(std::fabs(value)), std::signbit(value), 0);
-    return Text(Digits(value, decimals).view());
+    if (decimals == 0 && std::fabs(value) < kWholeLimit && value == std::trunc(value) && fitsWithNumber(prefix, suffix)) {
+        writeJoined(text, prefix, {static_cast<std::uint64_t>(std::fabs(value)), std::signbit(value), 0}, suffix);
+        return;
+    }
+    text.assignJoined({prefix, Digits(value, decimals).view(), suffix});
 }
 
-Text NumberText::scaled(std::uint16_t raw, bool negative, unsigned decimals)
+void NumberText::setScaled(Text& text, std::uint16_t raw, bool negative, unsigned decimals)
 {
-    return pointed(raw, negative, decimals);
+    writeJoined(text, {}, {raw, negative, decimals}, {});
 }
 
 } // namespace norvalis

@@ -25,22 +25,25 @@ void PrintTo(const Text& text, std::ostream* out)
         *out << "(absent)";
 }
 
-Text::Builder& Text::Builder::operator<<(std::string_view part)
+Text& Text::assignJoined(std::initializer_list<std::string_view> parts)
 {
-    if (long_.empty() && size_ + part.size() <= kInlineSize) {
-        std::memcpy(buffer_ + size_, part.data(), part.size());
-        size_ += part.size();
-        return *this;
+    std::size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    if (size > kInlineSize) {
+        std::string joined;
+        joined.reserve(size);
+        for (const std::string_view part : parts)
+            joined += part;
+        return *this = joined;
     }
-    if (long_.empty())
-        long_.assign(buffer_, size_);
-    long_ += part;
-    return *this;
-}
-
-Text Text::Builder::text() const
-{
-    return long_.empty() ? Text(std::string_view(buffer_, size_)) : Text(long_);
+    char chars[kInlineSize];
+    std::size_t at = 0;
+    for (const std::string_view part : parts) {
+        std::memcpy(chars + at, part.data(), part.size());
+        at += part.size();
+    }
+    return *this = std::string_view(chars, size);
 }
 
 } // namespace norvalis

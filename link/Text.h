@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,18 +18,6 @@ namespace norvalis {
 class Text {
 public:
     static constexpr std::size_t kInlineSize = 22;
-
-    // Where the parts of a text are written before it is made, for texts joined from pieces.
-    class Builder {
-    public:
-        Builder& operator<<(std::string_view part);
-        Text text() const;
-
-    private:
-        std::string long_; // used once the parts outgrow the buffer
-        char buffer_[kInlineSize];
-        std::size_t size_ = 0;
-    };
 
     Text() noexcept = default;
     Text(std::nullopt_t) noexcept {}
@@ -80,6 +69,18 @@ public:
     }
     Text& operator=(const char* text) { return *this = std::string_view(text); }
     Text& operator=(const std::string& text) { return *this = std::string_view(text); }
+    // The parts one after another; they may be the text's own characters.
+    Text& assignJoined(std::initializer_list<std::string_view> parts);
+    // Puts at most kInlineSize characters straight into the text: write(chars) puts them at
+    // `chars` and returns how many. Saves making them elsewhere and copying them in.
+    template <class Write>
+    void write(Write&& write)
+    {
+        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
+        size_ = static_cast<std::uint8_t>(write(bytes_));
+        kind_ = Kind::Short;
+        delete old;
+    }
     ~Text()
     {
         if (kind_ == Kind::Long)

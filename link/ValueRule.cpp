@@ -29,7 +29,7 @@ void ValueRule::apply(std::uint16_t raw, std::uint8_t status, ValueField& field)
     for (unsigned i = 0; i < count; ++i)
         value /= 10.0;
     field.ValD1 = value;
-    field.strValD1 = NumberText::scaled(raw, negative, count);
+    NumberText::setScaled(field.strValD1, raw, negative, count);
     field.pointPosD1 = static_cast<std::uint8_t>(count);
     field.bLess = (sign == Sign::Bound && (status & kSignBit)) ? 1 : 0;
 

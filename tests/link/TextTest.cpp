@@ -52,12 +52,28 @@ TEST(Text, keepsEveryByteAndCopiesStayIndependent)
     }
 }
 
-TEST(Text, builderJoinsPartsPastTheInlineRoom)
+TEST(Text, joinsPartsPastTheInlineRoomAndFromItself)
 {
-    EXPECT_EQ((Text::Builder() << "UL:" << "230" << " V").text(), "UL:230 V");
-    EXPECT_EQ(Text::Builder().text(), "");
+    Text text;
+    EXPECT_EQ(text.assignJoined({"UL:", "230", " V"}), "UL:230 V");
+    EXPECT_EQ(text.assignJoined({}), "");
     const std::string half(Text::kInlineSize / 2 + 1, 'h');
-    EXPECT_EQ((Text::Builder() << half << half << "!").text(), half + half + "!");
+    EXPECT_EQ(text.assignJoined({half, half, "!"}), half + half + "!");
+    text = "> ";
+    EXPECT_EQ(text.assignJoined({*text, *text}), "> > ");
+    text = half + half;
+    EXPECT_EQ(text.assignJoined({"<", *text}), "<" + half + half);
+}
+
+TEST(Text, writesCharactersInPlace)
+{
+    Text text(std::string(100, 'l'));
+    text.write([](char* chars) {
+        chars[0] = 'o';
+        chars[1] = 'k';
+        return 2;
+    });
+    EXPECT_EQ(text, "ok");
 }
 
 } // namespace
