@@ -7,7 +7,6 @@
 #include "platform/accessory/InputStream.h"
 #include "platform/accessory/OutputStream.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace norvalis {
@@ -143,18 +142,12 @@ void EADSessionController::reset()
 
 void EADSessionController::readStep()
 {
-    std::size_t stepBytes = 0;
-    while (session_ && stepBytes < kMostBytesPerReadStep && session_->inputStream()->hasBytesAvailable()) {
+    // Chunks of kReadChunk bytes straight onto the end of the buffer, while bytes are there,
+    // until a read gives none (the device ended or failed).
+    if (session_ && session_->inputStream()->hasBytesAvailable()) {
         if (!readData_)
             readData_.emplace();
-        // Each chunk is read straight onto the end of the buffer.
-        const std::size_t end = readData_->size();
-        readData_->resize(end + kReadChunk);
-        const long n = session_->inputStream()->read(readData_->data() + end, kReadChunk);
-        readData_->resize(end + static_cast<std::size_t>(std::max(n, 0L)));
-        if (n <= 0)
-            break; // nothing came after all (the device ended or failed)
-        stepBytes += static_cast<std::size_t>(n);
+        session_->inputStream()->readChunks(*readData_, kReadChunk, kMostBytesPerReadStep);
     }
     NotificationCenter::defaultCenter().postNotificationName(EADSessionDataReceivedNotification, {}, this);
 }

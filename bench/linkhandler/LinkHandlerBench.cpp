@@ -276,6 +276,9 @@ void LinkWithoutMarkers(benchmark::State& state)
     prepareDefaults();
     const QuietLog quiet;
     std::size_t largestBuffer = 0;
+    // The first run also sets up what lives for the process (the accessory manager, Qt's event
+    // dispatcher): its growth is shown apart from the most any later run grew.
+    long firstGrowthKiB = -1;
     long growthKiB = 0;
     bench::SideBySide figures;
     bench::SideBySide processor;
@@ -298,7 +301,11 @@ void LinkWithoutMarkers(benchmark::State& state)
         const double seconds = runLink(stream, link, [&] { return received >= stream.size(); });
         processor.addProject(threadCpuMilliseconds() - linkStart);
         NotificationCenter::defaultCenter().removeObserver(&observer);
-        growthKiB = std::max(growthKiB, residentKiB() - before);
+        const long grown = residentKiB() - before;
+        if (firstGrowthKiB < 0)
+            firstGrowthKiB = grown;
+        else
+            growthKiB = std::max(growthKiB, grown);
         if (seconds < 0) {
             state.SkipWithError("the stream did not arrive");
             break;
@@ -310,6 +317,7 @@ void LinkWithoutMarkers(benchmark::State& state)
     processor.report(state, "cpu_");
     state.counters["largest_buffer_chars"] = static_cast<double>(largestBuffer);
     state.counters["rss_growth_KiB"] = static_cast<double>(growthKiB);
+    state.counters["first_rss_growth_KiB"] = static_cast<double>(firstGrowthKiB);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(LinkWithoutMarkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
