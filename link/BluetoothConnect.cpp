@@ -132,9 +132,8 @@ void BluetoothConnect::analyticalData(const std::string& text)
 
 ReadingRecord BluetoothConnect::parse7310Data(std::string_view frameText)
 {
-    QV7310protocal decoder;
-    decoder.initFromString(frameText);
-    return std::move(decoder).getAllDataStructValue();
+    // A new decoder per frame, as if made, used and dropped.
+    return QV7310protocal::recordOfText(frameText);
 }
 
 void BluetoothConnect::viewState(int state)

@@ -5,47 +5,52 @@
 #include "link/RcdMode.h"
 
 #include <span>
-#include <string>
+#include <string_view>
 
 namespace norvalis {
 
 namespace {
 constexpr std::uint8_t kPhaseMode = 3;
 
-using List = std::span<const char* const>;
+using List = std::span<const Text>;
 
 // Parameter value lists, by index.
-constexpr const char* kInsulationVoltages[] = {"125v", "250v", "500", "1000"};
-constexpr const char* kInsulationReferences[] = {"0.125MΩ", "0.25MΩ", "0.5MΩ", "1.0MΩ", "2.0MΩ", "5.0MΩ",
-                                                 "10.0MΩ", "20.0MΩ", "50.0MΩ", "100MΩ", "200MΩ"};
-constexpr const char* kLowOhmRanges[] = {"0.5Ω", "1.0Ω", "2.0Ω", "5.0Ω", "10.0Ω", "20.0Ω", "50.0Ω", "100.0Ω"};
-constexpr const char* kVoltageModes[] = {"L-PE", "N-PE", "L-N", "Phase"};
-constexpr const char* kLoopModes[] = {"L-PE", "L-N"};
-constexpr const char* kLoopCurrents[] = {"NO Trip", "Hi Amp"};
-constexpr const char* kRcdModes[] = {"Auto", "X1/2", "X1", "X2", "X5", "RAMP"};
-constexpr const char* kRcdTypes[] = {"AC G", "AC S", "DC G", "DC S"};
-constexpr const char* kRcdPhases[] = {"0°", "180°"};
+const Text kInsulationVoltages[] = {"125v", "250v", "500", "1000"};
+const Text kInsulationReferences[] = {"0.125MΩ", "0.25MΩ", "0.5MΩ", "1.0MΩ", "2.0MΩ", "5.0MΩ",
+                                      "10.0MΩ",  "20.0MΩ", "50.0MΩ", "100MΩ", "200MΩ"};
+const Text kLowOhmRanges[] = {"0.5Ω", "1.0Ω", "2.0Ω", "5.0Ω", "10.0Ω", "20.0Ω", "50.0Ω", "100.0Ω"};
+const Text kVoltageModes[] = {"L-PE", "N-PE", "L-N", "Phase"};
+const Text kLoopModes[] = {"L-PE", "L-N"};
+const Text kLoopCurrents[] = {"NO Trip", "Hi Amp"};
+const Text kRcdModes[] = {"Auto", "X1/2", "X1", "X2", "X5", "RAMP"};
+const Text kRcdTypes[] = {"AC G", "AC S", "DC G", "DC S"};
+const Text kRcdPhases[] = {"0°", "180°"};
 // Rated trip currents by RCD mode.
-constexpr const char* kCurrentsUpTo1000[] = {"30mA", "100mA", "300mA", "500mA", "650mA", "1000mA", "10mA"};
-constexpr const char* kCurrentsUpTo650[] = {"30mA", "100mA", "300mA", "500mA", "650mA", "10mA"};
-constexpr const char* kCurrentsUpTo100[] = {"30mA", "100mA", "10mA"};
-constexpr List kCurrentsByMode[] = {kCurrentsUpTo1000, kCurrentsUpTo1000, kCurrentsUpTo1000,
-                                    kCurrentsUpTo650,  kCurrentsUpTo100,  kCurrentsUpTo650};
+const Text kCurrentsUpTo1000[] = {"30mA", "100mA", "300mA", "500mA", "650mA", "1000mA", "10mA"};
+const Text kCurrentsUpTo650[] = {"30mA", "100mA", "300mA", "500mA", "650mA", "10mA"};
+const Text kCurrentsUpTo100[] = {"30mA", "100mA", "10mA"};
+const List kCurrentsByMode[] = {kCurrentsUpTo1000, kCurrentsUpTo1000, kCurrentsUpTo1000,
+                                kCurrentsUpTo650,  kCurrentsUpTo100,  kCurrentsUpTo650};
+const Text kAbsent;
+const Text kEmpty("");
+const Text kOn("ON");
+const Text kOff("OFF");
+const Text kZeroing("PIC_CLRZERO");
 
 // An index past the end of its list gives no text.
-Text pick(List list, std::size_t index)
+const Text& pick(List list, std::size_t index)
 {
-    return index < list.size() ? Text(list[index]) : Text();
+    return index < list.size() ? list[index] : kAbsent;
 }
 
-Text onOff(std::uint8_t flag)
+const Text& onOff(std::uint8_t flag)
 {
-    return flag ? "ON" : "OFF";
+    return flag ? kOn : kOff;
 }
 
-Text zeroing(std::uint8_t calFlag)
+const Text& zeroing(std::uint8_t calFlag)
 {
-    return calFlag ? "PIC_CLRZERO" : "";
+    return calFlag ? kZeroing : kEmpty;
 }
 
 // Overload wins over no data in the texts.
@@ -57,17 +62,15 @@ void mask(const ValueField& field, Text& shown)
         shown = "----";
 }
 
-std::string withPrefix(const char* prefix, const Text& text)
-{
-    return prefix + text.value_or("");
-}
-
 void readingTexts(ReadingRecord& r)
 {
     const ValueField& main = r.ValData1;
     const ValueField& second = r.ValData2;
     if (isFunction(r.iFunction, FunctionCode::Rcd)) {
-        r.strValue1 = main.bLess ? withPrefix(">", main.strValD1) : main.strValD1;
+        if (main.bLess)
+            r.strValue1.assignJoined({">", *main.strValD1});
+        else
+            r.strValue1 = main.strValD1;
         mask(main, r.strValue1);
         r.strUnit1 = main.strUnitD1;
         r.strValue2 = "";
@@ -77,24 +80,26 @@ void readingTexts(ReadingRecord& r)
     r.strValue1 = main.strValD1;
     r.strValue2 = second.strValD1;
     if (main.bLess)
-        r.strValue1 = withPrefix(isFunction(r.iFunction, FunctionCode::VoltagePhase) ? "< " : "> ", main.strValD1);
+        r.strValue1.assignJoined({isFunction(r.iFunction, FunctionCode::VoltagePhase) ? "< " : "> ", *main.strValD1});
     mask(main, r.strValue1);
     mask(second, r.strValue2);
     r.strUnit1 = main.strUnitD1;
     r.strUnit2 = second.strUnitD1;
 }
 
-void parameters(ReadingRecord& r, Text f1Name, Text f1Value, Text f2Name, Text f2Value, Text f3Name,
-                Text f3Value, Text f4Name, Text f4Value)
+// Names are always texts; values may be absent.
+void parameters(ReadingRecord& r, std::string_view f1Name, const Text& f1Value, std::string_view f2Name,
+                const Text& f2Value, std::string_view f3Name, const Text& f3Value, std::string_view f4Name,
+                const Text& f4Value)
 {
-    r.strF1Name = std::move(f1Name);
-    r.strF1Value = std::move(f1Value);
-    r.strF2Name = std::move(f2Name);
-    r.strF2Value = std::move(f2Value);
-    r.strF3Name = std::move(f3Name);
-    r.strF3Value = std::move(f3Value);
-    r.strF4Name = std::move(f4Name);
-    r.strF4Value = std::move(f4Value);
+    r.strF1Name = f1Name;
+    r.strF1Value = f1Value;
+    r.strF2Name = f2Name;
+    r.strF2Value = f2Value;
+    r.strF3Name = f3Name;
+    r.strF3Value = f3Value;
+    r.strF4Name = f4Name;
+    r.strF4Value = f4Value;
 }
 
 void voltageTexts(ReadingRecord& r)
@@ -103,14 +108,14 @@ void voltageTexts(ReadingRecord& r)
         r.strNpe = r.strLpe = r.strLn = "---";
         return;
     }
-    r.strNpe = NumberText::fixed(r.dNpe, 0);
-    r.strLpe = NumberText::fixed(r.dLpe, 0);
-    r.strLn = NumberText::fixed(r.dLn, 0);
+    NumberText::setFixed(r.strNpe, r.dNpe, 0);
+    NumberText::setFixed(r.strLpe, r.dLpe, 0);
+    NumberText::setFixed(r.strLn, r.dLn, 0);
 }
 
 void earthTexts(ReadingRecord& r)
 {
-    parameters(r, "", "", "", "", "", "", "ZERO", "");
+    parameters(r, "", kEmpty, "", kEmpty, "", kEmpty, "ZERO", kEmpty);
     r.bottompicIndex = 1;
 }
 
@@ -123,29 +128,32 @@ void insulationTexts(ReadingRecord& r)
 
 void lowOhmTexts(ReadingRecord& r)
 {
-    parameters(r, "Continuty", pick(kLowOhmRanges, r.iSubFunc), "Beeper", onOff(r.bBeepFlag), "", "", "ZERO",
+    parameters(r, "Continuty", pick(kLowOhmRanges, r.iSubFunc), "Beeper", onOff(r.bBeepFlag), "", kEmpty, "ZERO",
                zeroing(r.bCalFlag));
     r.bottompicIndex = 0;
 }
 
 void voltagePhaseTexts(ReadingRecord& r)
 {
-    parameters(r, "V/Phase", pick(kVoltageModes, r.iSubFunc), "", "", "", "", "", "");
+    parameters(r, "V/Phase", pick(kVoltageModes, r.iSubFunc), "", kEmpty, "", kEmpty, "", kEmpty);
     voltageTexts(r);
 }
 
 void loopTexts(ReadingRecord& r)
 {
-    parameters(r, "Loop/PFC", pick(kLoopModes, r.iSubFunc), "Current", pick(kLoopCurrents, r.iSubFuncF2), "", "",
-               "ZERO", zeroing(r.bCalFlag));
-    r.strUL = r.ValData3.NoData ? "UL:---- V" : "UL:" + NumberText::fixed(r.dUl, 0) + " V";
+    parameters(r, "Loop/PFC", pick(kLoopModes, r.iSubFunc), "Current", pick(kLoopCurrents, r.iSubFuncF2), "",
+               kEmpty, "ZERO", zeroing(r.bCalFlag));
+    if (r.ValData3.NoData)
+        r.strUL = "UL:---- V";
+    else
+        NumberText::setFixed(r.strUL, r.dUl, 0, "UL:", " V");
     voltageTexts(r);
 }
 
-Text ratedCurrent(const ReadingRecord& r)
+const Text& ratedCurrent(const ReadingRecord& r)
 {
     if (r.iSubFunc >= std::size(kCurrentsByMode))
-        return Text();
+        return kAbsent;
     return pick(kCurrentsByMode[r.iSubFunc], r.iSubFuncF2);
 }
 
@@ -154,10 +162,16 @@ void rcdTexts(ReadingRecord& r)
     const bool autoMode = isRcdMode(r.iSubFunc, RcdMode::Auto);
     parameters(r, "RCD", pick(kRcdModes, r.iSubFunc), "Trip current", ratedCurrent(r), "Type Of RCD",
                pick(kRcdTypes, r.iSubFuncF3), autoMode ? "" : "0°/180°",
-               autoMode ? Text("") : pick(kRcdPhases, r.iSubFuncF4));
+               autoMode ? kEmpty : pick(kRcdPhases, r.iSubFuncF4));
     // The trailing spaces of the no-data forms are part of the texts.
-    r.strUF = r.ValData2.NoData ? "UF:--- " : "UF:" + NumberText::fixed(r.dUf, 1);
-    r.strUL = r.ValData4.NoData ? "UL:--- " : "UL:" + NumberText::fixed(r.dUl, 0);
+    if (r.ValData2.NoData)
+        r.strUF = "UF:--- ";
+    else
+        NumberText::setFixed(r.strUF, r.dUf, 1, "UF:");
+    if (r.ValData4.NoData)
+        r.strUL = "UL:--- ";
+    else
+        NumberText::setFixed(r.strUL, r.dUl, 0, "UL:");
     voltageTexts(r);
 }
 
@@ -194,7 +208,7 @@ void functionTitle(ReadingRecord& r)
     case FunctionCode::Insulation: r.strfunction = "INSULATION"; break;
     case FunctionCode::LowOhm: r.strfunction = "LOW OHM"; break;
     case FunctionCode::VoltagePhase:
-        r.strfunction = std::string("VOLTAGE/PHASE,") + (r.iSubFunc == kPhaseMode ? "Phase" : "Voltage");
+        r.strfunction = r.iSubFunc == kPhaseMode ? "VOLTAGE/PHASE,Phase" : "VOLTAGE/PHASE,Voltage";
         break;
     case FunctionCode::Loop: r.strfunction = "LOOP/PFC"; break;
     case FunctionCode::Rcd:

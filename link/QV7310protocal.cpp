@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace norvalis {
@@ -15,15 +16,37 @@ namespace {
 constexpr ValueField ReadingRecord::*kValues[] = {&ReadingRecord::ValData1, &ReadingRecord::ValData2,
                                                   &ReadingRecord::ValData3, &ReadingRecord::ValData4};
 
-int hexDigit(char c)
+// Digit values by character; 0xFF for a character that is not a hexadecimal digit.
+constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (int c = 0; c < 10; ++c)
+        values['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c)
+        values['A' + c] = values['a' + c] = static_cast<std::uint8_t>(10 + c);
+    return values;
+}();
+
+// The bytes of a text of even length, two digits each, first digit high, either case. Only the
+// first bytes.size() bytes are kept; the rest of the text is still checked. The count of bytes
+// kept, or nothing when a character is not a digit.
+std::optional<std::size_t> bytesOfText(std::string_view text, std::span<std::uint8_t> bytes)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    const std::size_t count = text.size() / 2;
+    const std::size_t kept = std::min(count, bytes.size());
+    const auto digit = [&](std::size_t at) -> unsigned { return kDigitValues[static_cast<unsigned char>(text[at])]; };
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const unsigned high = digit(2 * i);
+        const unsigned low = digit(2 * i + 1);
+        bad |= high | low;
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    for (std::size_t at = 2 * kept; at < text.size(); ++at)
+        bad |= digit(at);
+    if (bad & 0xF0)
+        return std::nullopt;
+    return kept;
 }
 
 bool syncBytesValid(std::span<const std::uint8_t> frame)
@@ -110,40 +133,49 @@ void decodeFunction(const FunctionRow& row, std::span<const std::uint8_t> frame,
     if (row.afterSentinels)
         row.afterSentinels(record, frame);
 }
+
+
+// Fills the members the frame's function uses, then the display texts, over what the record holds.
+void decodeInto(std::span<const std::uint8_t> bytes, ReadingRecord& record)
+{
+    if (bytes.size() < frame::kMinDecodableSize || bytes[frame::kMarker2] != frame::kMarkerBytes[2])
+        return;
+    if (syncBytesValid(bytes))
+        if (const FunctionRow* row = FunctionTable::find(bytes[frame::kFunction]))
+            decodeFunction(*row, bytes, record);
+    DisplayStep::apply(record, bytes[frame::kIndicator]);
+}
+
+// Decodes a frame text over the record; a text that is not whole hexadecimal decodes nothing.
+void decodeTextInto(std::string_view text, ReadingRecord& record)
+{
+    if (text.size() % 2 != 0)
+        return;
+    std::array<std::uint8_t, frame::kFrameSize> bytes{};
+    if (const std::optional<std::size_t> count = bytesOfText(text, bytes))
+        decodeInto(std::span<const std::uint8_t>(bytes.data(), *count), record);
+}
 } // namespace
 
 QV7310protocal& QV7310protocal::initFromString(std::string_view text)
 {
-    if (text.size() % 2 != 0) {
-        initStructAndValue();
-        return *this;
-    }
-    // Only the first 36 bytes can matter; the rest of the text is still checked.
-    std::array<std::uint8_t, frame::kFrameSize> bytes{};
-    const std::size_t count = text.size() / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            initStructAndValue();
-            return *this;
-        }
-        if (i < bytes.size())
-            bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return initFromNSdata(std::span<const std::uint8_t>(bytes.data(), std::min(count, bytes.size())));
+    initStructAndValue();
+    decodeTextInto(text, record_);
+    return *this;
 }
 
 QV7310protocal& QV7310protocal::initFromNSdata(std::span<const std::uint8_t> bytes)
 {
     initStructAndValue();
-    if (bytes.size() < frame::kMinDecodableSize || bytes[frame::kMarker2] != frame::kMarkerBytes[2])
-        return *this;
-    if (syncBytesValid(bytes))
-        if (const FunctionRow* row = FunctionTable::find(bytes[frame::kFunction]))
-            decodeFunction(*row, bytes, record_);
-    DisplayStep::apply(record_, bytes[frame::kIndicator]);
+    decodeInto(bytes, record_);
     return *this;
+}
+
+ReadingRecord QV7310protocal::recordOfText(std::string_view text)
+{
+    ReadingRecord record;
+    decodeTextInto(text, record);
+    return record;
 }
 
 void QV7310protocal::initStructAndValue()

@@ -20,6 +20,10 @@ public:
     // the 31st are not read.
     QV7310protocal& initFromNSdata(std::span<const std::uint8_t> bytes);
 
+    // What a new decoder's record holds after initFromString(text), made in place: the link
+    // handler's path, which saves moving the record out of a decoder object.
+    static ReadingRecord recordOfText(std::string_view text);
+
     // Clears bRecord; every decode starts with it.
     void initStructAndValue();
     ReadingRecord getAllDataStructValue() const&;

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "link/Text.h"
+
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace norvalis {
-
-// An owned text that may be absent; absent is distinct from "".
-using Text = std::optional<std::string>;
 
 // One numeric display field of a frame. Members in the order the record layout fixes.
 struct ValueField {

@@ -7,13 +7,10 @@ namespace norvalis {
 namespace {
 constexpr std::uint8_t kSignBit = 0x80;
 
-double signedValue(ValueRule::Sign sign, std::uint16_t raw, std::uint8_t status)
+bool negated(ValueRule::Sign sign, std::uint8_t status)
 {
-    double value = raw;
     const bool bit7 = (status & kSignBit) != 0;
-    if ((sign == ValueRule::Sign::Negative && bit7) || (sign == ValueRule::Sign::Inverted && !bit7))
-        value = -value; // a raw 0 becomes negative zero
-    return value;
+    return (sign == ValueRule::Sign::Negative && bit7) || (sign == ValueRule::Sign::Inverted && !bit7);
 }
 
 unsigned decimalsOf(ValueRule::Decimals rule, std::uint8_t status)
@@ -24,14 +21,15 @@ unsigned decimalsOf(ValueRule::Decimals rule, std::uint8_t status)
 
 void ValueRule::apply(std::uint16_t raw, std::uint8_t status, ValueField& field) const
 {
-    double value = signedValue(sign, raw, status);
+    const bool negative = negated(sign, status);
+    double value = negative ? -double(raw) : double(raw); // a raw 0 becomes negative zero
     const unsigned count = decimalsOf(decimals, status);
     // One division per decimal, not one division by a power of ten: the two differ in the last
     // bit for some numbers, and readings are defined by the successive form.
     for (unsigned i = 0; i < count; ++i)
         value /= 10.0;
     field.ValD1 = value;
-    field.strValD1 = NumberText::fixed(value, count);
+    NumberText::setScaled(field.strValD1, raw, negative, count);
     field.pointPosD1 = static_cast<std::uint8_t>(count);
     field.bLess = (sign == Sign::Bound && (status & kSignBit)) ? 1 : 0;
 
@@ -41,7 +39,10 @@ void ValueRule::apply(std::uint16_t raw, std::uint8_t status, ValueField& field)
         return;
     }
     const Unit& row = units[code];
-    field.strUnitD1 = row.text ? Text(row.text) : Text();
+    if (row.text)
+        field.strUnitD1 = row.text;
+    else
+        field.strUnitD1.reset();
     if (row.less)
         field.bLess = 1;
     if (row.noData)

@@ -135,7 +135,7 @@ void MainViewController::setUILabelView(ui::Label& label, int style, const Text&
         View::setBackground(label, styles[style].background);
         label.setFont(ui::Fonts::named(QStringLiteral("Arial"), styles[style].points));
     }
-    label.setOptionalText(text);
+    label.setOptionalText(text ? std::optional<std::string>(text.str()) : std::nullopt);
     label.setAlignment(Qt::AlignCenter);
     label.setTextColor(Qt::white);
     // Display only: a tap goes through to what lies below (the reading labels cover "Help").

@@ -185,7 +185,7 @@ std::optional<double> ratedMilliamps(const Text& text)
 {
     if (!text || text->empty() || !std::isdigit(static_cast<unsigned char>(text->front())))
         return std::nullopt;
-    return std::strtod(text->c_str(), nullptr);
+    return std::strtod(text.str().c_str(), nullptr);
 }
 
 Verdict rampTrip(const ValueField& field, const Text& ratedText)
@@ -325,7 +325,7 @@ Verdict ReadingJudge::insulation(const ReadingRecord& record) const
                                                   LimitRow::kInsulation500, LimitRow::kInsulation1000};
     // The tester's own reference is its user's pass level, shown beside the rule.
     const std::string reference =
-        record.strF4Value && !record.strF4Value->empty() ? "Reference " + *record.strF4Value : "";
+        record.strF4Value && !record.strF4Value->empty() ? "Reference " + record.strF4Value.str() : "";
     Verdict verdict;
     const std::optional<Measured> m = measured(record.ValData1, textIs(record.ValData1.strUnitD1, "GΩ") ? 1000.0 : 1.0);
     if (record.iSubFunc == 0)
@@ -394,7 +394,7 @@ Verdict ReadingJudge::voltage(const ReadingRecord& record) const
     Verdict verdict;
     if (record.iSubFunc == 3) {
         if (record.ValData1.strUnitD1 && !record.ValData1.NoData)
-            verdict.note = "phase " + *record.ValData1.strUnitD1;
+            verdict.note = "phase " + record.ValData1.strUnitD1.str();
         return verdict;
     }
     if ((record.iSubFunc != 0 && record.iSubFunc != 2) || !textIs(record.ValData1.strUnitD1, "V"))

@@ -49,9 +49,7 @@ std::vector<FrameParts> sampleFrames()
 // As the link handler decodes a frame.
 ReadingRecord parse7310Data(std::string_view frameText)
 {
-    QV7310protocal decoder;
-    decoder.initFromString(frameText);
-    return std::move(decoder).getAllDataStructValue();
+    return QV7310protocal::recordOfText(frameText);
 }
 
 void DecodeFrameText(benchmark::State& state)

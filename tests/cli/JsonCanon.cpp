@@ -12,7 +12,7 @@
 namespace norvalis::test {
 
 namespace {
-std::string hex(const std::string& bytes)
+std::string hex(std::string_view bytes)
 {
     std::string out;
     char digits[3];

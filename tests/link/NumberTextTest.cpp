@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <random>
+#include <cstdint>
 #include <string>
 
 namespace norvalis {
@@ -49,6 +50,43 @@ TEST(NumberText, RoundsTiesToEvenAndKeepsTheSignOfZero)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberText::fixed(c.value, c.decimals), c.text) << c.value;
+}
+
+// Every raw number of a frame at every decimal count: the digit-written text is what printf
+// gives for the number divided once per decimal (negated: a sample, as only the sign differs).
+TEST(NumberText, ScaledRawNumbersMatchPrintfOfTheDividedValue)
+{
+    for (int decimals = 0; decimals <= 15; ++decimals) {
+        for (int raw = 0; raw <= 65535; ++raw) {
+            for (const bool negative : {false, true}) {
+                if (negative && raw % 97 != 0)
+                    continue;
+                double value = negative ? -double(raw) : double(raw);
+                for (int i = 0; i < decimals; ++i)
+                    value /= 10.0;
+                Text text;
+                NumberText::setScaled(text, static_cast<std::uint16_t>(raw), negative, static_cast<unsigned>(decimals));
+                ASSERT_EQ(text, printfFixed(value, decimals))
+                    << (negative ? "-" : "") << raw << " with " << decimals << " decimals";
+            }
+        }
+    }
+}
+
+// The record's texts, whole or fractional, short or past the inline room with their prefix.
+TEST(NumberText, SetFixedAgreesWithFixedBetweenPrefixAndSuffix)
+{
+    const double values[] = {0.0, -0.0, 1.0, -231.0, 400.0, 65535.0, 5000001.0, 5000002.0, 999999999999999.0,
+                             1e15, -1e15, 1e300, 230.5, 231.5, -0.5, 0.68, 2304.0 / 10.0};
+    for (const double value : values) {
+        for (const unsigned decimals : {0u, 1u, 3u}) {
+            Text text("before");
+            NumberText::setFixed(text, value, decimals);
+            EXPECT_EQ(text, NumberText::fixed(value, decimals)) << value << " " << decimals;
+            NumberText::setFixed(text, value, decimals, "UL:", " V");
+            EXPECT_EQ(text, "UL:" + NumberText::fixed(value, decimals) + " V") << value << " " << decimals;
+        }
+    }
 }
 
 TEST(NumberText, IgnoresTheProcessLocale)

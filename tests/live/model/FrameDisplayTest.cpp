@@ -117,7 +117,7 @@ TEST_F(FrameDisplay, rcdAutoNoDataTripTime)
     show(rcdAutoSpec(0, 0));
     show(noData);
     EXPECT_EQ(model.label(DisplayLabel::RCD1Value).text, "----");
-    EXPECT_THAT(model.results().value(), ::testing::StartsWith("x1/2 0° :ms,x1/2 180°: ms,"));
+    EXPECT_THAT(model.results().str(), ::testing::StartsWith("x1/2 0° :ms,x1/2 180°: ms,"));
 }
 
 TEST_F(FrameDisplay, frameThatFailsValidation)

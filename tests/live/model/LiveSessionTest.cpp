@@ -26,7 +26,7 @@ class HeardListener : public LiveSessionListener {
 public:
     explicit HeardListener(LiveSession& session) : session_(session) { session.setListener(this); }
     ~HeardListener() override { session_.setListener(nullptr); }
-    void readingPresented() override { heard.push_back("reading " + *session_.model().strfunction()); }
+    void readingPresented() override { heard.push_back("reading " + session_.model().strfunction().str()); }
     void linkStateChanged(int state) override
     {
         heard.push_back("state " + std::to_string(state) + " bluestate " + std::to_string(session_.bluestate()));
@@ -81,7 +81,7 @@ TEST_F(LiveSessionTest, readingsAndStatesReachTheModelThenTheListener)
     announce("0");
     EXPECT_TRUE(session.model().label(DisplayLabel::D1Value).hidden);
     EXPECT_EQ(session.model().highlight(), 0);
-    const std::vector<std::string> expected = {"reading " + *earthReading().strfunction, "state 1 bluestate 1",
+    const std::vector<std::string> expected = {"reading " + earthReading().strfunction.str(), "state 1 bluestate 1",
                                                "state 0 bluestate 0"};
     EXPECT_EQ(listener.heard, expected);
 }

@@ -128,7 +128,7 @@ TEST_F(LiveScreenCapture, scrollsToTheNewRowFromTheThirdOn)
     show(fullAutoSequence());
     ui::Table& table = *s.tableView();
     const double viewport = table.viewport()->height();
-    const double tall = s.getCellHeight(*s.model().parameters(), *s.model().results());
+    const double tall = s.getCellHeight(s.model().parameters().str(), s.model().results().str());
     ASSERT_GT(3 * tall, viewport) << "three rows must need scrolling";
     tapRecord();
     tapRecord();
