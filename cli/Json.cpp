@@ -90,6 +90,13 @@ char* Json::writeNumber(char* out, double value)
         std::memcpy(out, "-0.0", 4);
         return out + 4;
     }
+    // Most numbers of a record are whole; their shortest form is their digits, unless it ends
+    // in zeros that the exponent form writes shorter (100000 is "1e+05"): those go the long way.
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+        const auto whole = static_cast<long long>(value);
+        if (whole % 10 != 0 || std::abs(whole) < 100000)
+            return std::to_chars(out, out + kNumberRoom, whole).ptr;
+    }
     return std::to_chars(out, out + kNumberRoom, value).ptr;
 }
 
