@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace norvalis {
 
@@ -60,9 +59,9 @@ void writeJoined(Text& text, std::string_view prefix, const Pointed& number, std
 {
     text.write([&](char* chars) {
         const std::size_t digits = number.size();
-        std::memcpy(chars, prefix.data(), prefix.size());
+        prefix.copy(chars, prefix.size());
         number.writeBefore(chars + prefix.size() + digits);
-        std::memcpy(chars + prefix.size() + digits, suffix.data(), suffix.size());
+        suffix.copy(chars + prefix.size() + digits, suffix.size());
         return prefix.size() + digits + suffix.size();
     });
 }

@@ -40,8 +40,7 @@ Text& Text::assignJoined(std::initializer_list<std::string_view> parts)
     char chars[kInlineSize];
     std::size_t at = 0;
     for (const std::string_view part : parts) {
-        std::memcpy(chars + at, part.data(), part.size());
-        at += part.size();
+        at += part.copy(chars + at, part.size());
     }
     return *this = std::string_view(chars, size);
 }
