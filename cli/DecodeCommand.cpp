@@ -72,7 +72,8 @@ public:
     {
         pending_.reserve(2 * kBlock);
     }
-    bool done() const { return limit_ >= 0 && printed_ >= limit_; }
+    // Also once standard output fails: nothing more can be printed.
+    bool done() const { return failed_ || (limit_ >= 0 && printed_ >= limit_); }
     void print(const ReadingRecord& record)
     {
         if (done())
@@ -88,19 +89,20 @@ public:
     void flush()
     {
         write();
-        std::fflush(stdout);
+        failed_ = failed_ || std::fflush(stdout) != 0;
     }
 
 private:
     void write()
     {
-        std::fwrite(pending_.data(), 1, pending_.size(), stdout);
+        failed_ = failed_ || std::fwrite(pending_.data(), 1, pending_.size(), stdout) != pending_.size();
         pending_.clear();
     }
 
     long limit_;
     std::optional<ReadingJudge> judge_;
     long printed_ = 0;
+    bool failed_ = false;
     std::string pending_;
 };
 

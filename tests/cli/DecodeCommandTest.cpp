@@ -145,6 +145,16 @@ TEST(DecodeCommand, ARecordIsPrintedWhileTheInputStaysOpen)
     }
 }
 
+// Endless frames into a full device: the run ends at the failed write instead of decoding on.
+TEST(DecodeCommand, AFailingStandardOutputEndsTheRun)
+{
+    const std::string good = FrameBuilder::buildText(Decode::spec('2'));
+    const CommandRun run = CommandRun::run("(yes " + good + " | timeout 20 " + CommandRun::quote(kCli)
+                                           + " decode --hex > /dev/full)");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
+}
+
 // 300 MB without a line break: dropped as one undecodable line, without the search for its end
 // starting over at every chunk (which took minutes).
 TEST(DecodeCommand, AnOverlongFrameLineIsOneZeroRecord)
