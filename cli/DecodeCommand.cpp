@@ -106,23 +106,17 @@ private:
     std::string pending_;
 };
 
-ReadingRecord decodeFrameText(std::string_view text)
-{
-    QV7310protocal decoder;
-    decoder.initFromString(text);
-    return std::move(decoder).getAllDataStructValue();
-}
 
 // Raw bytes and hexadecimal text go through the extractor as on the live link; frame lines are
 // decoded as they stand.
 int decodeInput(const InputOptions& options, Printer& printer)
 {
     FrameInput input(options.mode, options.file);
-    FrameExtractor extractor([&](std::string_view frame) { printer.print(decodeFrameText(frame)); });
+    FrameExtractor extractor([&](std::string_view frame) { printer.print(QV7310protocal::recordOfText(frame)); });
     const bool frameLines = options.mode == FrameInput::Mode::Frame;
     const bool read = input.run([&](std::string_view text) {
         if (frameLines)
-            printer.print(decodeFrameText(text));
+            printer.print(QV7310protocal::recordOfText(text));
         else
             extractor.append(text);
         printer.flush();
