@@ -61,52 +61,65 @@ hexadecimal nor white space (the message gives its offset; the records of the fr
 before it stay printed); 1 when standard output fails.
 )";
 
-// Prints records as JSON lines, up to the count.
+// Prints records as JSON lines, up to the count. Lines are collected and written in blocks;
+// flush() writes out what is collected, so a live input sees each record promptly.
 class Printer {
 public:
+    static constexpr std::size_t kBlock = 65536;
+
     Printer(long limit, std::optional<ReadingJudge> judge)
         : limit_(limit), judge_(std::move(judge))
     {
+        pending_.reserve(2 * kBlock);
     }
-    bool done() const { return limit_ >= 0 && printed_ >= limit_; }
+    // Also once standard output fails: nothing more can be printed.
+    bool done() const { return failed_ || (limit_ >= 0 && printed_ >= limit_); }
     void print(const ReadingRecord& record)
     {
         if (done())
             return;
-        std::string line = RecordJson::line(record);
+        RecordJson::append(pending_, record);
         if (judge_)
-            line = VerdictJson::withVerdict(std::move(line), judge_->judge(record));
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+            VerdictJson::insertVerdict(pending_, judge_->judge(record));
+        pending_ += '\n';
         ++printed_;
+        if (pending_.size() >= kBlock)
+            write();
+    }
+    void flush()
+    {
+        write();
+        failed_ = failed_ || std::fflush(stdout) != 0;
     }
 
 private:
+    void write()
+    {
+        failed_ = failed_ || std::fwrite(pending_.data(), 1, pending_.size(), stdout) != pending_.size();
+        pending_.clear();
+    }
+
     long limit_;
     std::optional<ReadingJudge> judge_;
     long printed_ = 0;
+    bool failed_ = false;
+    std::string pending_;
 };
 
-ReadingRecord decodeFrameText(std::string_view text)
-{
-    QV7310protocal decoder;
-    decoder.initFromString(text);
-    return std::move(decoder).getAllDataStructValue();
-}
 
 // Raw bytes and hexadecimal text go through the extractor as on the live link; frame lines are
 // decoded as they stand.
 int decodeInput(const InputOptions& options, Printer& printer)
 {
     FrameInput input(options.mode, options.file);
-    FrameExtractor extractor([&](std::string_view frame) { printer.print(decodeFrameText(frame)); });
+    FrameExtractor extractor([&](std::string_view frame) { printer.print(QV7310protocal::recordOfText(frame)); });
     const bool frameLines = options.mode == FrameInput::Mode::Frame;
     const bool read = input.run([&](std::string_view text) {
         if (frameLines)
-            printer.print(decodeFrameText(text));
+            printer.print(QV7310protocal::recordOfText(text));
         else
             extractor.append(text);
-        std::fflush(stdout);
+        printer.flush();
         return !printer.done();
     });
     return read ? kExitOk : FrameCommand::inputError("decode", input.error());
@@ -117,12 +130,14 @@ int runDecode(const std::vector<std::string>& args)
     return FrameCommand::run("decode", kHelp, args, [](const InputOptions& options) {
         Printer printer(options.count,
                         options.verdict ? std::optional<ReadingJudge>(VerdictDefaults::judge()) : std::nullopt);
-        if (options.accessories.empty())
-            return decodeInput(options, printer);
-        return runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
-            printer.print(record);
-            std::fflush(stdout);
-        });
+        const int status = options.accessories.empty()
+                               ? decodeInput(options, printer)
+                               : runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
+                                     printer.print(record);
+                                     printer.flush();
+                                 });
+        printer.flush();
+        return status;
     });
 }
 

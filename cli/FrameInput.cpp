@@ -2,6 +2,7 @@
 
 #include "link/FrameBuilder.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +18,21 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// Per byte: its hexadecimal digit lower-cased, or kSpace, or kOther for any other character.
+constexpr char kSpace = 1;
+constexpr char kOther = 0;
+constexpr std::array<char, 256> kHexDigits = [] {
+    std::array<char, 256> table{};
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+        table[static_cast<unsigned char>(c)] = kSpace;
+    for (char c = '0'; c <= '9'; ++c)
+        table[static_cast<unsigned char>(c)] = c;
+    for (char c = 'a'; c <= 'f'; ++c) {
+        table[static_cast<unsigned char>(c)] = c;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = c;
+    }
+    return table;
+}();
 
 std::string describe(char c)
 {
@@ -105,18 +117,21 @@ bool FrameInput::runHex(const Sink& sink)
     std::size_t offset = 0;
     bool more = true;
     const bool read = readChunks([&](std::string_view chunk) {
-        digits.clear();
-        for (const char c : chunk) {
-            if (isHexDigit(c)) {
-                digits.push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
-            } else if (!isSpace(c)) {
-                error_ = "not hexadecimal at offset " + std::to_string(offset) + ": " + describe(c);
+        if (digits.size() < chunk.size())
+            digits.resize(chunk.size());
+        char* out = digits.data();
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const char digit = kHexDigits[static_cast<unsigned char>(chunk[i])];
+            if (digit > kSpace) {
+                *out++ = digit;
+            } else if (digit == kOther) {
+                error_ = "not hexadecimal at offset " + std::to_string(offset + i) + ": " + describe(chunk[i]);
                 break;
             }
-            ++offset;
         }
-        if (!digits.empty())
-            more = sink(digits);
+        offset += chunk.size();
+        if (out != digits.data())
+            more = sink(std::string_view(digits.data(), static_cast<std::size_t>(out - digits.data())));
         return more && error_.empty();
     });
     return read && error_.empty();

@@ -13,6 +13,9 @@ class RecordJson {
 public:
     // The object on one line, without a line break.
     static std::string line(const ReadingRecord& record);
+    // The same, added to the end of `out`; a stream of records reusing one `out` allocates
+    // nothing once it has grown to a line.
+    static void append(std::string& out, const ReadingRecord& record);
 };
 
 } // namespace norvalis::cli

@@ -32,7 +32,13 @@ std::string VerdictJson::object(const Verdict& verdict)
 
 std::string VerdictJson::withVerdict(std::string objectLine, const Verdict& verdict)
 {
-    return withMember(std::move(objectLine), "verdict", object(verdict));
+    insertVerdict(objectLine, verdict);
+    return objectLine;
+}
+
+void VerdictJson::insertVerdict(std::string& text, const Verdict& verdict)
+{
+    insertMember(text, "verdict", object(verdict));
 }
 
 std::string VerdictJson::withNullVerdict(std::string objectLine)
@@ -42,12 +48,17 @@ std::string VerdictJson::withNullVerdict(std::string objectLine)
 
 std::string VerdictJson::withMember(std::string objectLine, const std::string& name, const std::string& valueJson)
 {
-    const std::size_t close = objectLine.rfind('}');
-    if (close == std::string::npos)
-        return objectLine;
-    const bool empty = close > 0 && objectLine[close - 1] == '{';
-    objectLine.insert(close, (empty ? "" : ",") + Json::string(name) + ":" + valueJson);
+    insertMember(objectLine, name, valueJson);
     return objectLine;
+}
+
+void VerdictJson::insertMember(std::string& text, const std::string& name, const std::string& valueJson)
+{
+    const std::size_t close = text.rfind('}');
+    if (close == std::string::npos)
+        return;
+    const bool empty = close > 0 && text[close - 1] == '{';
+    text.insert(close, (empty ? "" : ",") + Json::string(name) + ":" + valueJson);
 }
 
 } // namespace norvalis::cli

@@ -14,9 +14,12 @@ public:
     static std::string object(const Verdict& verdict);
     // ,"verdict":{...} inserted before the closing brace of a JSON object line.
     static std::string withVerdict(std::string objectLine, const Verdict& verdict);
+    // The same in place, before the last closing brace of `text` (the end of its last object).
+    static void insertVerdict(std::string& text, const Verdict& verdict);
     static std::string withNullVerdict(std::string objectLine);
     // "name": valueJson inserted before the closing brace of a JSON object.
     static std::string withMember(std::string objectLine, const std::string& name, const std::string& valueJson);
+    static void insertMember(std::string& text, const std::string& name, const std::string& valueJson);
 };
 
 } // namespace norvalis::cli

@@ -19,7 +19,7 @@ class Text {
 public:
     static constexpr std::size_t kInlineSize = 22;
 
-    Text() noexcept = default;
+    Text() noexcept {}
     Text(std::nullopt_t) noexcept {}
     Text(const char* text) : Text(std::string_view(text)) {}
     Text(const std::string& text) : Text(std::string_view(text)) {}
@@ -176,7 +176,7 @@ private:
     }
 
     // Short: the characters; Long: the address of the heap text.
-    char bytes_[kInlineSize] = {};
+    char bytes_[kInlineSize]; // only the first size_ are meaningful: a new text leaves them as they are
     std::uint8_t size_ = 0;
     Kind kind_ = Kind::Absent;
 };

@@ -121,6 +121,40 @@ TEST(DecodeCommand, HexFromALivePipeIsDecodedAsItArrives)
     expectRecords(run.out, {Decode::frame(Decode::spec('3'))}, "live hex");
 }
 
+// Input that stays open after a frame: its record reaches the pipe before the input ends,
+// though lines are written out in blocks (the run is cut off while the input is still open).
+TEST(DecodeCommand, ARecordIsPrintedWhileTheInputStaysOpen)
+{
+    const FrameParts spec = Decode::spec('5');
+    const std::string text = FrameBuilder::buildText(spec);
+    const std::string octal = [&] {
+        std::string escaped;
+        for (const unsigned char byte : bytesOf(spec))
+            escaped += "\\" + std::to_string(byte >> 6) + std::to_string(byte >> 3 & 7) + std::to_string(byte & 7);
+        return escaped;
+    }();
+    const struct {
+        const char* mode;
+        std::string printed;
+    } cases[] = {{"--hex", text + "\\n"}, {"--frame", text + "\\n"}, {"", octal}};
+    for (const auto& c : cases) {
+        const CommandRun run = CommandRun::run("({ printf '" + c.printed + "'; sleep 3; } | timeout 1.5 "
+                                               + CommandRun::quote(kCli) + " decode " + c.mode + ")");
+        EXPECT_EQ(run.exitCode, 124) << c.mode << ": the run was to be cut off";
+        expectRecords(run.out, {Decode::frame(spec)}, std::string("open input ") + c.mode);
+    }
+}
+
+// Endless frames into a full device: the run ends at the failed write instead of decoding on.
+TEST(DecodeCommand, AFailingStandardOutputEndsTheRun)
+{
+    const std::string good = FrameBuilder::buildText(Decode::spec('2'));
+    const CommandRun run = CommandRun::run("(yes " + good + " | timeout 20 " + CommandRun::quote(kCli)
+                                           + " decode --hex > /dev/full)");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
+}
+
 // 300 MB without a line break: dropped as one undecodable line, without the search for its end
 // starting over at every chunk (which took minutes).
 TEST(DecodeCommand, AnOverlongFrameLineIsOneZeroRecord)

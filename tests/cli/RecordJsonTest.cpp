@@ -45,7 +45,12 @@ ReadingRecord awkwardRecord()
 
 TEST(RecordJson, ReadsBackExactlyWithAnIndependentReader)
 {
-    std::vector<ReadingRecord> records = {awkwardRecord(), ReadingRecord{}};
+    // Texts far longer than a usual line, mostly characters that escape to six.
+    ReadingRecord longTexts;
+    longTexts.strValue1 = std::string(5000, '\x01') + std::string(3000, '"');
+    longTexts.x5180.strUnitD1 = std::string(20000, 'x');
+    longTexts.strUF = std::string(7000, '\\');
+    std::vector<ReadingRecord> records = {awkwardRecord(), ReadingRecord{}, longTexts};
     for (const FrameParts& spec : test::TourCapture::frames())
         records.push_back(test::Decode::frame(spec));
     std::string lines;
