@@ -39,7 +39,7 @@ void ValueRule::apply(std::uint16_t raw, std::uint8_t status, ValueField& field)
         return;
     }
     const Unit& row = units[code];
-    if (row.text)
+    if (row.text.data())
         field.strUnitD1 = row.text;
     else
         field.strUnitD1.reset();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace norvalis {
 
@@ -11,7 +12,7 @@ namespace norvalis {
 struct ValueRule {
     // What one unit code of the status byte means.
     struct Unit {
-        const char* text = nullptr; // nullptr: no unit text
+        std::string_view text; // a view of no characters at all (the default): no unit text
         bool less = false;          // the code marks the value as a bound
         bool noData = false;        // the code forces NoData
         bool clearOverload = false; // the code also forces OlData to 0
