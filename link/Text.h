@@ -11,8 +11,8 @@
 
 namespace norvalis {
 
-// An owned immutable text that may be absent; absent is distinct from "". A record carries some
-// fifty of them and is copied whole at every hand-over, so a text of up to kInlineSize bytes
+// An owned immutable text that may be absent; absent is distinct from "". A record carries 44
+// of them and is copied whole at every hand-over, so a text of up to kInlineSize bytes
 // (every text a frame decodes to) lives inside the object: making, copying and dropping it
 // allocates nothing. A longer text lives on the heap, and each copy owns its own.
 class Text {
