@@ -1,11 +1,13 @@
 // The frame decoder over arbitrary bytes and text: no crash, no UB, and a record that keeps
 // the invariants every consumer relies on.
 #include "fuzz/FuzzFrame.h"
+#include "link/FrameBuilder.h"
 #include "link/QV7310protocal.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -48,11 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         && !(record == ReadingRecord{}))
         __builtin_trap();
 
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     norvalis::QV7310protocal textDecoder;
-    check(textDecoder.initFromString(std::string_view(reinterpret_cast<const char*>(data), size))
-              .getAllDataStructValue());
+    const ReadingRecord fromText = textDecoder.initFromString(text).getAllDataStructValue();
+    check(fromText);
+    // The link handler's in-place path gives what a new decoder gives.
+    if (!(norvalis::QV7310protocal::recordOfText(text) == fromText))
+        __builtin_trap();
 
     const auto frame = norvalis::fuzz::validFrame(data, size);
-    check(decode(frame));
+    const ReadingRecord fromFrame = decode(frame);
+    check(fromFrame);
+    // The frame's bytes and its hexadecimal text decode alike.
+    const std::string frameText = norvalis::FrameBuilder::toHex(frame.data(), frame.size());
+    if (!(norvalis::QV7310protocal::recordOfText(frameText) == fromFrame))
+        __builtin_trap();
     return 0;
 }
