@@ -106,7 +106,6 @@ private:
     std::string pending_;
 };
 
-
 // Raw bytes and hexadecimal text go through the extractor as on the live link; frame lines are
 // decoded as they stand.
 int decodeInput(const InputOptions& options, Printer& printer)

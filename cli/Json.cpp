@@ -71,7 +71,7 @@ char* Json::writeString(char* out, std::string_view text)
     return out;
 }
 
-std::string Json::text(const std::optional<std::string>& text)
+std::string Json::text(const Text& text)
 {
     return text ? string(*text) : std::string("null");
 }

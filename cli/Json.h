@@ -1,7 +1,8 @@
 #pragma once
 
+#include "link/Text.h"
+
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ public:
     // The same, written at `out`, which has stringRoom(text.size()) bytes; returns its end.
     static char* writeString(char* out, std::string_view text);
     // A JSON string, or null for an absent text.
-    static std::string text(const std::optional<std::string>& text);
+    static std::string text(const Text& text);
     // The shortest form that reads back to the same double.
     static std::string number(double value);
     // The same, written at `out`, which has kNumberRoom bytes; returns its end.

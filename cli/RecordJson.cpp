@@ -76,10 +76,8 @@ public:
         char* out = member(name, Json::kNumberRoom);
         cursor_ = Json::writeNumber(out, value);
     }
-    // Written against what every text type of the record offers: a test for presence and a
-    // content that reads as a string_view.
-    template <std::size_t N, class TextType>
-    void text(const char (&name)[N], const TextType& value)
+    template <std::size_t N>
+    void text(const char (&name)[N], const Text& value)
     {
         if (!value) {
             char* out = member(name, 4);
@@ -87,7 +85,7 @@ public:
             cursor_ = out + 4;
             return;
         }
-        const std::string_view content(*value);
+        const std::string_view content = *value;
         char* out = member(name, Json::stringRoom(content.size()));
         cursor_ = Json::writeString(out, content);
     }

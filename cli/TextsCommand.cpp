@@ -55,17 +55,12 @@ hexadecimal nor white space (the message gives its offset; the readings before i
 printed); 1 when standard output fails.
 )";
 
-std::string textJson(const Text& text)
-{
-    return text ? Json::string(*text) : std::string("null");
-}
-
 std::string displayJson(const DisplayModel& model)
 {
-    std::string out = "{\"strfunction\":" + textJson(model.strfunction());
+    std::string out = "{\"strfunction\":" + Json::text(model.strfunction());
     out += ",\"intfunctions\":" + std::to_string(model.intfunctions());
-    out += ",\"parameters\":" + textJson(model.parameters());
-    out += ",\"results\":" + textJson(model.results());
+    out += ",\"parameters\":" + Json::text(model.parameters());
+    out += ",\"results\":" + Json::text(model.results());
     out += ",\"labels\":{";
     for (int i = 0; i < kDisplayLabelCount; ++i) {
         const DisplayModel::Label& label = model.label(DisplayLabel(i));

@@ -73,11 +73,6 @@ bool fitsWithNumber(std::string_view prefix, std::string_view suffix)
 }
 } // namespace
 
-std::string NumberText::fixed(double value, unsigned decimals)
-{
-    return std::string(Digits(value, decimals).view());
-}
-
 void NumberText::setFixed(Text& text, double value, unsigned decimals, std::string_view prefix, std::string_view suffix)
 {
     if (decimals == 0 && std::fabs(value) < kWholeLimit && value == std::trunc(value) && fitsWithNumber(prefix, suffix)) {

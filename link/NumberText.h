@@ -3,7 +3,6 @@
 #include "link/Text.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace norvalis {
@@ -13,13 +12,12 @@ namespace norvalis {
 // user's locale for the C library).
 class NumberText {
 public:
-    static std::string fixed(double value, unsigned decimals);
-    // The same as a record's text, between `prefix` and `suffix`, written in place.
+    // The text between `prefix` and `suffix`, written into a record's text in place.
     static void setFixed(Text& text, double value, unsigned decimals, std::string_view prefix = {},
                          std::string_view suffix = {});
     // The text of a frame's raw number, negated when `negative`, divided by 10 once per decimal
     // (0..15), with that many decimals: written from the integer's digits, which gives what
-    // fixed() gives for the divided double (no raw number is near enough a rounding tie to differ).
+    // setFixed() gives for the divided double (no raw number is near enough a rounding tie to differ).
     static void setScaled(Text& text, std::uint16_t raw, bool negative, unsigned decimals);
 };
 

@@ -134,7 +134,6 @@ void decodeFunction(const FunctionRow& row, std::span<const std::uint8_t> frame,
         row.afterSentinels(record, frame);
 }
 
-
 // Fills the members the frame's function uses, then the display texts, over what the record holds.
 void decodeInto(std::span<const std::uint8_t> bytes, ReadingRecord& record)
 {

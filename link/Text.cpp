@@ -39,9 +39,8 @@ Text& Text::assignJoined(std::initializer_list<std::string_view> parts)
     }
     char chars[kInlineSize];
     std::size_t at = 0;
-    for (const std::string_view part : parts) {
+    for (const std::string_view part : parts)
         at += part.copy(chars + at, part.size());
-    }
     return *this = std::string_view(chars, size);
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/accessory/StreamDelegate.h"
 
-
 namespace norvalis {
 
 class AccessoryBackend;

@@ -21,6 +21,13 @@ std::string printfFixed(double value, int decimals)
     return text;
 }
 
+std::string fixed(double value, unsigned decimals)
+{
+    Text text;
+    NumberText::setFixed(text, value, decimals);
+    return text.str();
+}
+
 TEST(NumberText, MatchesPrintfForEveryDecimalCountOfTheFrame)
 {
     std::mt19937 random(42);
@@ -32,7 +39,7 @@ TEST(NumberText, MatchesPrintfForEveryDecimalCountOfTheFrame)
                 value = -value;
             for (int i = 0; i < decimals; ++i)
                 value /= 10.0;
-            ASSERT_EQ(NumberText::fixed(value, static_cast<unsigned>(decimals)), printfFixed(value, decimals))
+            ASSERT_EQ(fixed(value, static_cast<unsigned>(decimals)), printfFixed(value, decimals))
                 << value << " with " << decimals << " decimals";
         }
     }
@@ -49,7 +56,7 @@ TEST(NumberText, RoundsTiesToEvenAndKeepsTheSignOfZero)
         {-0.0, 2, "-0.00"}, {5000001.0, 0, "5000001"}, {65535.0, 1, "65535.0"}, {-0.04, 1, "-0.0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NumberText::fixed(c.value, c.decimals), c.text) << c.value;
+        EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value;
 }
 
 // Every raw number of a frame at every decimal count: the digit-written text is what printf
@@ -74,7 +81,7 @@ TEST(NumberText, ScaledRawNumbersMatchPrintfOfTheDividedValue)
 }
 
 // The record's texts, whole or fractional, short or past the inline room with their prefix.
-TEST(NumberText, SetFixedAgreesWithFixedBetweenPrefixAndSuffix)
+TEST(NumberText, SetFixedMatchesPrintfBetweenPrefixAndSuffix)
 {
     const double values[] = {0.0, -0.0, 1.0, -231.0, 400.0, 65535.0, 5000001.0, 5000002.0, 999999999999999.0,
                              1e15, -1e15, 1e300, 230.5, 231.5, -0.5, 0.68, 2304.0 / 10.0};
@@ -82,9 +89,9 @@ TEST(NumberText, SetFixedAgreesWithFixedBetweenPrefixAndSuffix)
         for (const unsigned decimals : {0u, 1u, 3u}) {
             Text text("before");
             NumberText::setFixed(text, value, decimals);
-            EXPECT_EQ(text, NumberText::fixed(value, decimals)) << value << " " << decimals;
+            EXPECT_EQ(text, printfFixed(value, static_cast<int>(decimals))) << value << " " << decimals;
             NumberText::setFixed(text, value, decimals, "UL:", " V");
-            EXPECT_EQ(text, "UL:" + NumberText::fixed(value, decimals) + " V") << value << " " << decimals;
+            EXPECT_EQ(text, "UL:" + printfFixed(value, static_cast<int>(decimals)) + " V") << value << " " << decimals;
         }
     }
 }
@@ -96,7 +103,7 @@ TEST(NumberText, IgnoresTheProcessLocale)
     for (const char* name : locales) {
         if (!std::setlocale(LC_NUMERIC, name))
             continue;
-        EXPECT_EQ(NumberText::fixed(123.45, 2), "123.45") << name;
+        EXPECT_EQ(fixed(123.45, 2), "123.45") << name;
     }
     std::setlocale(LC_NUMERIC, "C");
 }
