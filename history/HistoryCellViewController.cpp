@@ -26,8 +26,6 @@ constexpr int kTitleTag = 1;
 constexpr int kValueTag = 2;
 constexpr int kLineTag = 3;
 
-const QColor kTitleBlue = ui::Colors::rgb(69, 94, 149);
-const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
 
 ui::Label* addRowLabel(ui::TableRow& row, int tag)
 {
@@ -128,14 +126,14 @@ ui::TableRow* HistoryCellViewController::rowAt(ui::Table& table, int index)
         row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
         ui::Label* title = addRowLabel(*row, kTitleTag);
         View::setFrame(*title, 0, 0, 70, cell_height_);
-        View::setBackground(*title, kTitleBlue);
+        View::setBackground(*title, ui::Colors::tableHeader());
         title->setTextColor(Qt::white);
         title->setAlignment(Qt::AlignCenter);
         ui::Label* value = addRowLabel(*row, kValueTag);
         View::setFrame(*value, 80, 0, 235, cell_height_);
         value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         // The row's bottom edge, drawn inside the row so that it shows.
-        View::setTag(*View::filled(*row, QRectF(0, cell_height_ - 1, table_with_, 1), kRuleGrey), kLineTag);
+        View::setTag(*View::filled(*row, QRectF(0, cell_height_ - 1, table_with_, 1), ui::Colors::tableRule()), kLineTag);
         row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
     }
     const MeasureDetail::Row& entry = array_[static_cast<size_t>(index)];

@@ -48,8 +48,6 @@ constexpr double kHeaderY = 45;
 constexpr double kHeaderHeight = 30;
 constexpr double kTableY = 74;
 
-const QColor kRuleGrey = ui::Colors::rgb(108, 108, 108);
-const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
 
 // The row key each column shows; the Comments column stays empty.
 const char* keyOfColumn(int tag)
@@ -119,14 +117,14 @@ void HistoryViewController::addColumnHeader()
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = new ui::Label(QString::fromLatin1(column.header), this);
         View::setFrame(*label, column.x, kHeaderY, column.width, kHeaderHeight);
-        View::setBackground(*label, kHeaderBlue);
+        View::setBackground(*label, ui::Colors::tableHeader());
         label->setTextColor(Qt::white);
         label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 9));
         label->setAlignment(Qt::AlignCenter);
         View::addSubview(*this, *label);
     }
     for (int x : SessionTableLayout::kRuleX)
-        View::filled(*this, QRectF(x, kHeaderY, 1, kHeaderHeight), kRuleGrey);
+        View::filled(*this, QRectF(x, kHeaderY, 1, kHeaderHeight), ui::Colors::tableRule());
 }
 
 void HistoryViewController::initTableView()

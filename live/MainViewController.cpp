@@ -41,7 +41,6 @@ constexpr double kBelowToolbar = 44;
 constexpr double kStripY = 175;
 constexpr double kStripHeight = 31;
 constexpr double kBottomBarHeight = 56;
-const QColor kHeaderBlue = ui::Colors::rgb(69, 94, 149);
 // The display panel's artwork behind the connection message.
 const QColor kPanelBlue = ui::Colors::rgb(12, 38, 81);
 
@@ -67,7 +66,6 @@ QStringList lightningFrames(char side)
 } // namespace
 
 const QColor MainViewController::kHighlightColor = ui::Colors::rgb(39, 121, 205);
-const QColor MainViewController::kRuleGrey = ui::Colors::rgb(108, 108, 108);
 
 MainViewController::MainViewController(std::unique_ptr<ServiceDao> dao, std::unique_ptr<BluetoothConnect> link,
                                        QWidget* parent)
@@ -130,7 +128,7 @@ void MainViewController::setUILabelView(ui::Label& label, int style, const Text&
         int points;
     };
     static const Style styles[4] = {
-        {ui::Colors::clear(), 14}, {ui::Colors::clear(), 12}, {kHeaderBlue, 8}, {ui::Colors::clear(), 20}};
+        {ui::Colors::clear(), 14}, {ui::Colors::clear(), 12}, {ui::Colors::tableHeader(), 8}, {ui::Colors::clear(), 20}};
     if (style >= 0 && style < 4) {
         View::setBackground(label, styles[style].background);
         label.setFont(ui::Fonts::named(QStringLiteral("Arial"), styles[style].points));
@@ -264,7 +262,7 @@ void MainViewController::addFunctionStrip()
         fun_[i]->setObjectName(QStringLiteral("fun%1").arg(i + 1));
     }
     for (double x : kSeparatorX)
-        View::filled(*this, QRectF(x, kStripY, 2, kStripHeight), kRuleGrey);
+        View::filled(*this, QRectF(x, kStripY, 2, kStripHeight), ui::Colors::tableRule());
 }
 
 void MainViewController::addSessionHeader()
@@ -273,7 +271,7 @@ void MainViewController::addSessionHeader()
     for (const auto& column : SessionTableLayout::kColumns)
         addLabel(QRectF(column.x, y, column.width, height), 2, column.header);
     for (int x : SessionTableLayout::kRuleX)
-        View::filled(*this, QRectF(x, y, 1, height), kRuleGrey);
+        View::filled(*this, QRectF(x, y, 1, height), ui::Colors::tableRule());
 }
 
 // Binding -------------------------------------------------------------------------------------

@@ -47,8 +47,6 @@ class MainViewController : public ui::Screen,
 public:
     // Highlight of the active function label.
     static const QColor kHighlightColor;
-    // The thin rules between the strip's labels and the table's columns and rows.
-    static const QColor kRuleGrey;
     // Shown when a capture could not be stored.
     static constexpr const char* kNotSavedMessage = "The reading could not be saved.";
     // Shown when the record button is tapped while no tester is connected.

@@ -1,7 +1,7 @@
 #include "live/SessionRowRules.h"
 
-#include "live/MainViewController.h"
 #include "live/model/SessionTableLayout.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/TableRow.h"
 #include "platform/ui/View.h"
 
@@ -20,9 +20,9 @@ constexpr int kRuleCount = int(SessionTableLayout::kRuleX.size());
 void SessionRowRules::add(ui::TableRow& row)
 {
     for (int i = 0; i < kRuleCount; ++i)
-        View::setTag(*View::filled(row, QRectF(), MainViewController::kRuleGrey), kFirstRuleTag + i);
-    View::setTag(*View::filled(row, QRectF(), MainViewController::kRuleGrey), kTopRuleTag);
-    View::setTag(*View::filled(row, QRectF(), MainViewController::kRuleGrey), kBottomRuleTag);
+        View::setTag(*View::filled(row, QRectF(), ui::Colors::tableRule()), kFirstRuleTag + i);
+    View::setTag(*View::filled(row, QRectF(), ui::Colors::tableRule()), kTopRuleTag);
+    View::setTag(*View::filled(row, QRectF(), ui::Colors::tableRule()), kBottomRuleTag);
 }
 
 void SessionRowRules::layOut(ui::TableRow& row, double height)

@@ -21,6 +21,16 @@ QColor Colors::clear()
     return QColor(Qt::transparent);
 }
 
+QColor Colors::tableHeader()
+{
+    return rgb(69, 94, 149);
+}
+
+QColor Colors::tableRule()
+{
+    return rgb(108, 108, 108);
+}
+
 QBrush Colors::pattern(const QString& imageName)
 {
     const QPixmap image = Images::named(imageName);

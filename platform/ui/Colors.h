@@ -13,6 +13,9 @@ public:
     // A grey of the given whiteness 0.0 (black) .. 1.0 (white).
     static QColor white(double whiteness, double alpha = 1.0);
     static QColor clear();
+    // The data tables' header background and their rules, alike on every screen with a table.
+    static QColor tableHeader();
+    static QColor tableRule();
     // The named image (see Images) repeated as a pattern.
     static QBrush pattern(const QString& imageName);
 };

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
@@ -225,7 +226,7 @@ TEST_F(LiveScreenCapture, rulesInsideARowAreGrey)
     ASSERT_EQ(s.tableView()->numberOfRows(), 1);
     ui::Window& window = ui::Window::instance();
     const QImage picture = window.grab().toImage();
-    const QColor grey = MainViewController::kRuleGrey;
+    const QColor grey = ui::Colors::tableRule();
     ui::Table& table = *s.tableView();
     // A vertical rule between two columns, the top rule and the bottom rule of the row.
     for (const QPoint inRow : {QPoint(50, 10), QPoint(218, 5), QPoint(10, 0), QPoint(300, 19)}) {
