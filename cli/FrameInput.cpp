@@ -1,6 +1,6 @@
 #include "cli/FrameInput.h"
 
-#include "link/FrameBuilder.h"
+#include "link/frame/FrameBuilder.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/FrameExtractor.h"
-#include "link/ReadingRecord.h"
+#include "link/frame/FrameExtractor.h"
+#include "link/frame/ReadingRecord.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ReadingRecord.h"
+#include "link/frame/ReadingRecord.h"
 
 namespace norvalis {
 

@@ -1,6 +1,6 @@
 #include "sim/MeasurementEpisodes.h"
 
-#include "link/FunctionCode.h"
+#include "link/frame/FunctionCode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"

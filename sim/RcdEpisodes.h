@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/RcdMode.h"
+#include "link/frame/RcdMode.h"
 #include "sim/Episode.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuilder.h"
+#include "link/frame/FrameBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

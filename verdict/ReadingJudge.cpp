@@ -1,7 +1,7 @@
 #include "verdict/ReadingJudge.h"
 
-#include "link/FunctionCode.h"
-#include "link/RcdMode.h"
+#include "link/frame/FunctionCode.h"
+#include "link/frame/RcdMode.h"
 #include "verdict/LimitTable.h"
 #include "verdict/ProtectiveDevice.h"
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "link/frame/FrameBuilder.h"
+#include "link/frame/ReadingRecord.h"
+
+#include <string_view>
+
+namespace norvalis::test {
+
+// Decodes as the link handler does: a new decoder object per frame text, the record copied out.
+class Decode {
+public:
+    static ReadingRecord text(std::string_view frameText);
+    static ReadingRecord frame(const FrameParts& spec);
+    // A frame of the function with every other part zero.
+    static FrameParts spec(char function);
+};
+
+} // namespace norvalis::test
