@@ -32,18 +32,18 @@ std::vector<FrameParts> sampleFrames()
         char function;
         std::uint8_t mode;
     } kinds[] = {{'1', 0}, {'2', 2}, {'3', 1}, {'4', 0}, {'5', 0}, {'6', 2}, {'6', 0}};
-    std::vector<FrameParts> specs;
+    std::vector<FrameParts> frameParts;
     for (const auto& kind : kinds) {
-        FrameParts spec;
-        spec.function = kind.function;
-        spec.settings = {kind.mode, 1, 1, 1, 1};
-        spec.values = {FrameParts::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
-        spec.indicator = 0x0A;
-        spec.voltageA = 231;
-        spec.voltageB = 400;
-        specs.push_back(spec);
+        FrameParts parts;
+        parts.function = kind.function;
+        parts.settings = {kind.mode, 1, 1, 1, 1};
+        parts.values = {FrameParts::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
+        parts.indicator = 0x0A;
+        parts.voltageA = 231;
+        parts.voltageB = 400;
+        frameParts.push_back(parts);
     }
-    return specs;
+    return frameParts;
 }
 
 // As the link handler decodes a frame.
@@ -55,8 +55,8 @@ ReadingRecord parse7310Data(std::string_view frameText)
 void DecodeFrameText(benchmark::State& state)
 {
     std::vector<std::string> texts;
-    for (const FrameParts& spec : sampleFrames())
-        texts.push_back(FrameBuilder::buildText(spec));
+    for (const FrameParts& parts : sampleFrames())
+        texts.push_back(FrameBuilder::buildText(parts));
     std::size_t i = 0;
     for (auto _ : state) {
         ReadingRecord record = parse7310Data(texts[i]);
@@ -102,10 +102,10 @@ std::size_t floorFrames(const std::vector<std::uint8_t>& stream)
 // beside it, in the same iteration, the floor above (floor_ms, ratio).
 void ExtractAndDecode(benchmark::State& state)
 {
-    const std::vector<FrameParts> specs = sampleFrames();
+    const std::vector<FrameParts> frameParts = sampleFrames();
     std::vector<std::uint8_t> stream;
     for (std::size_t n = 0; stream.size() + 36 <= kMiB; ++n) {
-        const auto frame = FrameBuilder::build(specs[n % specs.size()]);
+        const auto frame = FrameBuilder::build(frameParts[n % frameParts.size()]);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     std::size_t frames = 0;

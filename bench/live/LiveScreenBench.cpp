@@ -73,12 +73,12 @@ public:
 
 std::array<std::uint8_t, 36> insulationFrame(int i)
 {
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '2';
+    parts.settings = {2, 0, 1, 2, 0};
+    parts.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
+    parts.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(parts);
 }
 
 void report(benchmark::State& state, std::vector<double>& micros)

@@ -13,9 +13,9 @@ namespace norvalis {
 // simulated tester build frames with it instead of writing hexadecimal by hand.
 class FrameBuilder {
 public:
-    static std::array<std::uint8_t, frame::kFrameSize> build(const FrameParts& spec);
-    // The 72-character lower-case hexadecimal text of build(spec).
-    static std::string buildText(const FrameParts& spec);
+    static std::array<std::uint8_t, frame::kFrameSize> build(const FrameParts& parts);
+    // The 72-character lower-case hexadecimal text of build(parts).
+    static std::string buildText(const FrameParts& parts);
     // Status byte in the standard layout: sign bit 7, unit code bits 6..4, decimals bits 3..0.
     static std::uint8_t status(bool negative, unsigned unitCode, unsigned decimals);
     // Lower-case hexadecimal text of any bytes, two digits per byte.

@@ -10,16 +10,16 @@ ReadingRecord Decode::text(std::string_view frameText)
     return decoder.initFromString(frameText).getAllDataStructValue();
 }
 
-ReadingRecord Decode::frame(const FrameParts& spec)
+ReadingRecord Decode::frame(const FrameParts& parts)
 {
-    return text(FrameBuilder::buildText(spec));
+    return text(FrameBuilder::buildText(parts));
 }
 
-FrameParts Decode::spec(char function)
+FrameParts Decode::parts(char function)
 {
-    FrameParts spec;
-    spec.function = function;
-    return spec;
+    FrameParts parts;
+    parts.function = function;
+    return parts;
 }
 
 } // namespace norvalis::test

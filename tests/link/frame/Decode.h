@@ -11,9 +11,9 @@ namespace norvalis::test {
 class Decode {
 public:
     static ReadingRecord text(std::string_view frameText);
-    static ReadingRecord frame(const FrameParts& spec);
+    static ReadingRecord frame(const FrameParts& parts);
     // A frame of the function with every other part zero.
-    static FrameParts spec(char function);
+    static FrameParts parts(char function);
 };
 
 } // namespace norvalis::test

@@ -8,23 +8,23 @@ namespace norvalis {
 namespace {
 
 // Every part distinct, so a part written to the wrong offset shows.
-FrameParts distinctSpec()
+FrameParts distinctParts()
 {
-    FrameParts spec;
-    spec.function = '5';
-    spec.settings = {0x01, 0x00, 0x03, 0x01, 0x01};
-    spec.values = {FrameParts::Value{0x1211, 0x13}, {0x2221, 0x23}, {0x3231, 0xB3}, {0x4241, 0xC3}};
-    spec.indicator = 0x4A;
-    spec.valueState = 0x5B;
-    spec.testState = 0x06;
-    spec.voltageA = 0x7271;
-    spec.voltageB = 0x8281;
-    return spec;
+    FrameParts parts;
+    parts.function = '5';
+    parts.settings = {0x01, 0x00, 0x03, 0x01, 0x01};
+    parts.values = {FrameParts::Value{0x1211, 0x13}, {0x2221, 0x23}, {0x3231, 0xB3}, {0x4241, 0xC3}};
+    parts.indicator = 0x4A;
+    parts.valueState = 0x5B;
+    parts.testState = 0x06;
+    parts.voltageA = 0x7271;
+    parts.voltageB = 0x8281;
+    return parts;
 }
 
 TEST(FrameBuilder, PutsEveryPartAtItsOffset)
 {
-    EXPECT_EQ(FrameBuilder::buildText(distinctSpec()),
+    EXPECT_EQ(FrameBuilder::buildText(distinctParts()),
               "7e0d1e" "0100030101" "55aa" "35" "00" "111213" "212223" "3132b3" "4142c3"
               "4a" "5b" "06" "7172" "8182" "0000000000");
 }
@@ -45,11 +45,11 @@ TEST(FrameBuilder, ToHexIsLowerCaseTwoDigitsPerByte)
 
 TEST(FrameBuilder, RoundTripsThroughTheDecoder)
 {
-    const FrameParts spec = distinctSpec();
-    const auto bytes = FrameBuilder::build(spec);
+    const FrameParts parts = distinctParts();
+    const auto bytes = FrameBuilder::build(parts);
     QV7310protocal decoder;
     const ReadingRecord r = decoder.initFromNSdata(bytes).getAllDataStructValue();
-    EXPECT_EQ(r, test::Decode::frame(spec));
+    EXPECT_EQ(r, test::Decode::frame(parts));
     EXPECT_EQ(r.iFunction, '5');
     EXPECT_EQ(r.iSubFunc, 1);
     EXPECT_EQ(r.bCalFlag, 1);   // B6

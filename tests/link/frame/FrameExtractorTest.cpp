@@ -45,10 +45,10 @@ struct Collected {
 
 std::string frameText(std::uint16_t raw)
 {
-    FrameParts spec;
-    spec.function = '3';
-    spec.values[0] = {raw, 0x01};
-    return FrameBuilder::buildText(spec);
+    FrameParts parts;
+    parts.function = '3';
+    parts.values[0] = {raw, 0x01};
+    return FrameBuilder::buildText(parts);
 }
 
 TEST(FrameExtractor, TwoFramesInOneChunkLeaveAnEmptyBuffer)

@@ -65,10 +65,10 @@ FlagCase byteIs(int byte, std::uint8_t value, std::set<std::string> expected)
 void expectFlags(char function, const std::vector<FlagCase>& cases)
 {
     for (const FlagCase& c : cases) {
-        FrameParts spec = Decode::spec(function);
-        spec.settings[0] = 2; // a mode with every list filled (RCD X1), never Auto
-        c.set(spec);
-        const ReadingRecord r = Decode::frame(spec);
+        FrameParts parts = Decode::parts(function);
+        parts.settings[0] = 2; // a mode with every list filled (RCD X1), never Auto
+        c.set(parts);
+        const ReadingRecord r = Decode::frame(parts);
         for (const NamedFlag& flag : kFlags)
             EXPECT_EQ(r.*flag.member, c.expected.count(flag.name) ? 1 : 0)
                 << "function " << function << ", " << c.input << ": " << flag.name;
@@ -134,9 +134,9 @@ TEST(DecoderCodes, SettingBytesFeedTheFunctionsCodes)
         {'4', {1, 0, 0, 0}}, {'5', {1, 2, 0, 0}}, {'6', {1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
-        FrameParts spec = Decode::spec(c.function);
-        spec.settings = {1, 2, 3, 4, 5};
-        const ReadingRecord r = Decode::frame(spec);
+        FrameParts parts = Decode::parts(c.function);
+        parts.settings = {1, 2, 3, 4, 5};
+        const ReadingRecord r = Decode::frame(parts);
         const std::array<std::uint8_t, 4> got = {r.iSubFunc, r.iSubFuncF2, r.iSubFuncF3, r.iSubFuncF4};
         EXPECT_EQ(got, c.codes) << "function " << c.function;
     }
@@ -219,11 +219,11 @@ TEST(DecoderUnits, EveryFunctionsUnitCodes)
         {"RCD value 4", '6', 2, 3, 0x10, 0, "V", 0, 0, 0},
     };
     for (const UnitCase& c : cases) {
-        FrameParts spec = Decode::spec(c.function);
-        spec.settings[0] = c.mode;
-        spec.values[c.value] = {7, c.status};
-        spec.valueState = c.valueState;
-        const ReadingRecord r = Decode::frame(spec);
+        FrameParts parts = Decode::parts(c.function);
+        parts.settings[0] = c.mode;
+        parts.values[c.value] = {7, c.status};
+        parts.valueState = c.valueState;
+        const ReadingRecord r = Decode::frame(parts);
         const ValueField& v = valueOf(r, c.value);
         EXPECT_EQ(v.strUnitD1, c.unit) << c.name;
         EXPECT_EQ(v.NoData, c.noData) << c.name;
@@ -234,9 +234,9 @@ TEST(DecoderUnits, EveryFunctionsUnitCodes)
 
 TEST(DecoderUnits, MainAndSecondUnitsAreShown)
 {
-    FrameParts spec = Decode::spec('2');
-    spec.values[0] = {7, 0x30};
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('2');
+    parts.values[0] = {7, 0x30};
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.strUnit1, "GΩ");
     EXPECT_EQ(r.strUnit2, "V");
 }
@@ -274,10 +274,10 @@ TEST(DecoderSigns, EveryFunctionsSignAndDecimals)
         {"RCD value 4 standard sign", '6', 3, 123, 0x81, -12.3, "-12.3"},
     };
     for (const SignCase& c : cases) {
-        FrameParts spec = Decode::spec(c.function);
-        spec.settings[0] = 2;
-        spec.values[c.value] = {c.raw, c.status};
-        const ReadingRecord r = Decode::frame(spec);
+        FrameParts parts = Decode::parts(c.function);
+        parts.settings[0] = 2;
+        parts.values[c.value] = {c.raw, c.status};
+        const ReadingRecord r = Decode::frame(parts);
         const ValueField& v = valueOf(r, c.value);
         EXPECT_EQ(v.ValD1, c.expected) << c.name;
         EXPECT_EQ(v.strValD1, c.text) << c.name;
@@ -286,12 +286,12 @@ TEST(DecoderSigns, EveryFunctionsSignAndDecimals)
 
 TEST(DecoderSigns, RcdDecimalsAreZeroOrOne)
 {
-    FrameParts spec = Decode::spec('6');
-    spec.settings[0] = 2;
-    spec.values[0] = {253, 0x1F};
-    EXPECT_EQ(Decode::frame(spec).ValData1.pointPosD1, 1);
-    spec.values[0] = {253, 0x0F};
-    EXPECT_EQ(Decode::frame(spec).ValData1.pointPosD1, 0);
+    FrameParts parts = Decode::parts('6');
+    parts.settings[0] = 2;
+    parts.values[0] = {253, 0x1F};
+    EXPECT_EQ(Decode::frame(parts).ValData1.pointPosD1, 1);
+    parts.values[0] = {253, 0x0F};
+    EXPECT_EQ(Decode::frame(parts).ValData1.pointPosD1, 0);
 }
 
 struct Triplet {
@@ -302,13 +302,13 @@ struct Triplet {
 // Value 3 as each function reads raw 230 positive.
 FrameParts withVoltages(char function, std::uint8_t indicator)
 {
-    FrameParts spec = Decode::spec(function);
-    spec.settings[0] = 2;
-    spec.values[2] = {230, static_cast<std::uint8_t>(function == '5' ? 0x80 : 0x00)};
-    spec.indicator = indicator;
-    spec.voltageA = 231;
-    spec.voltageB = 400;
-    return spec;
+    FrameParts parts = Decode::parts(function);
+    parts.settings[0] = 2;
+    parts.values[2] = {230, static_cast<std::uint8_t>(function == '5' ? 0x80 : 0x00)};
+    parts.indicator = indicator;
+    parts.voltageA = 231;
+    parts.voltageB = 400;
+    return parts;
 }
 
 void expectTriplet(const ReadingRecord& r, const Triplet& t, const std::string& name)
@@ -336,9 +336,9 @@ TEST(DecoderVoltages, TripletOrderAndAbsence)
 
 TEST(DecoderVoltages, TripletTakesValueThreeBeforeItsSentinel)
 {
-    FrameParts spec = withVoltages('4', 0x08);
-    spec.valueState = 0x40;
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = withVoltages('4', 0x08);
+    parts.valueState = 0x40;
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.ValData3.ValD1, 5000001.0);
     EXPECT_EQ(r.dNpe, 230.0);
     EXPECT_EQ(r.strNpe, "230");
@@ -346,14 +346,14 @@ TEST(DecoderVoltages, TripletTakesValueThreeBeforeItsSentinel)
 
 TEST(DecoderVoltages, LoopNegativeValueThreeAndPrintfRounding)
 {
-    FrameParts spec = withVoltages('5', 0x08);
-    spec.values[2] = {230, 0x00};
-    EXPECT_EQ(Decode::frame(spec).strNpe, "-230");
+    FrameParts parts = withVoltages('5', 0x08);
+    parts.values[2] = {230, 0x00};
+    EXPECT_EQ(Decode::frame(parts).strNpe, "-230");
     // "%.0f" rounds an exact half to even.
-    spec.values[2] = {2305, 0x81};
-    EXPECT_EQ(Decode::frame(spec).strNpe, "230");
-    spec.values[2] = {2315, 0x81};
-    EXPECT_EQ(Decode::frame(spec).strNpe, "232");
+    parts.values[2] = {2305, 0x81};
+    EXPECT_EQ(Decode::frame(parts).strNpe, "230");
+    parts.values[2] = {2315, 0x81};
+    EXPECT_EQ(Decode::frame(parts).strNpe, "232");
 }
 
 TEST(DecoderVoltages, EarthInsulationAndLowOhmCarryNone)
@@ -375,10 +375,10 @@ Params paramsOf(const ReadingRecord& r)
 
 ReadingRecord decodeWith(char function, std::array<std::uint8_t, 5> settings, std::uint8_t indicator = 0)
 {
-    FrameParts spec = Decode::spec(function);
-    spec.settings = settings;
-    spec.indicator = indicator;
-    return Decode::frame(spec);
+    FrameParts parts = Decode::parts(function);
+    parts.settings = settings;
+    parts.indicator = indicator;
+    return Decode::frame(parts);
 }
 
 // The value texts of one list, an index past its end giving no text.
@@ -504,35 +504,35 @@ TEST(DecoderBottomPicture, IndicatorLowBitsPickItForVoltageLoopAndSingleRcd)
 
 TEST(DecoderUlAndUf, LoopPfc)
 {
-    FrameParts spec = Decode::spec('5');
-    spec.values[3] = {500, 0x81}; // value 4 is 50.0, but UL is its raw number
-    ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('5');
+    parts.values[3] = {500, 0x81}; // value 4 is 50.0, but UL is its raw number
+    ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.dUl, 500.0);
     EXPECT_EQ(r.strUL, "UL:500 V");
     EXPECT_FALSE(r.strUF.has_value());
-    spec.valueState = 0x40;
-    EXPECT_EQ(Decode::frame(spec).strUL, "UL:---- V");
-    spec.valueState = 0x80;
-    EXPECT_EQ(Decode::frame(spec).strUL, "UL:500 V");
+    parts.valueState = 0x40;
+    EXPECT_EQ(Decode::frame(parts).strUL, "UL:---- V");
+    parts.valueState = 0x80;
+    EXPECT_EQ(Decode::frame(parts).strUL, "UL:500 V");
 }
 
 TEST(DecoderUlAndUf, Rcd)
 {
-    FrameParts spec = Decode::spec('6');
-    spec.settings[0] = 2;
-    spec.values[1] = {1234, 0x02};
-    spec.values[3] = {50, 0x81};
-    ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('6');
+    parts.settings[0] = 2;
+    parts.values[1] = {1234, 0x02};
+    parts.values[3] = {50, 0x81};
+    ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.dUf, 12.34);
     EXPECT_EQ(r.strUF, "UF:12.3");
     EXPECT_EQ(r.dUl, 50.0);
     EXPECT_EQ(r.strUL, "UL:50");
-    spec.values[1] = {25, 0x02}; // 0.25 is a tie: "%.1f" rounds it to even
-    EXPECT_EQ(Decode::frame(spec).strUF, "UF:0.2");
+    parts.values[1] = {25, 0x02}; // 0.25 is a tie: "%.1f" rounds it to even
+    EXPECT_EQ(Decode::frame(parts).strUF, "UF:0.2");
 
-    spec.values[1] = {1234, 0x02};
-    spec.valueState = 0xA0; // values 2 and 4 no data
-    r = Decode::frame(spec);
+    parts.values[1] = {1234, 0x02};
+    parts.valueState = 0xA0; // values 2 and 4 no data
+    r = Decode::frame(parts);
     EXPECT_EQ(r.strUF, "UF:--- ");
     EXPECT_EQ(r.strUL, "UL:--- ");
     EXPECT_EQ(r.dUf, 12.34) << "UF is taken before the sentinel";
@@ -540,18 +540,18 @@ TEST(DecoderUlAndUf, Rcd)
     EXPECT_EQ(r.strValue2, "");
     EXPECT_EQ(r.strUnit2, "");
 
-    spec.valueState = 0;
-    spec.values[1] = {1234, 0x22}; // unit code 2 forces no data
-    EXPECT_EQ(Decode::frame(spec).strUF, "UF:--- ");
+    parts.valueState = 0;
+    parts.values[1] = {1234, 0x22}; // unit code 2 forces no data
+    EXPECT_EQ(Decode::frame(parts).strUF, "UF:--- ");
 }
 
 TEST(DecoderRcdSentinels, ReplaceTheValueTexts)
 {
-    FrameParts spec = Decode::spec('6');
-    spec.settings[0] = 2;
-    spec.values = {FrameParts::Value{253, 0x10}, {12, 0x01}, {230, 0x00}, {50, 0x00}};
-    spec.valueState = 0x41 | 0x20 | 0x02 | 0x08; // 1 overload, 2 both, 3 no data, 4 overload
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('6');
+    parts.settings[0] = 2;
+    parts.values = {FrameParts::Value{253, 0x10}, {12, 0x01}, {230, 0x00}, {50, 0x00}};
+    parts.valueState = 0x41 | 0x20 | 0x02 | 0x08; // 1 overload, 2 both, 3 no data, 4 overload
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.ValData1.strValD1, "OL");
     EXPECT_EQ(r.ValData1.ValD1, 5000002.0);
     EXPECT_EQ(r.ValData2.strValD1, "---");
@@ -559,8 +559,8 @@ TEST(DecoderRcdSentinels, ReplaceTheValueTexts)
     EXPECT_EQ(r.ValData3.strValD1, "---");
     EXPECT_EQ(r.ValData4.strValD1, "OL");
     EXPECT_EQ(r.strValue1, "OL");
-    spec.valueState = 0x10;
-    const ReadingRecord noData = Decode::frame(spec);
+    parts.valueState = 0x10;
+    const ReadingRecord noData = Decode::frame(parts);
     EXPECT_EQ(noData.ValData1.strValD1, "---");
     EXPECT_EQ(noData.strValue1, "----");
 }
@@ -572,9 +572,9 @@ TEST(DecoderRcdAuto, MainReadingGoesToTheSlotOfItsStep)
                           &ReadingRecord::x1180, &ReadingRecord::x50,   &ReadingRecord::x5180};
     const int slotOfStep[16] = {0, 1, 2, 3, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1};
     for (std::uint8_t step = 0; step < 16; ++step) {
-        FrameParts spec = Decode::spec('6');
-        spec.values[0] = {253, static_cast<std::uint8_t>(0x90 | step)};
-        const ReadingRecord r = Decode::frame(spec);
+        FrameParts parts = Decode::parts('6');
+        parts.values[0] = {253, static_cast<std::uint8_t>(0x90 | step)};
+        const ReadingRecord r = Decode::frame(parts);
         EXPECT_EQ(r.iFunction, '7');
         EXPECT_EQ(r.strValue1, "> 25.3") << "step " << int(step);
         for (int s = 0; s < 6; ++s) {
@@ -587,11 +587,11 @@ TEST(DecoderRcdAuto, MainReadingGoesToTheSlotOfItsStep)
 
 TEST(DecoderRcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
 {
-    FrameParts spec = Decode::spec('6');
-    spec.values[0] = {253, 0x12};
-    spec.values[1] = {30, 0x00};
-    spec.valueState = 0x10;
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('6');
+    parts.values[0] = {253, 0x12};
+    parts.values[1] = {30, 0x00};
+    parts.valueState = 0x10;
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.x10.ValD1, 5000001.0);
     EXPECT_EQ(r.x10.strValD1, "---");
     EXPECT_EQ(r.x10.NoData, 1);
@@ -601,10 +601,10 @@ TEST(DecoderRcdAuto, SlotGetsTheReadingAfterItsSentinelAndSecondReadingIsShown)
 
 TEST(DecoderRcdSingleTest, FillsNoSlot)
 {
-    FrameParts spec = Decode::spec('6');
-    spec.settings[0] = 2;
-    spec.values[0] = {253, 0x10};
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('6');
+    parts.settings[0] = 2;
+    parts.values[0] = {253, 0x10};
+    const ReadingRecord r = Decode::frame(parts);
     for (const ValueField* slot : {&r.x120, &r.x12180, &r.x10, &r.x1180, &r.x50, &r.x5180})
         EXPECT_EQ(*slot, ValueField{});
     EXPECT_EQ(r.strValue1, "25.3");
@@ -613,7 +613,7 @@ TEST(DecoderRcdSingleTest, FillsNoSlot)
 
 TEST(DecoderLoopPfc, MarksEveryStepSlotNoData)
 {
-    const ReadingRecord r = Decode::frame(Decode::spec('5'));
+    const ReadingRecord r = Decode::frame(Decode::parts('5'));
     ValueField marked;
     marked.NoData = 1;
     marked.ValD1 = 5000001.0;

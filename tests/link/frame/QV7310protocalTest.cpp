@@ -20,9 +20,9 @@ const ReadingRecord kZero{};
 // Low-ohm uses the standard value rule for values 1 and 2.
 FrameParts lowOhm(std::uint16_t raw, std::uint8_t status)
 {
-    FrameParts spec = Decode::spec('3');
-    spec.values[0] = {raw, status};
-    return spec;
+    FrameParts parts = Decode::parts('3');
+    parts.values[0] = {raw, status};
+    return parts;
 }
 
 ReadingRecord decodeBytes(const std::vector<std::uint8_t>& bytes)
@@ -47,12 +47,12 @@ TEST(DecoderFrameText, HandWrittenFrameDecodesRawNumberLowByteFirst)
 
 TEST(DecoderFrameText, EitherCaseGivesTheSameRecordAsTheBytes)
 {
-    FrameParts spec = lowOhm(0xABCD, 0x83);
-    spec.values[1] = {0xEF01, 0x01};
-    spec.indicator = 0xCA;
-    const auto bytes = FrameBuilder::build(spec);
+    FrameParts parts = lowOhm(0xABCD, 0x83);
+    parts.values[1] = {0xEF01, 0x01};
+    parts.indicator = 0xCA;
+    const auto bytes = FrameBuilder::build(parts);
     const ReadingRecord fromBytes = decodeBytes({bytes.begin(), bytes.end()});
-    std::string text = FrameBuilder::buildText(spec);
+    std::string text = FrameBuilder::buildText(parts);
     EXPECT_EQ(Decode::text(text), fromBytes);
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -90,12 +90,12 @@ TEST(DecoderFrameText, BytesPastTheFrameAreIgnored)
 
 TEST(DecoderFrameBytes, ThirtyOneBytesAreEnoughAndFewerDecodeNothing)
 {
-    FrameParts spec = Decode::spec('4');
-    spec.values[2] = {230, 0};
-    spec.indicator = 0x08;
-    spec.voltageA = 0x1234;
-    spec.voltageB = 0x0190;
-    const auto frame = FrameBuilder::build(spec);
+    FrameParts parts = Decode::parts('4');
+    parts.values[2] = {230, 0};
+    parts.indicator = 0x08;
+    parts.voltageA = 0x1234;
+    parts.voltageB = 0x0190;
+    const auto frame = FrameBuilder::build(parts);
     const ReadingRecord whole = decodeBytes({frame.begin(), frame.end()});
     // A heap copy of exactly the given size, so a read past its end is caught by the sanitizer.
     EXPECT_EQ(decodeBytes({frame.begin(), frame.begin() + 31}), whole);
@@ -119,12 +119,12 @@ TEST(DecoderValidation, FramesThatFailGiveTheZeroRecord)
         {"function 0x01", 10, 0x01},
         {"function 0xB1", 10, 0xB1},
     };
-    FrameParts spec = lowOhm(12345, 0x02);
-    spec.settings = {1, 1, 1, 1, 1};
-    spec.indicator = 0xFF;
-    spec.testState = 0x07;
+    FrameParts parts = lowOhm(12345, 0x02);
+    parts.settings = {1, 1, 1, 1, 1};
+    parts.indicator = 0xFF;
+    parts.testState = 0x07;
     for (const auto& c : cases) {
-        auto frame = FrameBuilder::build(spec);
+        auto frame = FrameBuilder::build(parts);
         frame[c.byte] = c.value;
         const ReadingRecord r = decodeBytes({frame.begin(), frame.end()});
         EXPECT_EQ(r, kZero) << c.name;
@@ -134,11 +134,11 @@ TEST(DecoderValidation, FramesThatFailGiveTheZeroRecord)
 
 TEST(DecoderValidation, MarkerBytesZeroAndOneAreNotChecked)
 {
-    const FrameParts spec = lowOhm(12345, 0x02);
-    auto frame = FrameBuilder::build(spec);
+    const FrameParts parts = lowOhm(12345, 0x02);
+    auto frame = FrameBuilder::build(parts);
     frame[0] = 0x00;
     frame[1] = 0xFF;
-    EXPECT_EQ(decodeBytes({frame.begin(), frame.end()}), Decode::frame(spec));
+    EXPECT_EQ(decodeBytes({frame.begin(), frame.end()}), Decode::frame(parts));
 }
 
 TEST(DecoderRecord, DecodeClearsBRecordAndARejectedFrameLeavesTheRestAsItWas)
@@ -206,9 +206,9 @@ TEST(DecoderValueRule, SignDecimalsAndText)
 
 TEST(DecoderValueRule, SecondValueHasItsOwnBytes)
 {
-    FrameParts spec = lowOhm(1, 0x00);
-    spec.values[1] = {4321, 0x83};
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = lowOhm(1, 0x00);
+    parts.values[1] = {4321, 0x83};
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.ValData2.ValD1, -4.321);
     EXPECT_EQ(r.strValue2, "-4.321");
     EXPECT_EQ(r.strUnit2, "mA");
@@ -235,10 +235,10 @@ TEST(DecoderSentinels, NumberPrefersNoDataTextPrefersOverload)
         {"values 3 and 4 are not read in low-ohm", 0xCC, 12.5, 3.0, "12.5", "3"},
     };
     for (const StateCase& c : cases) {
-        FrameParts spec = lowOhm(125, 0x01);
-        spec.values[1] = {3, 0x00};
-        spec.valueState = c.valueState;
-        const ReadingRecord r = Decode::frame(spec);
+        FrameParts parts = lowOhm(125, 0x01);
+        parts.values[1] = {3, 0x00};
+        parts.valueState = c.valueState;
+        const ReadingRecord r = Decode::frame(parts);
         EXPECT_EQ(r.ValData1.ValD1, c.value1) << c.name;
         EXPECT_EQ(r.ValData2.ValD1, c.value2) << c.name;
         EXPECT_EQ(r.strValue1, c.shown1) << c.name;
@@ -253,11 +253,11 @@ TEST(DecoderSentinels, NumberPrefersNoDataTextPrefersOverload)
 
 TEST(DecoderSentinels, FourValueFunctionsReadAllFourStates)
 {
-    FrameParts spec = Decode::spec('4');
-    spec.values[2] = {230, 0x00};
-    spec.values[3] = {50, 0x00};
-    spec.valueState = 0x48; // value 3 no data, value 4 overload
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('4');
+    parts.values[2] = {230, 0x00};
+    parts.values[3] = {50, 0x00};
+    parts.valueState = 0x48; // value 3 no data, value 4 overload
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.ValData3.ValD1, 5000001.0);
     EXPECT_EQ(r.ValData3.NoData, 1);
     EXPECT_EQ(r.ValData4.ValD1, 5000002.0);
@@ -289,19 +289,19 @@ TEST(DecoderReadingTexts, BoundMarkSpacingAndPrecedence)
         {"RCD single test overload over no data", '6', 2, {253, 0x10}, 0x11, "OL"},
     };
     for (const Case& c : cases) {
-        FrameParts spec = Decode::spec(c.function);
-        spec.settings[0] = c.mode;
-        spec.values[0] = c.value1;
-        spec.valueState = c.valueState;
-        EXPECT_EQ(Decode::frame(spec).strValue1, c.shown) << c.name;
+        FrameParts parts = Decode::parts(c.function);
+        parts.settings[0] = c.mode;
+        parts.values[0] = c.value1;
+        parts.valueState = c.valueState;
+        EXPECT_EQ(Decode::frame(parts).strValue1, c.shown) << c.name;
     }
 }
 
 TEST(DecoderReadingTexts, SecondReadingBoundIsNotShown)
 {
-    FrameParts spec = Decode::spec('5');
-    spec.values[1] = {12, 0x81};
-    const ReadingRecord r = Decode::frame(spec);
+    FrameParts parts = Decode::parts('5');
+    parts.values[1] = {12, 0x81};
+    const ReadingRecord r = Decode::frame(parts);
     EXPECT_EQ(r.ValData2.bLess, 1);
     EXPECT_EQ(r.strValue2, "1.2");
 }

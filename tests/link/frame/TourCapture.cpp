@@ -6,21 +6,21 @@ namespace {
 FrameParts frame(char function, std::array<std::uint8_t, 5> settings, std::array<FrameParts::Value, 4> values,
                 std::uint8_t indicator = 0, std::uint8_t valueState = 0, std::uint8_t testState = 0)
 {
-    FrameParts spec;
-    spec.function = function;
-    spec.settings = settings;
-    spec.values = values;
-    spec.indicator = indicator;
-    spec.valueState = valueState;
-    spec.testState = testState;
-    return spec;
+    FrameParts parts;
+    parts.function = function;
+    parts.settings = settings;
+    parts.values = values;
+    parts.indicator = indicator;
+    parts.valueState = valueState;
+    parts.testState = testState;
+    return parts;
 }
 
-FrameParts withVoltages(FrameParts spec, std::uint16_t a, std::uint16_t b)
+FrameParts withVoltages(FrameParts parts, std::uint16_t a, std::uint16_t b)
 {
-    spec.voltageA = a;
-    spec.voltageB = b;
-    return spec;
+    parts.voltageA = a;
+    parts.voltageB = b;
+    return parts;
 }
 } // namespace
 
@@ -63,8 +63,8 @@ std::vector<FrameParts> TourCapture::frames()
 std::vector<std::uint8_t> TourCapture::bytes()
 {
     std::vector<std::uint8_t> all;
-    for (const FrameParts& spec : frames()) {
-        const auto frame = FrameBuilder::build(spec);
+    for (const FrameParts& parts : frames()) {
+        const auto frame = FrameBuilder::build(parts);
         all.insert(all.end(), frame.begin(), frame.end());
     }
     return all;
@@ -73,8 +73,8 @@ std::vector<std::uint8_t> TourCapture::bytes()
 std::string TourCapture::hexText()
 {
     std::string text;
-    for (const FrameParts& spec : frames())
-        text += FrameBuilder::buildText(spec) + "\n";
+    for (const FrameParts& parts : frames())
+        text += FrameBuilder::buildText(parts) + "\n";
     return text;
 }
 

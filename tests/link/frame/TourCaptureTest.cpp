@@ -47,8 +47,8 @@ TEST(TourCapture, VisitsEveryFunctionAndEveryAutoStep)
 {
     std::set<std::uint8_t> functions;
     std::set<std::string> titles;
-    for (const FrameParts& spec : TourCapture::frames()) {
-        const ReadingRecord r = test::Decode::frame(spec);
+    for (const FrameParts& parts : TourCapture::frames()) {
+        const ReadingRecord r = test::Decode::frame(parts);
         functions.insert(r.iFunction);
         titles.insert(r.strfunction.value_or("(none)"));
     }

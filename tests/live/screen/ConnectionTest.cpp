@@ -45,12 +45,12 @@ bool disconnectedLook(MainViewController& s)
 // An insulation frame whose main reading is raw/10 MΩ.
 std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
 {
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '2';
+    parts.settings = {2, 0, 1, 2, 0};
+    parts.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
+    parts.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(parts);
 }
 
 // Writes insulation frames of these raw readings to `path` and connects a replay of them at
