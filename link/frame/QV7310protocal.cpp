@@ -4,6 +4,7 @@
 #include "link/frame/FrameBytes.h"
 #include "link/frame/FrameLayout.h"
 #include "link/frame/FunctionTable.h"
+#include "link/frame/HexText.h"
 
 #include <algorithm>
 #include <array>
@@ -16,17 +17,6 @@ namespace {
 constexpr ValueField ReadingRecord::*kValues[] = {&ReadingRecord::ValData1, &ReadingRecord::ValData2,
                                                   &ReadingRecord::ValData3, &ReadingRecord::ValData4};
 
-// Digit values by character; 0xFF for a character that is not a hexadecimal digit.
-constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
-    std::array<std::uint8_t, 256> values{};
-    values.fill(0xFF);
-    for (int c = 0; c < 10; ++c)
-        values['0' + c] = static_cast<std::uint8_t>(c);
-    for (int c = 0; c < 6; ++c)
-        values['A' + c] = values['a' + c] = static_cast<std::uint8_t>(10 + c);
-    return values;
-}();
-
 // The bytes of a text of even length, two digits each, first digit high, either case. Only the
 // first bytes.size() bytes are kept; the rest of the text is still checked. The count of bytes
 // kept, or nothing when a character is not a digit.
@@ -34,7 +24,7 @@ std::optional<std::size_t> bytesOfText(std::string_view text, std::span<std::uin
 {
     const std::size_t count = text.size() / 2;
     const std::size_t kept = std::min(count, bytes.size());
-    const auto digit = [&](std::size_t at) -> unsigned { return kDigitValues[static_cast<unsigned char>(text[at])]; };
+    const auto digit = [&](std::size_t at) -> unsigned { return HexText::digitValue(text[at]); };
     unsigned bad = 0;
     for (std::size_t i = 0; i < kept; ++i) {
         const unsigned high = digit(2 * i);
