@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -132,6 +133,36 @@ void ExtractAndDecode(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ExtractAndDecode)->Unit(benchmark::kMillisecond);
+
+// Hands decoded records on as the link handler does, by copy (44 texts each); beside it the
+// floor of copying as many bytes with memcpy.
+void CopyRecord(benchmark::State& state)
+{
+    std::vector<ReadingRecord> records;
+    for (const FrameParts& parts : sampleFrames())
+        records.push_back(parse7310Data(FrameBuilder::buildText(parts)));
+    constexpr std::size_t kCopies = 4096;
+    constexpr std::size_t kSize = sizeof(ReadingRecord);
+    std::vector<ReadingRecord> copies(kCopies);
+    std::vector<unsigned char> from(records.size() * kSize, 0x5A);
+    std::vector<unsigned char> to(kCopies * kSize);
+    bench::SideBySide figures;
+    for (auto _ : state) {
+        figures.addProject(bench::SideBySide::millisecondsOf([&] {
+            for (std::size_t i = 0; i < kCopies; ++i)
+                copies[i] = records[i % records.size()];
+            benchmark::ClobberMemory();
+        }));
+        figures.addFloor(bench::SideBySide::millisecondsOf([&] {
+            for (std::size_t i = 0; i < kCopies; ++i)
+                std::memcpy(to.data() + i * kSize, from.data() + i % records.size() * kSize, kSize);
+            benchmark::ClobberMemory();
+        }));
+    }
+    figures.report(state);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCopies), benchmark::Counter::kIsRate);
+}
+BENCHMARK(CopyRecord)->Unit(benchmark::kMillisecond);
 
 // Random bytes whose hexadecimal text holds no marker anywhere: no digit 7 at all.
 void ScanWithoutMarker(benchmark::State& state)
