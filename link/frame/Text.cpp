@@ -7,9 +7,9 @@ namespace norvalis {
 void Text::makeLong(std::string_view text)
 {
     std::string* const heap = new std::string(text);
-    std::memcpy(bytes_, &heap, sizeof heap);
-    size_ = 0;
-    kind_ = Kind::Long;
+    std::memcpy(state_.bytes, &heap, sizeof heap);
+    state_.size = 0;
+    state_.kind = Kind::Long;
 }
 
 void Text::dropLong() noexcept

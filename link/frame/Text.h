@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace norvalis {
 
@@ -24,27 +25,24 @@ public:
     Text(const char* text) : Text(std::string_view(text)) {}
     Text(const std::string& text) : Text(std::string_view(text)) {}
     Text(std::string_view text) { place(text); }
-    Text(const Text& other)
+    Text(const Text& other) : state_(other.state_)
     {
-        if (other.kind_ == Kind::Long)
+        if (other.state_.kind == Kind::Long)
             makeLong(other.view());
-        else
-            std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
     }
-    Text(Text&& other) noexcept
+    Text(Text&& other) noexcept : state_(other.state_)
     {
-        std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
-        if (other.kind_ == Kind::Long)
-            other.kind_ = Kind::Absent;
+        if (other.state_.kind == Kind::Long)
+            other.state_.kind = Kind::Absent;
     }
     Text& operator=(const Text& other)
     {
         if (this == &other)
             return *this;
-        if (other.kind_ == Kind::Long)
+        if (other.state_.kind == Kind::Long)
             return *this = other.view();
-        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
-        std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
+        std::string* const old = ownLong();
+        state_ = other.state_;
         delete old;
         return *this;
     }
@@ -52,17 +50,17 @@ public:
     {
         if (this == &other)
             return *this;
-        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
-        std::memcpy(static_cast<void*>(this), &other, sizeof(Text));
-        if (other.kind_ == Kind::Long)
-            other.kind_ = Kind::Absent;
+        std::string* const old = ownLong();
+        state_ = other.state_;
+        if (other.state_.kind == Kind::Long)
+            other.state_.kind = Kind::Absent;
         delete old;
         return *this;
     }
     // The characters may be the text's own.
     Text& operator=(std::string_view text)
     {
-        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
+        std::string* const old = ownLong();
         place(text);
         delete old;
         return *this;
@@ -76,25 +74,25 @@ public:
     template <class Write>
     void write(Write&& write)
     {
-        std::string* const old = kind_ == Kind::Long ? longText() : nullptr;
-        size_ = static_cast<std::uint8_t>(write(bytes_));
-        kind_ = Kind::Short;
+        std::string* const old = ownLong();
+        state_.size = static_cast<std::uint8_t>(write(state_.bytes));
+        state_.kind = Kind::Short;
         delete old;
     }
     ~Text()
     {
-        if (kind_ == Kind::Long)
+        if (state_.kind == Kind::Long)
             dropLong();
     }
 
-    bool has_value() const noexcept { return kind_ != Kind::Absent; }
+    bool has_value() const noexcept { return state_.kind != Kind::Absent; }
     explicit operator bool() const noexcept { return has_value(); }
     // The characters; "" for an absent text.
     std::string_view view() const noexcept
     {
-        if (kind_ == Kind::Long)
+        if (state_.kind == Kind::Long)
             return *longText();
-        return std::string_view(bytes_, size_);
+        return std::string_view(state_.bytes, state_.size);
     }
     std::string_view operator*() const noexcept { return view(); }
     // text->size(), text->empty() and the like, as on the characters.
@@ -111,10 +109,10 @@ public:
     std::string str() const { return std::string(view()); }
     void reset() noexcept
     {
-        if (kind_ == Kind::Long)
+        if (state_.kind == Kind::Long)
             dropLong();
-        kind_ = Kind::Absent;
-        size_ = 0;
+        state_.kind = Kind::Absent;
+        state_.size = 0;
     }
 
     friend bool operator==(const Text& a, const Text& b) noexcept
@@ -136,9 +134,9 @@ private:
             makeLong(text);
             return;
         }
-        copyShort(bytes_, text.data(), text.size());
-        size_ = static_cast<std::uint8_t>(text.size());
-        kind_ = Kind::Short;
+        copyShort(state_.bytes, text.data(), text.size());
+        state_.size = static_cast<std::uint8_t>(text.size());
+        state_.kind = Kind::Short;
     }
     // At most kInlineSize bytes, as two overlapping word copies; the characters may be the
     // text's own. Texts are made by the dozen for every frame, and a call to memmove costs more
@@ -171,14 +169,23 @@ private:
     std::string* longText() const noexcept
     {
         std::string* text;
-        std::memcpy(&text, bytes_, sizeof text);
+        std::memcpy(&text, state_.bytes, sizeof text);
         return text;
     }
+    // The heap text this text owns, if any, for deleting once it is replaced.
+    std::string* ownLong() const noexcept { return state_.kind == Kind::Long ? longText() : nullptr; }
 
-    // Short: the characters; Long: the address of the heap text.
-    char bytes_[kInlineSize]; // only the first size_ are meaningful: a new text leaves them as they are
-    std::uint8_t size_ = 0;
-    Kind kind_ = Kind::Absent;
+    // All a text holds, trivially copyable: a short or absent text is copied by copying it (24
+    // bytes, no branch on its size), a long one by copying it and then making its own heap text.
+    struct State {
+        // Short: the characters; Long: the address of the heap text.
+        char bytes[kInlineSize]; // only the first `size` are meaningful: a new text leaves them as they are
+        std::uint8_t size = 0;
+        Kind kind = Kind::Absent;
+    };
+    static_assert(std::is_trivially_copyable_v<State>);
+
+    State state_;
 };
 
 } // namespace norvalis
