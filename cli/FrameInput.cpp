@@ -1,7 +1,7 @@
 #include "cli/FrameInput.h"
 
-#include "link/frame/FrameBuilder.h"
-#include "link/frame/HexText.h"
+#include "frame/FrameBuilder.h"
+#include "frame/HexText.h"
 
 #include <cerrno>
 #include <cstdio>

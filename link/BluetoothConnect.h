@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/frame/FrameExtractor.h"
-#include "link/frame/ReadingRecord.h"
+#include "frame/FrameExtractor.h"
+#include "frame/ReadingRecord.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "sim/MeasurementEpisodes.h"
 
-#include "link/frame/FunctionCode.h"
+#include "frame/FunctionCode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"

@@ -1,6 +1,6 @@
 #include "sim/RcdEpisodes.h"
 
-#include "link/frame/RcdMode.h"
+#include "frame/RcdMode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/frame/RcdMode.h"
+#include "frame/RcdMode.h"
 #include "sim/Episode.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/frame/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Decoder and frame extractor throughput:
 //   norvalis_link_bench --benchmark_counters_tabular=true
 #include "bench/SideBySide.h"
-#include "link/frame/FrameBuilder.h"
-#include "link/frame/FrameExtractor.h"
-#include "link/frame/FrameLayout.h"
-#include "link/frame/HexText.h"
-#include "link/frame/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/FrameExtractor.h"
+#include "frame/FrameLayout.h"
+#include "frame/HexText.h"
+#include "frame/QV7310protocal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "bench/support/ScreenRig.h"
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
-#include "link/frame/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "live/MainViewController.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"

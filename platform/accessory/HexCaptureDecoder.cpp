@@ -1,6 +1,6 @@
 #include "platform/accessory/HexCaptureDecoder.h"
 
-#include "link/frame/HexText.h"
+#include "frame/HexText.h"
 
 namespace norvalis {
 

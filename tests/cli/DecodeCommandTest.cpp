@@ -1,9 +1,9 @@
 // norvalis-cli decode, run as the built program.
-#include "link/frame/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "tests/cli/CommandRun.h"
-#include "tests/link/frame/Decode.h"
+#include "tests/frame/Decode.h"
 #include "tests/cli/JsonCanon.h"
-#include "tests/link/frame/TourCapture.h"
+#include "tests/frame/TourCapture.h"
 
 #include <gtest/gtest.h>
 

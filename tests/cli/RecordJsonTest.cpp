@@ -1,8 +1,8 @@
 // Records as JSON, read back by Python's json module.
 #include "cli/RecordJson.h"
 #include "tests/cli/JsonCanon.h"
-#include "tests/link/frame/TourCapture.h"
-#include "tests/link/frame/Decode.h"
+#include "tests/frame/TourCapture.h"
+#include "tests/frame/Decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/sim/SimTestSupport.h"
 
-#include "link/frame/FrameLayout.h"
-#include "link/frame/QV7310protocal.h"
+#include "frame/FrameLayout.h"
+#include "frame/QV7310protocal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "sim/SimulatedTester.h"
 
-#include "link/frame/FunctionCode.h"
-#include "link/frame/ReadingRecord.h"
+#include "frame/FunctionCode.h"
+#include "frame/ReadingRecord.h"
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>

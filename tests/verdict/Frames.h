@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/frame/FrameParts.h"
+#include "frame/FrameParts.h"
 
 #include <cstdint>
 

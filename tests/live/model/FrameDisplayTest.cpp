@@ -1,7 +1,7 @@
 // The display model fed with real frames through the decoder: the capture texts of decoded
 // readings match the stored-data form to the character.
-#include "link/frame/FrameBuilder.h"
-#include "link/frame/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/QV7310protocal.h"
 #include "live/model/DisplayModel.h"
 #include "live/model/RcdSequence.h"
 #include "platform/SharedState.h"

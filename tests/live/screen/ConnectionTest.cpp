@@ -1,6 +1,6 @@
 // The connection indicator, from notifications and from a real accessory link.
 #include "link/BluetoothConnect.h"
-#include "link/frame/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/AccessoryBackend.h"
