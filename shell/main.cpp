@@ -2,6 +2,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/mail/MailAccount.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
@@ -39,6 +40,8 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    // Before anything can start another program (the about screen's browser).
+    MailAccount::takePasswordFromEnvironment();
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
