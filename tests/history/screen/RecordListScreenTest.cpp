@@ -10,6 +10,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/storage/PeerConnection.h"
@@ -75,6 +77,24 @@ TEST_F(RecordListScreenTest, TapOpensTheReportOfThatRecord)
     auto* report = qobject_cast<HistoryViewController*>(top());
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->arrays().size(), 3u);
+}
+
+// A second tap while the report slides in is ignored: the report is the first record's.
+TEST_F(RecordListScreenTest, ATapDuringTheSlideOpensNothingElse)
+{
+    const std::int64_t first = storeRecord("Plant room", 2);
+    storeRecord("Kitchen", 3);
+    showList();
+    rebuild();
+    ui::ViewAnimation::setEnabled(true);
+    tapRow(table(), 0);
+    tapRow(table(), 1);
+    auto* report = qobject_cast<HistoryViewController*>(top());
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::Window::instance().holdsInput(); }, 5000));
+    EXPECT_EQ(selectedRecordId, first);
+    EXPECT_EQ(report->arrays().size(), 2u);
+    EXPECT_EQ(logIndex("cannot present"), -1);
 }
 
 TEST_F(RecordListScreenTest, SwipeDeletesTheRecordAndItsMeasurements)
