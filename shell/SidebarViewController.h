@@ -18,6 +18,9 @@ namespace norvalis {
 
 class LeftSideBarViewController;
 class RightSideBarViewController;
+namespace ui {
+class DropShadow;
+}
 
 // The root screen: the content area (the live screen in a navigation controller with a hidden
 // bar) in front of the side-bar area, which holds the left menu and the record list. Showing a
@@ -83,6 +86,7 @@ private:
     QPointer<ui::Screen> current_;
     QPointer<ui::TapGesture> tap_;
     QPointer<ui::PanGesture> pan_;
+    QPointer<ui::DropShadow> shadow_;
     bool sideBarShowing_ = false;
     double currentTranslate_ = 0.0;
     LeftSideBarViewController* left_ = nullptr;
