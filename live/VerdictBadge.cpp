@@ -27,8 +27,7 @@ VerdictBadge::VerdictBadge(QWidget* parent) : ui::Label(parent)
 void VerdictBadge::showVerdict(const Verdict& verdict)
 {
     const QString rule = QString::fromStdString(LiveVerdict::describe(verdict));
-    setToolTip(rule);
-    setAccessibleDescription(rule);
+    ui::View::setDescription(*this, rule);
     if (!verdict.judged()) {
         hide();
         return;
