@@ -136,6 +136,9 @@ private:
     void bindAll();
     void observeNotifications();
     void addVerdictBadge();
+    // Takes in verdict settings that changed since the judge was made (norvalis-cli settings
+    // while the window runs).
+    void followVerdictSettings();
     void showVerdict();
 
     std::unique_ptr<Ui::MainViewController> ui_;
@@ -153,6 +156,7 @@ private:
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
+    std::uint64_t judgeRevision_ = 0; // of the settings the judge was made from
     SessionRowHeights rowHeights_;
     int shownState_ = 0;
 };

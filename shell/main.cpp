@@ -2,6 +2,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/mail/MailAccount.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
@@ -39,6 +40,8 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    // Before anything can start another program (the about screen's browser).
+    MailAccount::takePasswordFromEnvironment();
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
@@ -67,7 +70,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> application;
     {
         const DisplayCheck::Guard guard;
-        ScaleChoice::apply(options->scale, argc, argv);
+        ScaleChoice::apply(options->scale, options->screen.has_value(), argc, argv);
         application = std::make_unique<QApplication>(argc, argv);
     }
     // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
