@@ -28,6 +28,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -293,6 +294,26 @@ private:
     cpu_set_t saved_{};
 };
 
+double oneCoreMilliseconds(const std::function<double()>& run)
+{
+    const OneCore pinned;
+    return run() * 1000.0;
+}
+
+// The link alone on the stream: seconds from the first byte until all of it was read.
+double linkWithoutMarkersSeconds(const std::vector<std::uint8_t>& stream)
+{
+    BluetoothConnect link;
+    std::size_t received = 0;
+    const int observer = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, EADSessionDataReceivedNotification, [&](const Notification&) {
+        received += EADSessionController::sharedController().readBytesAvailable();
+    });
+    const double seconds = runLink(stream, link, [&] { return received >= stream.size(); });
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+    return seconds;
+}
+
 // 10 MiB without a frame marker: the receive buffer stays a few characters long and the
 // process does not grow. Beside it, in the same iteration, the C read loop (floor_ms, ratio);
 // the reading thread's processor time of both as cpu_ms, cpu_floor_ms, cpu_ratio; and both
@@ -315,6 +336,8 @@ void LinkWithoutMarkers(benchmark::State& state)
         const double floorStart = threadCpuMilliseconds();
         figures.addFloor(readLoopSeconds(stream) * 1000.0);
         processor.addFloor(threadCpuMilliseconds() - floorStart);
+        oneCore.addFloor(oneCoreMilliseconds([&] { return readLoopSeconds(stream); }));
+        oneCore.addProject(oneCoreMilliseconds([&] { return linkWithoutMarkersSeconds(stream); }));
         BluetoothConnect link;
         std::size_t received = 0;
         const int observer = 0;
@@ -341,15 +364,6 @@ void LinkWithoutMarkers(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         figures.addProject(seconds * 1000.0);
-        const OneCore pinned;
-        oneCore.addFloor(readLoopSeconds(stream) * 1000.0);
-        BluetoothConnect pinnedLink;
-        std::size_t pinnedReceived = 0;
-        NotificationCenter::defaultCenter().addObserver(&observer, EADSessionDataReceivedNotification, [&](const Notification&) {
-            pinnedReceived += EADSessionController::sharedController().readBytesAvailable();
-        });
-        oneCore.addProject(runLink(stream, pinnedLink, [&] { return pinnedReceived >= stream.size(); }) * 1000.0);
-        NotificationCenter::defaultCenter().removeObserver(&observer);
     }
     figures.report(state);
     processor.report(state, "cpu_");
