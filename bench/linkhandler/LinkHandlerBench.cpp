@@ -6,8 +6,8 @@
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
-#include "link/FrameBuilder.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/QV7310protocal.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -44,10 +44,10 @@ constexpr std::size_t kSequences = 1 << 16; // the first value's raw number coun
 
 std::vector<std::uint8_t> frameBytes(std::uint16_t sequence)
 {
-    FrameParts spec;
-    spec.function = '3';
-    spec.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
-    const auto bytes = FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '3';
+    parts.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
+    const auto bytes = FrameBuilder::build(parts);
     return {bytes.begin(), bytes.end()};
 }
 

@@ -7,7 +7,7 @@
 //   norvalis_live_cpu_bench --benchmark_counters_tabular=true
 // NORVALIS_BENCH_PROGRAM=PATH runs another build's norvalis instead (a before-and-after).
 #include "bench/support/InsulationFrames.h"
-#include "link/QV7310protocal.h"
+#include "frame/QV7310protocal.h"
 
 #include <benchmark/benchmark.h>
 

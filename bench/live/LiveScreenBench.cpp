@@ -17,7 +17,7 @@
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
 #include "bench/support/InsulationFrames.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "live/MainViewController.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"

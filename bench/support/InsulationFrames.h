@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 #include <array>
 #include <cstdint>
@@ -11,12 +11,12 @@ namespace norvalis::bench {
 // frame in a run shows a new text.
 inline std::array<std::uint8_t, 36> insulationFrame(int i)
 {
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '2';
+    parts.settings = {2, 0, 1, 2, 0};
+    parts.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
+    parts.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(parts);
 }
 
 } // namespace norvalis::bench

@@ -1,6 +1,6 @@
 // The connection indicator, from notifications and from a real accessory link.
 #include "link/BluetoothConnect.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/AccessoryBackend.h"
@@ -50,12 +50,12 @@ bool disconnectedLook(MainViewController& s)
 // An insulation frame whose main reading is raw/10 MΩ.
 std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
 {
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '2';
+    parts.settings = {2, 0, 1, 2, 0};
+    parts.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
+    parts.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(parts);
 }
 
 // Writes insulation frames of these raw readings to `path` and connects a replay of them at
