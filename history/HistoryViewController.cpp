@@ -314,8 +314,12 @@ void HistoryViewController::SendMail()
         return;
     }
     const std::string path = getMailMessages();
-    if (path.empty())
+    if (path.empty()) {
+        // Nothing goes out without its whole attachment; "OK" leaves the report open.
+        mailInProgress = false;
+        alertWithTitle(QString(), QString::fromUtf8(kNotSavedMessage));
         return;
+    }
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Log::line("report: cannot read " + path + ": " + file.errorString().toStdString());

@@ -2,6 +2,7 @@
 
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
@@ -52,6 +53,7 @@ RightSideBarViewController::~RightSideBarViewController()
 void RightSideBarViewController::viewDidLoad()
 {
     dao_ = std::make_unique<ServiceDao>();
+    recordsRead_ = std::make_unique<LockedRead>(*dao_);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
     screen_height_ = static_cast<float>(screen.height());
@@ -87,10 +89,20 @@ void RightSideBarViewController::initTableView()
 
 void RightSideBarViewController::AddDataToTable()
 {
-    array_.clear();
-    for (const RecordData& record : dao_->findRecordForm())
-        array_.push_back(RecordListRow::from(record));
+    recordsRead_->run([this] { return readRecords(); }, [this] {
+        Log::line("record list: the records were not read: " + dao_->lastError());
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotReadMessage), ui::Alert::Callback());
+    });
+}
+
+bool RightSideBarViewController::readRecords()
+{
+    std::vector<RecordListRow> rows;
+    if (!dao_->forEachRecord([&rows](const RecordData& record) { rows.push_back(RecordListRow::from(record)); }))
+        return false;
+    array_ = std::move(rows);
     tableView_->reloadData();
+    return true;
 }
 
 int RightSideBarViewController::numberOfRows(ui::Table&)

@@ -30,13 +30,12 @@ VerdictBadge::VerdictBadge(QWidget* parent) : ui::Label(parent)
 void VerdictBadge::showVerdict(const Verdict& verdict)
 {
     const QString rule = QString::fromStdString(LiveVerdict::describe(verdict));
-    setToolTip(rule);
-    setAccessibleDescription(rule);
+    ui::View::setDescription(*this, rule);
     // A tooltip already open keeps the text it opened with: it would name an earlier reading.
     if (QToolTip::isVisible() && underMouse()) {
         if (rule.isEmpty() || !verdict.judged())
             QToolTip::hideText();
-        else
+        else if (QToolTip::text() != rule)
             QToolTip::showText(QCursor::pos(), rule, this);
     }
     if (!verdict.judged()) {

@@ -4,6 +4,7 @@
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedState.h"
+#include "platform/ui/DropShadow.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGesture.h"
 #include "platform/ui/TapGesture.h"
@@ -17,7 +18,6 @@
 #include "ui_SidebarViewController.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 
 namespace norvalis {
 
@@ -117,13 +117,12 @@ void SidebarViewController::observeMenu()
     center.addObserver(this, "NSAbout", [this](const Notification&) { pressAVC(); });
 }
 
+// Drawn once and kept: an effect on the content would render and blur the whole screen again
+// on every repaint of a reading.
 void SidebarViewController::addShadow(QWidget& view)
 {
-    auto* shadow = new QGraphicsDropShadowEffect(&view);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(6);
-    view.setGraphicsEffect(shadow);
+    if (!shadow_)
+        shadow_ = new ui::DropShadow(view, 6);
 }
 
 // Loading the menu installs the live screen in the content area and closes the side bars. The

@@ -18,6 +18,9 @@ namespace norvalis {
 
 class LeftSideBarViewController;
 class RightSideBarViewController;
+namespace ui {
+class DropShadow;
+}
 
 // The root screen: the content area (the live screen in a navigation controller with a hidden
 // bar) in front of the side-bar area, which holds the left menu and the record list. Showing a
@@ -88,6 +91,7 @@ private:
     QPointer<ui::Screen> current_;
     QPointer<ui::TapGesture> tap_;
     QPointer<ui::PanGesture> pan_;
+    QPointer<ui::DropShadow> shadow_;
     // The control that had the keyboard when a side bar opened; it has it again on closing.
     QPointer<QWidget> focusBeforeSlide_;
     bool sideBarShowing_ = false;

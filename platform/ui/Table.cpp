@@ -106,14 +106,31 @@ void Table::reloadData()
     recycleAll();
     selected_ = -1;
     const int count = dataSource_ ? std::max(0, dataSource_->numberOfRows(*this)) : 0;
-    heights_.assign(count, 0.0);
-    tops_.assign(count, 0.0);
-    double top = 0.0;
-    for (int row = 0; row < count; ++row) {
+    heights_.clear();
+    tops_.clear();
+    addRowsUpTo(count);
+}
+
+void Table::appendRows()
+{
+    const int count = dataSource_ ? std::max(0, dataSource_->numberOfRows(*this)) : 0;
+    if (count < numberOfRows()) {
+        reloadData();
+        return;
+    }
+    hideDelete();
+    deselectRow(selected_, false);
+    addRowsUpTo(count);
+}
+
+// Asks the heights of the rows from numberOfRows() to count and lays out what comes into view.
+void Table::addRowsUpTo(int count)
+{
+    for (int row = numberOfRows(); row < count; ++row) {
+        const double top = contentHeight();
         const double height = delegate_ ? delegate_->heightForRow(*this, row) : rowHeight_;
-        heights_[row] = std::isfinite(height) && height > 0.0 ? height : 0.0;
-        tops_[row] = top;
-        top += heights_[row];
+        heights_.push_back(std::isfinite(height) && height > 0.0 ? height : 0.0);
+        tops_.push_back(top);
     }
     updateScrollRange();
     // The focus stays on the same place: after a delete, on the row that took its place.

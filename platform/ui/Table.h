@@ -42,6 +42,9 @@ public:
 
     // Asks the data source and the delegate again for everything.
     void reloadData();
+    // The data source has added rows at its end (and changed no other): asks for their heights
+    // alone; the rows in view stay as they are. Ends a swipe and the selection as reloadData().
+    void appendRows();
     // Row count as last asked.
     int numberOfRows() const { return static_cast<int>(heights_.size()); }
     double heightOfRow(int row) const;
@@ -103,6 +106,7 @@ private:
     QSize viewportSize() const;
     int rowAtY(double contentY) const;
     int firstRowFrom(double contentY) const;
+    void addRowsUpTo(int count);
     void updateScrollRange();
     void placeIndicator();
     void layoutRows();

@@ -16,10 +16,18 @@
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/storage/PeerConnection.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 
 namespace norvalis::test {
 namespace {
@@ -193,6 +201,87 @@ TEST_F(RecordListScreenTest, AFailedDeleteKeepsTheRowAndSaysSo)
     EXPECT_EQ(table().numberOfRows(), 1);
     EXPECT_EQ(list->dataList()[0].recordId(), id);
     EXPECT_EQ(snapshot(), before) << "neither the record row nor its measurements went";
+}
+
+// Another program holding the database: the sqlite3 tool inside BEGIN EXCLUSIVE until released.
+class LockingProgram {
+public:
+    explicit LockingProgram(const std::filesystem::path& database)
+        : pipe_(::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w"))
+    {
+        if (pipe_) {
+            std::fputs("BEGIN EXCLUSIVE;\n", pipe_);
+            std::fflush(pipe_);
+        }
+        PeerConnection peer(database);
+        holding_ = waitUntil([&peer] { return !peer.exec("SELECT count(*) FROM recordfrom"); });
+    }
+    ~LockingProgram() { release(); }
+    LockingProgram(const LockingProgram&) = delete;
+    LockingProgram& operator=(const LockingProgram&) = delete;
+
+    bool holding() const { return holding_; }
+    void release()
+    {
+        if (!pipe_)
+            return;
+        std::fputs("COMMIT;\n.quit\n", pipe_);
+        ::pclose(pipe_);
+        pipe_ = nullptr;
+    }
+
+private:
+    FILE* pipe_;
+    bool holding_ = false;
+};
+
+// The longest the event loop went without running a timer due every 20 ms, while `body` ran
+// and then for `after`.
+qint64 longestPause(const std::function<void()>& body, std::chrono::milliseconds after)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto note = [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, note);
+    tick.start(20);
+    body();
+    note();
+    waitUntil([] { return false; }, after);
+    return longest;
+}
+
+TEST_F(RecordListScreenTest, ALockHeldByAnotherProgramNeitherStopsTheWindowNorEmptiesTheList)
+{
+    storeRecord("Plant room", 1);
+    showList();
+    rebuild();
+    ASSERT_EQ(table().numberOfRows(), 1);
+    storeRecord("Kitchen", 2);
+
+    LockingProgram other(documents.database());
+    ASSERT_TRUE(other.holding());
+    // A loaded machine may pause the loop now and then, never for the lock's whole time.
+    EXPECT_LT(longestPause(rebuild, std::chrono::milliseconds(1000)), 500);
+    EXPECT_EQ(table().numberOfRows(), 1) << "what the list had stays while the lock is held";
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    other.release();
+    ASSERT_TRUE(waitUntil([&] { return table().numberOfRows() == 2; }, std::chrono::seconds(3)))
+        << "the read is tried again once the lock is gone";
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+
+    LockingProgram forGood(documents.database());
+    ASSERT_TRUE(forGood.holding());
+    rebuild();
+    ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
+    EXPECT_EQ(ui::Alert::current()->title(), "Tips");
+    EXPECT_EQ(ui::Alert::current()->message(), RightSideBarViewController::kNotReadMessage);
+    EXPECT_EQ(table().numberOfRows(), 2) << "a failed read is not an empty list";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The verdict badge of the live reading and the marks of failed RCD Auto rows, from frames
 // that arrive through the link.
 #include "link/BluetoothConnect.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "live/VerdictBadge.h"
 #include "platform/ui/Label.h"
 #include "tests/live/screen/LiveScreenTest.h"
