@@ -17,8 +17,6 @@
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
 
-#include <QKeyEvent>
-
 namespace norvalis {
 
 using ui::View;
@@ -56,8 +54,6 @@ void RightSideBarViewController::viewDidLoad()
 {
     dao_ = std::make_unique<ServiceDao>();
     recordsRead_ = std::make_unique<LockedRead>(*dao_);
-    // A click on a row gives the list the keyboard, for the Delete key.
-    setFocusPolicy(Qt::ClickFocus);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
     screen_height_ = static_cast<float>(screen.height());
@@ -171,18 +167,6 @@ void RightSideBarViewController::commitDelete(ui::Table& table, int row)
     }
     array_.erase(array_.begin() + row);
     table.deleteRow(row);
-}
-
-void RightSideBarViewController::keyPressEvent(QKeyEvent* event)
-{
-    // On a desktop the Delete key does what the swipe does, for the row last tapped.
-    const int row = tableView_ ? tableView_->selectedRow() : -1;
-    const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (deleteKey && row >= 0 && row < static_cast<int>(array_.size()) && !presentedScreen()) {
-        commitDelete(*tableView_, row);
-        return;
-    }
-    ui::Screen::keyPressEvent(event);
 }
 
 } // namespace norvalis
