@@ -315,6 +315,8 @@ TEST_F(ExportMenuScreenTest, AFileThatCannotBeWrittenIsNeitherReportedSavedNorMa
             choose(choice);
         }
         EXPECT_EQ(composer(), nullptr);
+        if (choice == HistoryViewController::kEmail)
+            screenshot("export-mail-not-saved.png");
         EXPECT_EQ(answerAlert(), HistoryViewController::kNotSavedMessage);
         EXPECT_EQ(top(), report_) << "\"OK\" leaves the report open to try again";
     }
