@@ -183,7 +183,7 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     ui::Table& table = *detail->tableView();
     ASSERT_EQ(table.numberOfRows(), 6);
     const char* titles[] = {"Data Name", "Function", "Parameters", "Result", "Date Time", "Comments"};
-    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", " "};
+    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", "stored comment"};
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(rowText(table, row, 1), titles[row]);
         EXPECT_EQ(rowText(table, row, 2), values[row]);
