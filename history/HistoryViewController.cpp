@@ -320,7 +320,13 @@ std::string HistoryViewController::getMailMessages()
 void HistoryViewController::SendMail()
 {
     const std::string path = getMailMessages();
-    if (path.empty() || !ui::MailComposeViewController::canSendMail())
+    if (path.empty()) {
+        // Nothing goes out without its whole attachment; "OK" leaves the report open.
+        mailInProgress = false;
+        alertWithTitle(QString(), QString::fromUtf8(kNotSavedMessage));
+        return;
+    }
+    if (!ui::MailComposeViewController::canSendMail())
         return;
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -305,6 +305,7 @@ void MainViewController::alarmChanged(bool shown)
 
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
+    followVerdictSettings();
     session_.didReceive7310Data(std::move(record), success);
     showVerdict();
 }

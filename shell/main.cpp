@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> application;
     {
         const DisplayCheck::Guard guard;
-        ScaleChoice::apply(options->scale, argc, argv);
+        ScaleChoice::apply(options->scale, options->screen.has_value(), argc, argv);
         application = std::make_unique<QApplication>(argc, argv);
     }
     // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.

@@ -1,6 +1,6 @@
 #include "history/model/TestReport.h"
 
-#include "history/model/ExportFile.h"
+#include "platform/WholeFile.h"
 #include "history/model/PdfInfo.h"
 #include "history/model/RecordReport.h"
 #include "live/model/StoredVerdict.h"
@@ -488,7 +488,7 @@ bool TestReport::write(const std::filesystem::path& path, std::string* error) co
             *error = "the test report could not be drawn";
         return false;
     }
-    return ExportFile::write(path, bytes.toStdString(), error);
+    return WholeFile::write(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
 }
 
 } // namespace norvalis

@@ -23,6 +23,14 @@ namespace norvalis::ui {
 
 namespace {
 
+// The account as the settings hold it now: norvalis-cli settings may have changed it.
+std::optional<MailAccount> currentAccount()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.refresh();
+    return MailAccount::fromDefaults(defaults);
+}
+
 QPushButton* barButton(const QString& title, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
@@ -73,14 +81,14 @@ QStringList addressList(const QString& text)
 
 bool MailComposeViewController::canSendMail()
 {
-    if (MailAccount::fromDefaults(UserDefaults::standardUserDefaults()))
+    if (currentAccount())
         return true;
     Log::line(MailAccount::kHowToSetUp);
     return false;
 }
 
 MailComposeViewController::MailComposeViewController(QWidget* parent)
-    : Screen(parent), account_(MailAccount::fromDefaults(UserDefaults::standardUserDefaults()))
+    : Screen(parent), account_(currentAccount())
 {
     if (account_)
         message_.from = account_->from;
@@ -208,6 +216,9 @@ void MailComposeViewController::pressSend()
 {
     if (sending_)
         return;
+    account_ = currentAccount();
+    if (account_)
+        message_.from = account_->from;
     if (!account_) {
         Log::line(MailAccount::kHowToSetUp);
         finish(MailComposeResult::Failed, "no mail account is set");

@@ -147,7 +147,9 @@ class Desktop(unittest.TestCase):
         if "ASAN_OPTIONS" in env:
             env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
         captured = None
-        self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents],
+        # At 1x the points the walk measures are the pixels it clicks (a 768-pixel screen would
+        # otherwise open the short layout at 1.25).
+        self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents, "--scale", "1"],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         try:
             self.front("Information", "push button")

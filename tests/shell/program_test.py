@@ -67,7 +67,7 @@ class NorvalisProgram(unittest.TestCase):
                                stderr=subprocess.PIPE, env=env or dict(self.env, QT_QPA_PLATFORM="offscreen"))
         try:
             for line in app.stderr:
-                if line.startswith(b"window scale"):
+                if line.startswith(b"window "):
                     return line.decode().strip()
             return None
         finally:
@@ -77,10 +77,14 @@ class NorvalisProgram(unittest.TestCase):
     def test_the_window_scale_is_asked_fitted_or_set(self):
         self.assertEqual(self.scale_logged("--scale", "2.25"), "window scale 2.25")
         fitted = self.scale_logged()
-        self.assertRegex(fitted, r"^window scale \d+(\.25|\.5|\.75)?$")
-        self.assertGreaterEqual(float(fitted.split()[-1]), 1.0)
-        # A smaller window fits more times.
-        self.assertGreater(float(self.scale_logged("--screen", "240x320").split()[-1]), float(fitted.split()[-1]))
+        self.assertRegex(fitted, r"^window 320x(568|480) at \d+(\.\d*)?(: 320x568 would open at \d+(\.\d*)?)?$")
+        factor = float(fitted.split()[3].rstrip(":"))
+        self.assertGreaterEqual(factor, 1.0)
+        self.assertEqual(factor * 8, int(factor * 8))
+        # A smaller window asked for fits more times, and keeps its layout.
+        small = self.scale_logged("--screen", "240x320")
+        self.assertRegex(small, r"^window 240x320 at [\d.]+$")
+        self.assertGreater(float(small.split()[-1]), factor)
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
         os.makedirs(os.path.dirname(defaults), exist_ok=True)
         with open(defaults, "w", encoding="utf-8") as out:

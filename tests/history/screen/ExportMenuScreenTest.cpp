@@ -16,6 +16,7 @@
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TemporaryFolder.h"
 #include "tests/platform/support/TestLoop.h"
+#include "tests/storage/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,28 @@ TEST_F(ExportMenuScreenTest, ACsvExportAfterAMailLeavesTheReportOpenAndKeepsTheU
     EXPECT_FALSE(mailInProgress);
     EXPECT_EQ(answerAlert(), "Save the file success");
     EXPECT_EQ(top(), report_);
+}
+
+// Files that cannot be written (a write error injected at the file layer, as a full disk gives):
+// each choice says "The file could not be saved." and leaves no file, and no mail is composed,
+// so none goes out with a short attachment.
+TEST_F(ExportMenuScreenTest, AFileThatCannotBeWrittenIsNeitherReportedSavedNorMailed)
+{
+    startServer();
+    openReport();
+    for (const int choice : {HistoryViewController::kExportCsv, HistoryViewController::kExportPdf,
+                             HistoryViewController::kEmail}) {
+        SCOPED_TRACE(choice);
+        {
+            FileSizeLimit limit(16);
+            choose(choice);
+        }
+        EXPECT_EQ(composer(), nullptr);
+        EXPECT_EQ(answerAlert(), HistoryViewController::kNotSavedMessage);
+        EXPECT_EQ(top(), report_) << "\"OK\" leaves the report open to try again";
+    }
+    EXPECT_TRUE(filesWith(documents.folder(), ".csv").empty());
+    EXPECT_TRUE(filesWith(documents.folder(), ".pdf").empty());
 }
 
 // Runs in a network namespace of its own, where the machine has no route anywhere: the test

@@ -11,7 +11,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "live/VerdictBadge.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/live/model/Readings.h"
+#include "tests/platform/support/TemporaryFolder.h"
 #include "tests/live/screen/LiveScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 #include <QImage>
 
 #include <fstream>
+#include <future>
+#include <iterator>
 
 namespace norvalis::test {
 namespace {
@@ -133,6 +138,62 @@ TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
     EXPECT_TRUE(s.label(DisplayLabel::D1Value)->isHidden());
     EXPECT_EQ(s.label(DisplayLabel::D1Value)->text(), "25.3");
     EXPECT_EQ(s.bluestate(), 0);
+}
+
+// norvalis-cli settings writes while the window's link connects and disconnects three times,
+// each change of link state writing the window's own setting: every key the CLI set stays, the
+// window's state is stored beside them, and the next reading is judged by the limit the CLI set.
+TEST_F(LiveScreenConnection, settingsTheCliWritesMeanwhileSurviveAndTakeEffect)
+{
+    TemporaryFolder config;
+    const auto file = config.path() / "norvalis" / "defaults.conf";
+    UserDefaults::resetStandardUserDefaults(file);
+    const std::string cli = "XDG_CONFIG_HOME=" + CommandRun::quote(config.path().string()) + " " + NORVALIS_CLI
+                            + " settings ";
+    MainViewController& s = load();
+    s.blueConnect()->setDisconnectPause(std::chrono::milliseconds(0));
+
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {"mailServer", "smtp://127.0.0.1:2525"}, {"mailFrom", "site@example.org"}, {"scale", "2"},
+        {"rcdRatedCurrent", "30"}, {"breakingCapacity", "6000"}, {"mailUser", "olvan"}};
+    auto writer = std::async(std::launch::async, [&] {
+        std::string failures;
+        for (const auto& [key, value] : written) {
+            const CommandRun run = CommandRun::run(cli + key + " " + CommandRun::quote(value));
+            if (run.exitCode != 0)
+                failures += key + ": " + run.err;
+        }
+        return failures;
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(connectReplay(config.path() / ("capture" + std::to_string(round)), {100, 200}, 50));
+        ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 0; }));
+    }
+    EXPECT_EQ(writer.get(), "");
+
+    UserDefaults stored(file);
+    for (const auto& [key, value] : written)
+        EXPECT_EQ(stored.stringForKey(key), value) << key;
+    EXPECT_EQ(stored.integerForKey(kBlueStateKey), 0);
+
+    // The limit set now judges the next reading (0.12 Ω).
+    FrameParts lowOhm;
+    lowOhm.function = '3';
+    lowOhm.settings = {2, 1, 0, 1, 0};
+    lowOhm.values[0] = {12, FrameBuilder::status(false, 0, 2)};
+    lowOhm.values[1] = {210, FrameBuilder::status(false, 0, 0)};
+    VerdictBadge& badge = *s.verdictBadge();
+    setLinkState("1");
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(lowOhm));
+    EXPECT_TRUE(badge.isHidden()) << "no continuity limit yet";
+    ASSERT_EQ(CommandRun::run(cli + "continuityMax 0.1").exitCode, 0);
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(lowOhm));
+    EXPECT_FALSE(badge.isHidden());
+    EXPECT_EQ(badge.utf8Text(), "FAIL") << badge.toolTip().toStdString();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("mailFrom"), "site@example.org")
+        << "the window's own store follows the file";
 }
 
 // What the view paints itself (its filled background, if any, its content and subviews), on
