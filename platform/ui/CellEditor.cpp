@@ -63,11 +63,12 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event)
         // The table selects the highlighted row on Enter; rowSelected() then opens the editor.
         enterPressed_ = key == Qt::Key_Return || key == Qt::Key_Enter;
     } else if (watched == table_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const auto* click = static_cast<QMouseEvent*>(event);
-        QWidget* hit = table_.viewport()->childAt(click->position().toPoint());
-        const int row = rowOf(hit);
+        // The row under the click (whatever of it is on top there), then whether the click is
+        // inside the row's editable cell.
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int row = rowOf(table_.viewport()->childAt(at));
         QWidget* cell = row >= 0 ? cellOf_(row) : nullptr;
-        if (cell && (hit == cell || cell->isAncestorOf(hit)) && open(row))
+        if (cell && cell->rect().contains(cell->mapFrom(table_.viewport(), at)) && open(row))
             return true;
     }
     return QObject::eventFilter(watched, event);

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/storage/PeerConnection.h"
@@ -73,9 +74,10 @@ void storeVerdicts(const std::filesystem::path& database, std::int64_t recordId,
     PeerConnection peer(database);
     std::vector<MeasureData> measures = ServiceDao(database).findMeasureofId(recordId);
     for (std::size_t i = 0; i < results.size() && i < measures.size(); ++i)
-        if (!results[i].empty())
+        if (!results[i].empty()) {
             ASSERT_TRUE(peer.exec("INSERT INTO captureverdict VALUES (" + std::to_string(measures[i].dataId()) + ", '" +
                                   results[i] + "', '0.35', 'Ω', '≤ 1.09 Ω', 'Zs ≤ 1.09 Ω', '', 'protectiveDevice=B32')"));
+        }
 }
 
 TEST_F(RecordListScreenTest, ARecordIsMarkedFailWhenAReadingFailedAndPassWhenEveryJudgedOnePassed)

@@ -161,14 +161,19 @@ TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
     EXPECT_EQ(storedUnsaved().at(1).comments(), "Main earth terminal");
 
     // From the keyboard: Down to the first row, Enter opens, Escape drops what was typed.
+    ui::Window& window = ui::Window::instance();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     s.tableView()->setFocus();
-    QTest::keyClick(s.tableView(), Qt::Key_Down);
-    QTest::keyClick(s.tableView(), Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     editor = s.commentEditor()->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(s.commentEditor()->editingRow(), 0);
-    QTest::keyClicks(editor, QStringLiteral("dropped"));
-    QTest::keyClick(editor, Qt::Key_Escape);
+    for (const char c : std::string("dropped"))
+        QTest::keyClick(window.windowHandle(), c);
+    EXPECT_EQ(editor->text(), QStringLiteral("dropped"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     EXPECT_EQ(s.commentEditor()->editor(), nullptr);
     EXPECT_EQ(storedUnsaved().at(0).comments(), " ");
     EXPECT_EQ(cell(s, 0, 6).utf8Text(), " ");
