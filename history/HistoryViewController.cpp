@@ -231,6 +231,12 @@ void HistoryViewController::pressHistoryBack()
     dismissModal(true);
 }
 
+bool HistoryViewController::escape()
+{
+    pressHistoryBack();
+    return true;
+}
+
 void HistoryViewController::pressShare()
 {
     showMenu();
@@ -319,6 +325,10 @@ std::string HistoryViewController::getMailMessages()
 // a CSV that the user exported into the documents folder in the same second.
 void HistoryViewController::SendMail()
 {
+    if (!ui::MailComposeViewController::canSendMail()) {
+        keepCsvWithoutAccount();
+        return;
+    }
     const std::string path = getMailMessages();
     if (path.empty()) {
         // Nothing goes out without its whole attachment; "OK" leaves the report open.
@@ -326,8 +336,6 @@ void HistoryViewController::SendMail()
         alertWithTitle(QString(), QString::fromUtf8(kNotSavedMessage));
         return;
     }
-    if (!ui::MailComposeViewController::canSendMail())
-        return;
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Log::line("report: cannot read " + path + ": " + file.errorString().toStdString());
@@ -348,6 +356,16 @@ void HistoryViewController::SendMail()
         composer->addAttachmentData(attachment.bytes, QString::fromStdString(attachment.mimeType),
                                     QString::fromStdString(attachment.fileName));
     presentModal(composer, true);
+}
+
+// A desktop has no system sheet saying that no mail account is set, as the phone has: the
+// alert says it, and where the CSV is.
+void HistoryViewController::keepCsvWithoutAccount()
+{
+    mailInProgress = false;
+    const std::string path = getMessages();
+    alertWithTitle(QString(), path.empty() ? QString::fromUtf8(kNotSavedMessage)
+                                           : QString::fromUtf8(kNoAccountMessage).arg(QString::fromStdString(path)));
 }
 
 void HistoryViewController::mailComposeController(ui::MailComposeViewController&, ui::MailComposeResult result,

@@ -2,6 +2,7 @@
 
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
@@ -16,8 +17,6 @@
 #include "platform/ui/View.h"
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
-
-#include <QKeyEvent>
 
 #include <map>
 
@@ -61,8 +60,7 @@ RightSideBarViewController::~RightSideBarViewController()
 void RightSideBarViewController::viewDidLoad()
 {
     dao_ = std::make_unique<ServiceDao>();
-    // A click on a row gives the list the keyboard, for the Delete key.
-    setFocusPolicy(Qt::ClickFocus);
+    recordsRead_ = std::make_unique<LockedRead>(*dao_);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
     screen_height_ = static_cast<float>(screen.height());
@@ -98,13 +96,28 @@ void RightSideBarViewController::initTableView()
 
 void RightSideBarViewController::AddDataToTable()
 {
-    array_.clear();
+    recordsRead_->run([this] { return readRecords(); }, [this] {
+        Log::line("record list: the records were not read: " + dao_->lastError());
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotReadMessage), ui::Alert::Callback());
+    });
+}
+
+bool RightSideBarViewController::readRecords()
+{
+    // The marks come from the verdicts stored with the records' captures, read first.
     std::map<std::int64_t, RecordVerdicts> verdicts;
     for (const RecordVerdicts& counts : dao_->findRecordVerdicts())
         verdicts[counts.recordId] = counts;
-    for (const RecordData& record : dao_->findRecordForm())
-        array_.push_back(RecordListRow::from(record, verdicts[record.recordId()]));
+    if (!dao_->lastError().empty())
+        return false;
+    std::vector<RecordListRow> rows;
+    if (!dao_->forEachRecord([&rows, &verdicts](const RecordData& record) {
+            rows.push_back(RecordListRow::from(record, verdicts[record.recordId()]));
+        }))
+        return false;
+    array_ = std::move(rows);
     tableView_->reloadData();
+    return true;
 }
 
 int RightSideBarViewController::numberOfRows(ui::Table&)
@@ -180,18 +193,6 @@ void RightSideBarViewController::commitDelete(ui::Table& table, int row)
     }
     array_.erase(array_.begin() + row);
     table.deleteRow(row);
-}
-
-void RightSideBarViewController::keyPressEvent(QKeyEvent* event)
-{
-    // On a desktop the Delete key does what the swipe does, for the row last tapped.
-    const int row = tableView_ ? tableView_->selectedRow() : -1;
-    const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (deleteKey && row >= 0 && row < static_cast<int>(array_.size()) && !presentedScreen()) {
-        commitDelete(*tableView_, row);
-        return;
-    }
-    ui::Screen::keyPressEvent(event);
 }
 
 } // namespace norvalis

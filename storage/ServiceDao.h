@@ -62,6 +62,9 @@ public:
                             const std::optional<CaptureVerdict>& verdict);
     std::int64_t addRecordForm(const RecordData& record);
     bool updateMeasureForm(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
+    // Attaches the measurement only while it is unsaved (recordId 0, recordName ''); false, with
+    // the cause, when another writer has saved it since it was read.
+    bool attachUnsavedMeasure(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
     // Deleting an id that does not exist succeeds and changes nothing. The measurement's frame
     // goes with it, and so does its verdict.
     bool DeleteMeasureFormData(std::int64_t dataId);

@@ -174,16 +174,23 @@ TEST_F(ExportMenuScreenTest, ExportTestReportWritesItOnThePaperOfTheSetting)
     EXPECT_EQ(top(), report_);
 }
 
-TEST_F(ExportMenuScreenTest, WithoutAnAccountEmailComposesNothing)
+// No account: the CSV stays in the documents folder under its export name, and the alert says
+// where and which setting sends mail; its "OK" leaves the report open.
+TEST_F(ExportMenuScreenTest, WithoutAnAccountEmailKeepsTheCsvInTheDocumentsAndSaysWhere)
 {
     openReport();
     choose(HistoryViewController::kEmail);
-    EXPECT_TRUE(mailInProgress);
     EXPECT_EQ(composer(), nullptr);
-    EXPECT_EQ(ui::Alert::current(), nullptr);
     EXPECT_NE(logIndex("norvalis-cli settings mailServer"), -1);
-    EXPECT_TRUE(std::filesystem::exists(report_->deletefile())); // the CSV was written, and stays
-    EXPECT_TRUE(filesWith(documents.folder(), ".csv").empty());
+    const std::vector<std::filesystem::path> csvs = filesWith(documents.folder(), ".csv");
+    ASSERT_EQ(csvs.size(), 1u);
+    EXPECT_EQ(csvs[0], documents.folder() / (report_->timeStr() + ".csv"));
+    EXPECT_EQ(contents(csvs[0]), CsvExport::bytes(report_->export_str()));
+    const std::string message = answerAlert();
+    EXPECT_NE(message.find(csvs[0].string()), std::string::npos) << message;
+    EXPECT_NE(message.find("mailServer"), std::string::npos) << message;
+    EXPECT_TRUE(reportIsOpen());
+    EXPECT_TRUE(std::filesystem::exists(csvs[0])) << "nothing removes it";
 }
 
 TEST_F(ExportMenuScreenTest, ASentMailCarriesTheCsvAndOkClosesTheComposerOnly)
