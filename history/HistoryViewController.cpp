@@ -8,6 +8,7 @@
 #include "history/model/ExportMail.h"
 #include "history/model/ReportPdf.h"
 #include "history/model/TestReport.h"
+#include "frame/NumberText.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/SessionCellLabel.h"
 #include "live/SessionRowRules.h"
@@ -36,7 +37,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <charconv>
 #include <system_error>
 
 namespace norvalis {
@@ -220,9 +220,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 void HistoryViewController::didSelectRow(ui::Table&, int row)
 {
     const std::string& dataId = field(array_[static_cast<size_t>(row)], "DataId");
-    std::int64_t id = 0;
-    std::from_chars(dataId.data(), dataId.data() + dataId.size(), id);
-    selectedDataId = id;
+    selectedDataId = NumberText::leading<std::int64_t>(dataId).value_or(0);
     presentModal(new HistoryCellViewController, true);
 }
 
