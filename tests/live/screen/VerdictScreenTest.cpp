@@ -179,12 +179,13 @@ TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
     EXPECT_EQ(cell(s, 1, 6).utf8Text(), "Main earth terminal");
     EXPECT_EQ(storedUnsaved().at(1).comments(), "Main earth terminal");
 
-    // From the keyboard: Down to the first row, Enter opens, Escape drops what was typed.
+    // From the keyboard: Up to the first row, Enter opens, Escape drops what was typed.
     ui::Window& window = ui::Window::instance();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     s.tableView()->setFocus();
-    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    for (int press = 0; press < 3; ++press) // up to the first row, wherever the highlight starts
+        QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     editor = s.commentEditor()->editor();
     ASSERT_NE(editor, nullptr);
