@@ -22,6 +22,7 @@ namespace {
 constexpr int kTitleTag = 1;
 constexpr float kRowHeight = 44;
 const QString kCellIdentifier = QStringLiteral("cell");
+const QString kSettings = QStringLiteral("Settings");
 } // namespace
 
 LeftSideBarViewController::LeftSideBarViewController(QWidget* parent) : ui::Screen(parent) {}
@@ -49,7 +50,7 @@ void LeftSideBarViewController::viewDidLoad()
     auto* background = new QWidget;
     ui::View::setBackground(*background, pattern);
     ui_->mainTableView->setBackgroundView(background);
-    dataList_ = {QStringLiteral("Help"), QStringLiteral("About")};
+    dataList_ = {QStringLiteral("Help"), QStringLiteral("About"), kSettings};
     ui_->mainTableView->reloadData();
     if (delegate_) {
         delegate_->leftSideBarSelectWithController(subConWithIndex(0));
@@ -106,6 +107,11 @@ float LeftSideBarViewController::heightForRow(ui::Table&, int)
 void LeftSideBarViewController::didSelectRow(ui::Table& table, int row)
 {
     table.deselectRow(row, true);
+    // Settings follows the menu's own rows, so it goes by its title rather than its place.
+    if (row >= 0 && row < dataList_.size() && dataList_[row] == kSettings) {
+        pressSettings();
+        return;
+    }
     switch (row) {
     case 0:
         pressHelp();
@@ -138,6 +144,11 @@ void LeftSideBarViewController::pressHelp()
 void LeftSideBarViewController::pressAbout()
 {
     NotificationCenter::defaultCenter().postNotificationName("NSAbout");
+}
+
+void LeftSideBarViewController::pressSettings()
+{
+    NotificationCenter::defaultCenter().postNotificationName("NSSettings");
 }
 
 void LeftSideBarViewController::pressMA()

@@ -21,7 +21,7 @@ class NavigationController;
 class Table;
 } // namespace ui
 
-// The "Informations" menu behind the content on the left: Help and About. Loading it installs
+// The "Informations" menu behind the content on the left: Help, About and Settings. Loading it installs
 // the live screen as the container's content.
 class LeftSideBarViewController : public ui::Screen, public ui::TableDataSource, public ui::TableDelegate {
     Q_OBJECT
@@ -39,8 +39,9 @@ public:
 
     // A new live screen in a navigation controller with its bar hidden.
     ui::NavigationController* subConWithIndex(int index);
-    // Post "NSHelp", "NSAbout" and "NSMoreApp".
+    // Post "NSHelp", "NSAbout", "NSMoreApp" and "NSSettings".
     void pressHelp();
+    void pressSettings();
     void pressAbout();
     void pressMA();
 

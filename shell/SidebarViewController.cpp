@@ -15,6 +15,7 @@
 #include "shell/HelpViewController.h"
 #include "shell/LeftSideBarViewController.h"
 #include "shell/MoreAppsViewController.h"
+#include "shell/SettingsViewController.h"
 #include "ui_SidebarViewController.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void SidebarViewController::observeMenu()
     center.addObserver(this, "NSHelp", [this](const Notification&) { pressHelp(); });
     center.addObserver(this, "NSMoreApp", [this](const Notification&) { pressMAVC(); });
     center.addObserver(this, "NSAbout", [this](const Notification&) { pressAVC(); });
+    center.addObserver(this, "NSSettings", [this](const Notification&) { pressSettings(); });
 }
 
 // Drawn once and kept: an effect on the content would render and blur the whole screen again
@@ -275,6 +277,12 @@ void SidebarViewController::pressHelp()
 void SidebarViewController::pressAVC()
 {
     presentModal(new AboutViewController(), true);
+}
+
+// Built only when opened, so the first screen pays nothing for it.
+void SidebarViewController::pressSettings()
+{
+    presentModal(new SettingsViewController(), true);
 }
 
 void SidebarViewController::pressMAVC()

@@ -59,10 +59,11 @@ public:
     // Escape while a side bar is open slides it back.
     bool escape() override;
 
-    // Handlers of "NSHelp", "NSAbout" and "NSMoreApp".
+    // Handlers of "NSHelp", "NSAbout", "NSMoreApp" and "NSSettings".
     void pressHelp();
     void pressAVC();
     void pressMAVC();
+    void pressSettings();
 
     QWidget* contentView() const;
     QWidget* navBackView() const;

@@ -71,6 +71,15 @@ std::vector<std::string> EAAccessoryManager::backendFailures() const
     return failures;
 }
 
+void EAAccessoryManager::replaceBackends(std::vector<std::unique_ptr<AccessoryBackend>> backends)
+{
+    for (const auto& entry : entries_)
+        deviceVanished(*entry);
+    entries_.clear();
+    for (auto& backend : backends)
+        addBackend(std::move(backend));
+}
+
 void EAAccessoryManager::removeAllBackends()
 {
     for (const auto& entry : entries_)

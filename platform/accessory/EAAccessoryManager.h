@@ -40,6 +40,9 @@ public:
     bool allBackendsFinished() const;
     // "URI: reason" of each backend that failed (a capture that cannot be read).
     std::vector<std::string> backendFailures() const;
+    // Stops every backend, announcing the disconnect of each connected accessory, and takes
+    // the new ones instead (a tester chosen while the window runs).
+    void replaceBackends(std::vector<std::unique_ptr<AccessoryBackend>> backends);
     // Stops every backend; their accessories disconnect without notifications.
     void removeAllBackends();
     // Back to the state of a new manager, keeping the connection IDs counting (tests).

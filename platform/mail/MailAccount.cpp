@@ -137,7 +137,12 @@ MailAccount::Password MailAccount::password() const
     if (!passwordFile)
         return {std::nullopt, "no password for mail user " + user
                                   + ": set $NORVALIS_SMTP_PASSWORD or name a file with mailPasswordFile"};
-    const std::string name = passwordFile->string();
+    return fromFile(*passwordFile);
+}
+
+MailAccount::Password MailAccount::fromFile(const std::filesystem::path& file)
+{
+    const std::string name = file.string();
     // Without blocking, so a FIFO or a device in its place is refused by the check below instead
     // of waiting for a writer; never through a link, which could point anywhere.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);

@@ -36,6 +36,9 @@ public:
     // The password for `user`: empty when there is no login. Takes the password out of the
     // environment first (below).
     Password password() const;
+    // The password in `file`, which must be a regular file (no link) that only its owner may
+    // read; else nothing and the reason.
+    static Password fromFile(const std::filesystem::path& file);
 
     // Moves $NORVALIS_SMTP_PASSWORD out of the environment into this process, so no program it
     // starts later (the browser of the about screen) inherits it; main() calls it first. A

@@ -101,7 +101,7 @@ TEST_F(Launch, theLiveScreenIsTheContentAndTheSideBarsStartClosed)
     EXPECT_NE(container.panGestureRecognizer(), nullptr);
     EXPECT_TRUE(container.navBackView()->isAncestorOf(container.leftSideBarViewController()));
     EXPECT_TRUE(container.navBackView()->isAncestorOf(container.rightSideBarViewController()));
-    EXPECT_EQ(container.leftSideBarViewController()->dataList(), (QStringList{"Help", "About"}));
+    EXPECT_EQ(container.leftSideBarViewController()->dataList(), (QStringList{"Help", "About", "Settings"}));
     EXPECT_NE(LiveNavigation::installed(), nullptr);
 }
 
@@ -233,7 +233,7 @@ TEST_F(Desktop, theMenuRowsAreChosenWithTheArrowKeysAndEnter)
     EXPECT_EQ(menu->focusedRow(), 0);
     EXPECT_TRUE(menu->focusFrame()->isVisible());
     EXPECT_EQ(menu->focusFrame()->geometry(), menu->visibleRow(0)->geometry());
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up})
         QTest::keyClick(window.windowHandle(), key);
     EXPECT_EQ(menu->focusedRow(), 0);
     QTest::keyClick(window.windowHandle(), Qt::Key_Down);

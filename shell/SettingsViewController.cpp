@@ -1,0 +1,339 @@
+#include "shell/SettingsViewController.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/mail/MailAccount.h"
+#include "platform/mail/SmtpSubmission.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WrappedLabel.h"
+#include "shell/TesterSwitch.h"
+#include "sim/SimulatedTester.h"
+
+#include <QFileDialog>
+#include <QThread>
+
+#include <memory>
+
+namespace norvalis {
+
+namespace {
+constexpr double kMargin = 10;
+constexpr double kWidth = 300;
+constexpr double kLine = 20;
+constexpr double kFieldHeight = 28;
+constexpr double kButtonHeight = 30;
+constexpr double kGap = 6;
+
+const char* const kHowToPair =
+    "No tester found. Pair it once and trust it, then press Refresh: "
+    "bluetoothctl pair AA:BB:CC:DD:EE:FF && bluetoothctl trust AA:BB:CC:DD:EE:FF";
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+} // namespace
+
+SettingsViewController::SettingsViewController(TesterChoice::Lister lister, QWidget* parent)
+    : InformationScreen(parent)
+    , lister_(std::move(lister))
+{
+}
+
+SettingsViewController::~SettingsViewController() = default;
+
+void SettingsViewController::viewDidLoad()
+{
+    ui::View::setBackground(*this, ui::Colors::pattern(QStringLiteral("izan_home_bg.png")));
+    addTitleBar(QStringLiteral("Settings"), QRectF(screenWidth() / 2 - 35, 0, 90, 44), 43);
+    scroll_ = new ui::ScrollView(this);
+    ui::View::setFrame(*scroll_, 0, 46, screenWidth(), screenHeight() - 46);
+    y_ = kGap;
+    addTesters();
+    addSection(QStringLiteral("Installation limits"));
+    for (const SettingRule& rule : SettingRule::installationLimits())
+        addField(rule);
+    addMail();
+    fitContent();
+}
+
+QWidget& SettingsViewController::content()
+{
+    return *scroll_->contentView();
+}
+
+void SettingsViewController::fitContent()
+{
+    scroll_->setContentSize(QSizeF(screenWidth(), y_ + kGap));
+}
+
+ui::Label* SettingsViewController::addSection(const QString& title)
+{
+    y_ += kGap;
+    auto* label = new ui::Label(title, &content());
+    ui::View::setFrame(*label, kMargin, y_, kWidth, 24);
+    label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 17));
+    label->setTextColor(Qt::white);
+    ui::View::filled(content(), QRectF(kMargin, y_ + 25, kWidth, 1), ui::Colors::white(0.5));
+    y_ += 30;
+    return label;
+}
+
+ui::Label* SettingsViewController::addLine(const QString& text, double height, int size)
+{
+    auto* label = new ui::WrappedLabel(&content());
+    label->setText(text);
+    ui::View::setFrame(*label, kMargin, y_, kWidth, height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setFont(ui::Fonts::named(QStringLiteral("Arial"), size));
+    label->setTextColor(Qt::white);
+    y_ += height;
+    return label;
+}
+
+ui::Button* SettingsViewController::addButton(const QString& title, double x, double width)
+{
+    auto* button = new ui::Button(&content());
+    ui::View::setFrame(*button, x, y_, width, kButtonHeight);
+    button->setBackgroundImage(QStringLiteral("izan_imformation_bg.png"));
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(ui::Fonts::named(QStringLiteral("helvetica"), 14));
+    button->setAccessibleName(title);
+    return button;
+}
+
+void SettingsViewController::addField(const SettingRule& rule)
+{
+    addLine(q(rule.title), kLine, 14)->setAccessibleName(q(rule.title));
+    addLine(q(rule.rule), kLine * 1.6, 11);
+    Field field{rule};
+    field.edit = new ui::TextField(&content());
+    ui::View::setFrame(*field.edit, kMargin, y_, kWidth, kFieldHeight);
+    field.edit->setPlaceholder(q(rule.placeholder));
+    field.edit->setAccessibleName(q(rule.title));
+    const std::optional<std::string> stored = UserDefaults::standardUserDefaults().stringForKey(rule.key);
+    field.edit->setText(q(stored.value_or("")));
+    y_ += kFieldHeight + 2;
+    field.note = addLine(q(rule.limitOf(stored)), kLine * 1.6, 12);
+    y_ += kGap;
+    fields_.push_back(field);
+    const std::string key = rule.key;
+    connect(field.edit, &QLineEdit::returnPressed, this, [this, key] {
+        if (Field* typed = this->field(key))
+            apply(*typed);
+    });
+}
+
+SettingsViewController::Field* SettingsViewController::field(const std::string& key)
+{
+    for (Field& each : fields_)
+        if (each.rule.key == key)
+            return &each;
+    return nullptr;
+}
+
+bool SettingsViewController::apply(Field& field)
+{
+    const SettingRule::Outcome outcome = field.rule.check(field.edit->text().toStdString());
+    if (!outcome.stored) {
+        field.note->setText(QStringLiteral("Refused: ") + q(outcome.reason));
+        field.note->setTextColor(ui::Colors::rgb(255, 120, 100));
+        return false;
+    }
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(*outcome.stored, field.rule.key);
+    if (!defaults.synchronize()) {
+        field.note->setText(QStringLiteral("Not stored: the settings file cannot be written"));
+        field.note->setTextColor(ui::Colors::rgb(255, 120, 100));
+        return false;
+    }
+    field.edit->setText(q(*outcome.stored));
+    field.note->setText(q(outcome.limit));
+    field.note->setTextColor(Qt::white);
+    return true;
+}
+
+void SettingsViewController::addTesters()
+{
+    addSection(QStringLiteral("Tester"));
+    testerState_ = addLine(QString(), kLine * 1.5, 14);
+    testerList_ = new QWidget(&content());
+    ui::View::setFrame(*testerList_, 0, y_, screenWidth(), 0);
+    listTesters();
+    auto* refreshButton = addButton(QStringLiteral("Refresh"), kMargin, 90);
+    refreshButton->onTouchUpInside([this] { refresh(); });
+    y_ += kButtonHeight + kGap;
+
+    addLine(QStringLiteral("Simulator"), kLine, 14);
+    const auto& scenarios = SimulatedTester::scenarios();
+    for (std::size_t i = 0; i < scenarios.size(); ++i) {
+        const double column = static_cast<double>(i % 4);
+        auto* button = addButton(q(scenarios[i].name), kMargin + column * 76, 72);
+        button->setToolTip(q(scenarios[i].summary));
+        button->onTouchUpInside([this, name = scenarios[i].name] { choose("sim:" + name); });
+        if (i % 4 == 3 || i + 1 == scenarios.size())
+            y_ += kButtonHeight + 4;
+    }
+
+    addLine(QStringLiteral("TCP bridge (host and port)"), kLine, 14);
+    tcpHost_ = new ui::TextField(&content());
+    ui::View::setFrame(*tcpHost_, kMargin, y_, 150, kFieldHeight);
+    tcpHost_->setPlaceholder(QStringLiteral("127.0.0.1"));
+    tcpHost_->setAccessibleName(QStringLiteral("TCP host"));
+    tcpPort_ = new ui::TextField(&content());
+    ui::View::setFrame(*tcpPort_, 165, y_, 60, kFieldHeight);
+    tcpPort_->setPlaceholder(QStringLiteral("5000"));
+    tcpPort_->setAccessibleName(QStringLiteral("TCP port"));
+    auto* tcp = addButton(QStringLiteral("Connect"), 230, 80);
+    const auto connectTcp = [this] { choose("tcp:" + tcpHost_->text().toStdString() + ":" + tcpPort_->text().toStdString()); };
+    tcp->onTouchUpInside(connectTcp);
+    connect(tcpPort_, &QLineEdit::returnPressed, this, connectTcp);
+    y_ += kButtonHeight + kGap;
+
+    auto* replay = addButton(QStringLiteral("Replay a capture file…"), kMargin, kWidth);
+    replay->onTouchUpInside([this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Replay a capture"), QString(),
+                                                          QStringLiteral("Captures (*.hex *.bin *.raw);;All files (*)"));
+        if (!file.isEmpty())
+            choose("replay:" + file.toStdString());
+    });
+    y_ += kButtonHeight + kGap;
+    testerProblem_ = addLine(QString(), kLine * 2, 12);
+    showState();
+}
+
+// The found testers sit in a block of their own above the fixed choices; a new listing moves
+// what lies below by the difference in height.
+void SettingsViewController::listTesters()
+{
+    for (QWidget* child : testerList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    testerButtons_.clear();
+    std::string problem;
+    const std::vector<TesterChoice> found = lister_ ? lister_(problem) : std::vector<TesterChoice>();
+    double y = 0;
+    const auto add = [&](const QString& text, double height) {
+        auto* label = new ui::WrappedLabel(testerList_);
+        label->setText(text);
+        ui::View::setFrame(*label, kMargin, y, kWidth, height);
+        label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 12));
+        label->setTextColor(Qt::white);
+        y += height;
+    };
+    for (const TesterChoice& tester : found) {
+        auto* button = new ui::Button(testerList_);
+        ui::View::setFrame(*button, kMargin, y, kWidth, kButtonHeight);
+        button->setBackgroundImage(QStringLiteral("izan_imformation_bg.png"));
+        const QString title = q(tester.name) + (tester.detail.empty() ? QString() : QStringLiteral("  ") + q(tester.detail));
+        button->setTitle(title);
+        button->setTitleColor(Qt::white);
+        button->setTitleFont(ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("helvetica"), 14), title, kWidth - 8));
+        button->setAccessibleName(q(tester.name));
+        button->onTouchUpInside([this, uri = tester.uri] { choose(uri); });
+        testerButtons_.push_back(button);
+        y += kButtonHeight + 4;
+    }
+    if (found.empty())
+        add(QString::fromUtf8(kHowToPair), kLine * 3);
+    if (!problem.empty())
+        add(q(problem), kLine * 2);
+    const double before = ui::View::frame(*testerList_).height();
+    ui::View::setFrame(*testerList_, 0, ui::View::frame(*testerList_).y(), screenWidth(), y);
+    const double shift = y - before;
+    if (shift == 0)
+        return;
+    const double bottom = ui::View::frame(*testerList_).y() + before;
+    for (QWidget* child : content().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QRectF frame = ui::View::frame(*child);
+        if (child != testerList_ && frame.y() >= bottom) {
+            frame.translate(0, shift);
+            ui::View::setFrame(*child, frame);
+        }
+    }
+    y_ += shift;
+    for (QWidget* child : testerList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+}
+
+void SettingsViewController::refresh()
+{
+    listTesters();
+    fitContent();
+    showState();
+}
+
+void SettingsViewController::choose(const std::string& uri)
+{
+    std::string error;
+    const bool used = TesterSwitch::use(uri, error);
+    testerProblem_->setText(used ? q(error) : QStringLiteral("Refused: ") + q(error));
+    showState();
+}
+
+void SettingsViewController::showState()
+{
+    testerState_->setText(q(TesterSwitch::state()));
+}
+
+void SettingsViewController::addMail()
+{
+    addSection(QStringLiteral("Mail account"));
+    for (const SettingRule& rule : SettingRule::mailAccount())
+        addField(rule);
+    addLine(QStringLiteral("The password is never typed here or shown: it is read at each send from "
+                           "$NORVALIS_SMTP_PASSWORD when the window was started with it, else from the "
+                           "password file."),
+            kLine * 3, 12);
+    y_ += kGap;
+    testMail_ = addButton(QStringLiteral("Send test mail"), kMargin, kWidth);
+    testMail_->onTouchUpInside([this] { sendTestMail(); });
+    y_ += kButtonHeight + kGap;
+    mailAnswer_ = addLine(QString(), kLine * 3, 12);
+}
+
+// The submission runs on a worker thread, so the window paints while a server is slow; the
+// answer comes back queued to this screen, and when the screen is gone by then the thread only
+// deletes itself.
+void SettingsViewController::sendTestMail()
+{
+    if (sending_)
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.refresh();
+    const std::optional<MailAccount> account = MailAccount::fromDefaults(defaults);
+    if (!account || account->from.empty()) {
+        mailAnswer_->setText(QStringLiteral("Set the server and From first."));
+        return;
+    }
+    MailMessage message;
+    message.from = account->from;
+    message.to = {account->from};
+    message.subject = "Norvalis test mail";
+    message.body = "This mail was sent from the Norvalis settings to check the mail account.";
+    SmtpSubmission::initialise();
+    auto result = std::make_shared<SmtpResult>();
+    QThread* worker = QThread::create([result, account = *account, message] {
+        *result = SmtpSubmission::submit(account, message);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, result, account = *account] {
+        SmtpSubmission::logResult(account, *result);
+        sending_ = false;
+        testMail_->setEnabled(true);
+        mailAnswer_->setText(result->sent ? QStringLiteral("Sent to ") + q(account.from)
+                                          : QStringLiteral("Not sent: ") + q(result->reason));
+    });
+    sending_ = true;
+    testMail_->setEnabled(false);
+    mailAnswer_->setText(QStringLiteral("Sending to ") + q(account->from) + QStringLiteral("…"));
+    worker->start();
+}
+
+} // namespace norvalis

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "shell/InformationScreen.h"
+#include "shell/SettingRule.h"
+#include "shell/TesterChoice.h"
+
+#include <QPointer>
+
+#include <vector>
+
+namespace norvalis {
+
+namespace ui {
+class Button;
+class Label;
+class ScrollView;
+class TextField;
+} // namespace ui
+
+// The preferences in the window: the tester to use, the installation's limits and the mail
+// account. A field stores its value when Enter is pressed and it passes its check; a refused
+// value stays in the field with the reason beside it and the stored setting stays as it was.
+// Sections stack in a scroll area, so another section is one more call in viewDidLoad.
+class SettingsViewController : public InformationScreen {
+    Q_OBJECT
+public:
+    struct Field {
+        SettingRule rule;
+        ui::TextField* edit = nullptr;
+        ui::Label* note = nullptr; // the limit, or the reason of a refusal
+    };
+
+    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay.
+    explicit SettingsViewController(TesterChoice::Lister lister = {}, QWidget* parent = nullptr);
+    ~SettingsViewController() override;
+
+    // Checks the field's text and stores it; false when refused (the reason in its note).
+    bool apply(Field& field);
+    // Connects to the tester of the URI now and keeps it in `accessory`.
+    void choose(const std::string& uri);
+    // Lists the testers again.
+    void refresh();
+    // Sends a short mail to mailFrom through the account, off the main thread.
+    void sendTestMail();
+
+    Field* field(const std::string& key);
+    ui::Label* testerState() const { return testerState_; }
+    ui::Label* testerProblem() const { return testerProblem_; }
+    ui::Label* mailAnswer() const { return mailAnswer_; }
+    ui::Button* testMailButton() const { return testMail_; }
+    const std::vector<ui::Button*>& testerButtons() const { return testerButtons_; }
+    ui::ScrollView* scrollView() const { return scroll_; }
+    bool sending() const { return sending_; }
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    QWidget& content();
+    ui::Label* addSection(const QString& title);
+    ui::Label* addLine(const QString& text, double height, int size = 13);
+    ui::Button* addButton(const QString& title, double x, double width);
+    void addField(const SettingRule& rule);
+    void addTesters();
+    void listTesters();
+    void addMail();
+    void showState();
+    void fitContent();
+
+    TesterChoice::Lister lister_;
+    ui::ScrollView* scroll_ = nullptr;
+    double y_ = 0;
+    std::vector<Field> fields_;
+    ui::Label* testerState_ = nullptr;
+    QWidget* testerList_ = nullptr;
+    std::vector<ui::Button*> testerButtons_;
+    ui::TextField* tcpHost_ = nullptr;
+    ui::TextField* tcpPort_ = nullptr;
+    ui::Label* testerProblem_ = nullptr;
+    ui::Button* testMail_ = nullptr;
+    ui::Label* mailAnswer_ = nullptr;
+    bool sending_ = false;
+};
+
+} // namespace norvalis

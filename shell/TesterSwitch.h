@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace norvalis {
+
+// Puts the tester of an accessory URI in place of the ones the window uses now: the old ones
+// disconnect (announced, so the live screen follows), the new one connects when it can, and the
+// setting `accessory` keeps the choice for the next start.
+class TesterSwitch {
+public:
+    static constexpr const char* kAccessoryKey = "accessory";
+
+    // False, with the reason, when the URI makes no accessory; nothing changes then.
+    static bool use(const std::string& uri, std::string& error);
+    // "Connected: NAME" for the accessory connected now, else "Not connected: URI" of the
+    // setting (or "No tester chosen").
+    static std::string state();
+};
+
+} // namespace norvalis
