@@ -1,6 +1,7 @@
 #include "shell/SettingsViewController.h"
 
-#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/accessory/EAAccessoryManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/mail/MailAccount.h"
 #include "platform/mail/SmtpSubmission.h"
@@ -14,17 +15,21 @@
 #include "platform/ui/WrappedLabel.h"
 #include "shell/TesterSwitch.h"
 #include "sim/SimulatedTester.h"
+#include "verdict/ProtectiveDevice.h"
+#include "verdict/VerdictDefaults.h"
 
 #include <QFileDialog>
 #include <QThread>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace norvalis {
 
 namespace {
 constexpr double kMargin = 10;
-constexpr double kWidth = 300;
+constexpr double kWidth = 290; // clear of a desktop scroll bar
 constexpr double kLine = 20;
 constexpr double kFieldHeight = 28;
 constexpr double kButtonHeight = 30;
@@ -46,7 +51,10 @@ SettingsViewController::SettingsViewController(TesterChoice::Lister lister, QWid
 {
 }
 
-SettingsViewController::~SettingsViewController() = default;
+SettingsViewController::~SettingsViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void SettingsViewController::viewDidLoad()
 {
@@ -125,10 +133,39 @@ void SettingsViewController::addField(const SettingRule& rule)
     y_ += kGap;
     fields_.push_back(field);
     const std::string key = rule.key;
+    if (key == VerdictDefaults::kProtectiveDevice)
+        addDeviceChoices();
     connect(field.edit, &QLineEdit::returnPressed, this, [this, key] {
         if (Field* typed = this->field(key))
             apply(*typed);
     });
+}
+
+// The curves and the usual ratings as buttons: each press puts the device together from the
+// field's curve and rating and applies it.
+void SettingsViewController::addDeviceChoices()
+{
+    const auto choose = [this](std::optional<char> curve, std::optional<int> rating) {
+        Field& device = *field(VerdictDefaults::kProtectiveDevice);
+        const std::optional<ProtectiveDevice> now = ProtectiveDevice::parse(device.edit->text().toStdString());
+        const char c = curve.value_or(now ? now->curve() : 'B');
+        const int r = rating.value_or(now ? now->rating() : 32);
+        device.edit->setText(QString(QChar::fromLatin1(c)) + QString::number(r));
+        apply(device);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const char curve = "BCD"[i];
+        auto* button = addButton(QStringLiteral("Curve ") + QChar::fromLatin1(curve), kMargin + i * 97, 94);
+        button->onTouchUpInside([choose, curve] { choose(curve, std::nullopt); });
+    }
+    y_ += kButtonHeight + 4;
+    constexpr int kRatings[] = {6, 10, 13, 16, 20, 25, 32, 40, 50, 63};
+    for (std::size_t i = 0; i < std::size(kRatings); ++i) {
+        auto* button = addButton(QString::number(kRatings[i]), kMargin + static_cast<double>(i) * 29, 28);
+        button->setAccessibleName(QString::number(kRatings[i]) + QStringLiteral(" A"));
+        button->onTouchUpInside([choose, rating = kRatings[i]] { choose(std::nullopt, rating); });
+    }
+    y_ += kButtonHeight + kGap * 2;
 }
 
 SettingsViewController::Field* SettingsViewController::field(const std::string& key)
@@ -175,7 +212,7 @@ void SettingsViewController::addTesters()
     const auto& scenarios = SimulatedTester::scenarios();
     for (std::size_t i = 0; i < scenarios.size(); ++i) {
         const double column = static_cast<double>(i % 4);
-        auto* button = addButton(q(scenarios[i].name), kMargin + column * 76, 72);
+        auto* button = addButton(q(scenarios[i].name), kMargin + column * 72, 70);
         button->setToolTip(q(scenarios[i].summary));
         button->onTouchUpInside([this, name = scenarios[i].name] { choose("sim:" + name); });
         if (i % 4 == 3 || i + 1 == scenarios.size())
@@ -184,14 +221,14 @@ void SettingsViewController::addTesters()
 
     addLine(QStringLiteral("TCP bridge (host and port)"), kLine, 14);
     tcpHost_ = new ui::TextField(&content());
-    ui::View::setFrame(*tcpHost_, kMargin, y_, 150, kFieldHeight);
+    ui::View::setFrame(*tcpHost_, kMargin, y_, 140, kFieldHeight);
     tcpHost_->setPlaceholder(QStringLiteral("127.0.0.1"));
     tcpHost_->setAccessibleName(QStringLiteral("TCP host"));
     tcpPort_ = new ui::TextField(&content());
-    ui::View::setFrame(*tcpPort_, 165, y_, 60, kFieldHeight);
+    ui::View::setFrame(*tcpPort_, 155, y_, 55, kFieldHeight);
     tcpPort_->setPlaceholder(QStringLiteral("5000"));
     tcpPort_->setAccessibleName(QStringLiteral("TCP port"));
-    auto* tcp = addButton(QStringLiteral("Connect"), 230, 80);
+    auto* tcp = addButton(QStringLiteral("Connect"), 215, 85);
     const auto connectTcp = [this] { choose("tcp:" + tcpHost_->text().toStdString() + ":" + tcpPort_->text().toStdString()); };
     tcp->onTouchUpInside(connectTcp);
     connect(tcpPort_, &QLineEdit::returnPressed, this, connectTcp);
@@ -207,6 +244,9 @@ void SettingsViewController::addTesters()
     y_ += kButtonHeight + kGap;
     testerProblem_ = addLine(QString(), kLine * 2, 12);
     showState();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (const char* name : {EAAccessoryDidConnectNotification, EAAccessoryDidDisconnectNotification})
+        center.addObserver(this, name, [this](const Notification&) { showState(); });
 }
 
 // The found testers sit in a block of their own above the fixed choices; a new listing moves

@@ -61,6 +61,7 @@ private:
     ui::Label* addLine(const QString& text, double height, int size = 13);
     ui::Button* addButton(const QString& title, double x, double width);
     void addField(const SettingRule& rule);
+    void addDeviceChoices();
     void addTesters();
     void listTesters();
     void addMail();

@@ -144,6 +144,25 @@ TEST_F(SettingsScreen, aPasswordFileOthersMayReadIsRefusedWithTheReason)
         EXPECT_EQ(label->text().indexOf(QStringLiteral("secret")), -1);
 }
 
+// The device is also put together from the curve and rating buttons.
+TEST_F(SettingsScreen, theCurveAndRatingButtonsStoreTheDevice)
+{
+    SettingsViewController& screen = open();
+    const auto press = [&](const QString& name) {
+        for (ui::Button* button : screen.findChildren<ui::Button*>())
+            if (button->accessibleName() == name)
+                return button->click(), true;
+        return false;
+    };
+    ASSERT_TRUE(press(QStringLiteral("Curve C")));
+    EXPECT_EQ(onDisk("protectiveDevice"), "C32");
+    ASSERT_TRUE(press(QStringLiteral("16 A")));
+    EXPECT_EQ(onDisk("protectiveDevice"), "C16");
+    ASSERT_TRUE(press(QStringLiteral("Curve D")));
+    EXPECT_EQ(onDisk("protectiveDevice"), "D16");
+    EXPECT_EQ(screen.field("protectiveDevice")->note->text(), QStringLiteral("Zs at most 0.55 Ω (80 % of 0.68 Ω)"));
+}
+
 // The limit a stored setting gives shows when the screen opens, before anything is typed.
 TEST_F(SettingsScreen, theStoredDevicesLimitShowsBesideItOnOpening)
 {
