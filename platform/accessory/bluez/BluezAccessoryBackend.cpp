@@ -50,7 +50,8 @@ void BluezAccessoryBackend::registerScheme()
     AccessoryBackendRegistry::registerScheme("bluez", &BluezAccessoryBackend::create);
 }
 
-BluezAccessoryBackend::BluezAccessoryBackend(std::string address) : address_(std::move(address))
+BluezAccessoryBackend::BluezAccessoryBackend(std::string address, Timing timing)
+    : address_(std::move(address)), timing_(timing), backoff_(timing.firstRetry)
 {
     BluezObjects::registerTypes();
     retryTimer_.setSingleShot(true);
@@ -256,15 +257,16 @@ void BluezAccessoryBackend::tryConnect()
 }
 
 // An event that may let a device connect (it connected, appeared, was paired, its adapter was
-// powered): try now, though never sooner than kFirstRetry after the last attempt, so a device
-// that flickers cannot make a busy loop.
+// powered): try now, though never sooner than quickestAttempt after the last attempt, so a
+// device that flickers cannot make a busy loop.
 void BluezAccessoryBackend::tryConnectSoon()
 {
-    const auto since = std::chrono::milliseconds(sinceAttempt_.isValid() ? sinceAttempt_.elapsed() : kFirstRetry.count());
-    if (since >= kFirstRetry)
+    const std::chrono::milliseconds quickest = timing_.quickestAttempt;
+    const auto since = sinceAttempt_.isValid() ? std::chrono::milliseconds(sinceAttempt_.elapsed()) : quickest;
+    if (since >= quickest)
         tryConnect();
-    else if (!retryTimer_.isActive() || retryTimer_.remainingTime() > (kFirstRetry - since).count())
-        retryTimer_.start(kFirstRetry - since);
+    else if (!retryTimer_.isActive() || retryTimer_.remainingTime() > (quickest - since).count())
+        retryTimer_.start(quickest - since);
 }
 
 void BluezAccessoryBackend::connectProfile(const Device& device)
@@ -295,7 +297,7 @@ bool BluezAccessoryBackend::accept(const std::string& devicePath, int fd)
         return false;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     current_ = *device;
-    backoff_ = kFirstRetry;
+    backoff_ = timing_.firstRetry;
     lastProblem_.clear();
     retryTimer_.stop();
     attach(fd);
@@ -327,7 +329,7 @@ void BluezAccessoryBackend::scheduleRetry()
     if (connecting_ || present())
         return;
     retryTimer_.start(backoff_);
-    backoff_ = std::min(backoff_ * 2, kLongestRetry);
+    backoff_ = std::min(backoff_ * 2, timing_.longestRetry);
 }
 
 void BluezAccessoryBackend::onInterfacesAdded(const QDBusMessage& message)

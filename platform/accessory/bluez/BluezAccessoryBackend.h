@@ -34,13 +34,19 @@ public:
     static constexpr std::chrono::milliseconds kFirstRetry{1000};
     static constexpr std::chrono::milliseconds kLongestRetry{30000};
     static constexpr const char* kProfileName = "Norvalis";
+    struct Timing {
+        std::chrono::milliseconds firstRetry;
+        std::chrono::milliseconds longestRetry;
+        std::chrono::milliseconds quickestAttempt; // the least time between two attempts
+    };
+    static constexpr Timing kTiming{kFirstRetry, kLongestRetry, kFirstRetry};
 
     // Factory of the "bluez" scheme: argument empty or a device address AA:BB:CC:DD:EE:FF.
     static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string& error);
     static void registerScheme();
 
     // address: the one device to take ("" any paired tester), upper case.
-    explicit BluezAccessoryBackend(std::string address);
+    explicit BluezAccessoryBackend(std::string address, Timing timing = kTiming);
     ~BluezAccessoryBackend() override;
 
     std::string uri() const override;
@@ -83,6 +89,7 @@ private:
     void whenAnswered(const QDBusPendingCall& call, Handler handler);
 
     std::string address_;
+    Timing timing_;
     QDBusConnection bus_{QString()};
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<BluezProfile> profile_;
@@ -97,7 +104,7 @@ private:
     Device current_; // the device whose socket is attached
     QTimer retryTimer_;
     QElapsedTimer sinceAttempt_;
-    std::chrono::milliseconds backoff_ = kFirstRetry;
+    std::chrono::milliseconds backoff_;
     std::string lastProblem_; // logged once until it changes
 };
 

@@ -114,7 +114,8 @@ class ProfileManager(dbus.service.Object):
 
     @dbus.service.method(PROFILE_MANAGER, in_signature="osa{sv}", sender_keyword="sender")
     def RegisterProfile(self, path, uuid, options, sender=None):
-        self.world.record("RegisterProfile", str(path), {"uuid": str(uuid), "options": {k: v for k, v in options.items()}})
+        plain = {str(k): bool(v) if isinstance(v, dbus.Boolean) else str(v) for k, v in options.items()}
+        self.world.record("RegisterProfile", str(path), {"uuid": str(uuid), "options": plain})
         if uuid.lower() in self.world.profiles:
             raise Failed("org.bluez.Error.AlreadyExists", "Already Exists")
         self.world.profiles[uuid.lower()] = (str(sender), str(path))
