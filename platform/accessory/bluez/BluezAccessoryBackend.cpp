@@ -22,12 +22,6 @@ namespace {
 constexpr int kConnectTimeoutMs = 60000;
 constexpr int kCallTimeoutMs = 10000;
 
-bool bluezMissing(const QDBusError& error)
-{
-    return error.type() == QDBusError::ServiceUnknown
-        || error.name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
-}
-
 std::string reason(const QDBusError& error)
 {
     return (error.message().isEmpty() ? error.name() : error.message()).toStdString();
@@ -165,15 +159,15 @@ void BluezAccessoryBackend::bluezVanished()
     objects_.clear();
     detach("BlueZ stopped");
     retryTimer_.stop();
-    noteProblem("BlueZ is not running (no org.bluez on the system bus); waiting for it");
+    noteProblem(std::string(BluezObjects::kNotRunning) + "; waiting for it");
 }
 
 void BluezAccessoryBackend::objectsLoaded(const QDBusPendingCall& call)
 {
     const QDBusPendingReply<BluezObjects::ManagedObjects> reply = call;
     if (reply.isError()) {
-        if (bluezMissing(reply.error())) {
-            noteProblem("BlueZ is not running (no org.bluez on the system bus); waiting for it");
+        if (BluezObjects::notRunning(reply.error())) {
+            noteProblem(std::string(BluezObjects::kNotRunning) + "; waiting for it");
         } else {
             noteProblem("cannot list the Bluetooth devices (" + reason(reply.error()) + ")");
             scheduleRetry();
@@ -189,17 +183,12 @@ void BluezAccessoryBackend::objectsLoaded(const QDBusPendingCall& call)
 // Logs what keeps Bluetooth off; true when an adapter is powered.
 bool BluezAccessoryBackend::reportAdapter()
 {
-    switch (objects_.adapterState()) {
-    case BluezObjects::AdapterState::None:
-        noteProblem("no Bluetooth adapter; waiting for one");
-        return false;
-    case BluezObjects::AdapterState::PoweredOff:
-        noteProblem("the Bluetooth adapter is powered off; waiting for it to be powered on");
-        return false;
-    case BluezObjects::AdapterState::PoweredOn:
-        break;
-    }
-    return true;
+    const BluezObjects::AdapterState state = objects_.adapterState();
+    if (state == BluezObjects::AdapterState::PoweredOn)
+        return true;
+    const bool none = state == BluezObjects::AdapterState::None;
+    noteProblem(BluezObjects::adapterProblem(state) + (none ? "; waiting for one" : "; waiting for it to be powered on"));
+    return false;
 }
 
 void BluezAccessoryBackend::registerProfile()

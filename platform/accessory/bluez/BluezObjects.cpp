@@ -11,6 +11,25 @@ void BluezObjects::registerTypes()
     qDBusRegisterMetaType<ManagedObjects>();
 }
 
+bool BluezObjects::notRunning(const QDBusError& error)
+{
+    return error.type() == QDBusError::ServiceUnknown
+        || error.name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+std::string BluezObjects::adapterProblem(AdapterState state)
+{
+    switch (state) {
+    case AdapterState::None:
+        return "no Bluetooth adapter";
+    case AdapterState::PoweredOff:
+        return "the Bluetooth adapter is powered off";
+    case AdapterState::PoweredOn:
+        break;
+    }
+    return {};
+}
+
 void BluezObjects::clear()
 {
     devices_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusError>
 #include <QDBusObjectPath>
 #include <QMap>
 #include <QString>
@@ -45,8 +46,14 @@ public:
 
     enum class AdapterState { None, PoweredOff, PoweredOn };
 
+    static constexpr const char* kNotRunning = "BlueZ is not running (no org.bluez on the system bus)";
+
     // Makes the types above known to Qt DBus; called before the first call that uses them.
     static void registerTypes();
+    // True when the error says org.bluez is not on the bus.
+    static bool notRunning(const QDBusError& error);
+    // What an adapter state keeps from connecting ("" when an adapter is powered).
+    static std::string adapterProblem(AdapterState state);
 
     void clear();
     void load(const ManagedObjects& objects);
