@@ -4,14 +4,13 @@
 #include "cli/CapturedReading.h"
 #include "cli/StoredJson.h"
 #include "cli/VerdictJson.h"
+#include "frame/NumberText.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
 
-
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -119,11 +118,7 @@ int runRecords(const std::vector<std::string>& args)
 
 std::optional<int> parseId(const std::string& text)
 {
-    int id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return id;
+    return NumberText::whole<int>(text);
 }
 
 int runMeasurements(const std::vector<std::string>& args)

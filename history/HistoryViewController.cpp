@@ -7,6 +7,7 @@
 #include "history/model/CsvExport.h"
 #include "history/model/ExportMail.h"
 #include "history/model/ReportPdf.h"
+#include "frame/NumberText.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/SessionCellLabel.h"
 #include "live/SessionRowRules.h"
@@ -33,7 +34,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <charconv>
 #include <system_error>
 
 namespace norvalis {
@@ -209,15 +209,19 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 void HistoryViewController::didSelectRow(ui::Table&, int row)
 {
     const std::string& dataId = field(array_[static_cast<size_t>(row)], "DataId");
-    std::int64_t id = 0;
-    std::from_chars(dataId.data(), dataId.data() + dataId.size(), id);
-    selectedDataId = id;
+    selectedDataId = NumberText::leading<std::int64_t>(dataId).value_or(0);
     presentModal(new HistoryCellViewController, true);
 }
 
 void HistoryViewController::pressHistoryBack()
 {
     dismissModal(true);
+}
+
+bool HistoryViewController::escape()
+{
+    pressHistoryBack();
+    return true;
 }
 
 void HistoryViewController::pressShare()
@@ -303,9 +307,17 @@ std::string HistoryViewController::getMailMessages()
 // a CSV that the user exported into the documents folder in the same second.
 void HistoryViewController::SendMail()
 {
-    const std::string path = getMailMessages();
-    if (path.empty() || !ui::MailComposeViewController::canSendMail())
+    if (!ui::MailComposeViewController::canSendMail()) {
+        keepCsvWithoutAccount();
         return;
+    }
+    const std::string path = getMailMessages();
+    if (path.empty()) {
+        // Nothing goes out without its whole attachment; "OK" leaves the report open.
+        mailInProgress = false;
+        alertWithTitle(QString(), QString::fromUtf8(kNotSavedMessage));
+        return;
+    }
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Log::line("report: cannot read " + path + ": " + file.errorString().toStdString());
@@ -322,6 +334,16 @@ void HistoryViewController::SendMail()
     composer->addAttachmentData(attachment.bytes, QString::fromStdString(attachment.mimeType),
                                 QString::fromStdString(attachment.fileName));
     presentModal(composer, true);
+}
+
+// A desktop has no system sheet saying that no mail account is set, as the phone has: the
+// alert says it, and where the CSV is.
+void HistoryViewController::keepCsvWithoutAccount()
+{
+    mailInProgress = false;
+    const std::string path = getMessages();
+    alertWithTitle(QString(), path.empty() ? QString::fromUtf8(kNotSavedMessage)
+                                           : QString::fromUtf8(kNoAccountMessage).arg(QString::fromStdString(path)));
 }
 
 void HistoryViewController::mailComposeController(ui::MailComposeViewController&, ui::MailComposeResult result,

@@ -4,11 +4,13 @@
 #include "platform/UserDefaults.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/mail/MailAccount.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
+#include "shell/DocumentsLock.h"
 #include "shell/LaunchOptions.h"
 #include "shell/QuitSignals.h"
 #include "shell/ScaleChoice.h"
@@ -57,6 +59,8 @@ void addPlainAccessories()
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    // Before anything can start another program (the about screen's browser).
+    MailAccount::takePasswordFromEnvironment();
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
@@ -85,23 +89,31 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> application;
     {
         const DisplayCheck::Guard guard;
-        ScaleChoice::apply(options->scale, argc, argv);
+        ScaleChoice::apply(options->scale, options->screen.has_value(), argc, argv);
         application = std::make_unique<QApplication>(argc, argv);
     }
     // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
-    if (options->accessories.empty())
-        addPlainAccessories();
-    else if (!addAccessories(options->accessories))
-        return kExitUsage;
+    const DocumentsLock documentsLock;
+    // A window that only says another one runs on the folder connects no tester.
+    if (!documentsLock.heldElsewhere()) {
+        if (options->accessories.empty())
+            addPlainAccessories();
+        else if (!addAccessories(options->accessories))
+            return kExitUsage;
+    }
 
     int status = 0;
     {
         const QuitSignals quitSignals;
-        AppDelegate delegate;
-        delegate.application();
-        status = application->exec();
+        if (documentsLock.heldElsewhere()) {
+            documentsLock.sayAlreadyRunning(); // and ends with 0: nothing went wrong
+        } else {
+            AppDelegate delegate;
+            delegate.application();
+            status = application->exec();
+        }
         ui::Window::shutdown();
     }
     EAAccessoryManager::sharedAccessoryManager().removeAllBackends();

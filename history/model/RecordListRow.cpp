@@ -1,6 +1,6 @@
 #include "history/model/RecordListRow.h"
 
-#include <charconv>
+#include "frame/NumberText.h"
 
 namespace norvalis {
 
@@ -34,9 +34,7 @@ const std::string& RecordListRow::byTag(int tag) const
 
 std::int64_t RecordListRow::recordId() const
 {
-    std::int64_t id = 0;
-    std::from_chars(RecordId.data(), RecordId.data() + RecordId.size(), id);
-    return id;
+    return NumberText::leading<std::int64_t>(RecordId).value_or(0);
 }
 
 } // namespace norvalis
