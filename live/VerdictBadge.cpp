@@ -5,6 +5,9 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/View.h"
 
+#include <QCursor>
+#include <QToolTip>
+
 namespace norvalis {
 
 namespace {
@@ -28,6 +31,13 @@ void VerdictBadge::showVerdict(const Verdict& verdict)
 {
     const QString rule = QString::fromStdString(LiveVerdict::describe(verdict));
     ui::View::setDescription(*this, rule);
+    // A tooltip already open keeps the text it opened with: it would name an earlier reading.
+    if (QToolTip::isVisible() && underMouse()) {
+        if (rule.isEmpty() || !verdict.judged())
+            QToolTip::hideText();
+        else if (QToolTip::text() != rule)
+            QToolTip::showText(QCursor::pos(), rule, this);
+    }
     if (!verdict.judged()) {
         hide();
         return;

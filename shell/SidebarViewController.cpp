@@ -10,12 +10,14 @@
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 #include "shell/AboutViewController.h"
 #include "shell/HelpViewController.h"
 #include "shell/LeftSideBarViewController.h"
 #include "shell/MoreAppsViewController.h"
 #include "ui_SidebarViewController.h"
 
+#include <QApplication>
 
 namespace norvalis {
 
@@ -138,6 +140,25 @@ void SidebarViewController::installSideBars()
     ui::View::addSubview(*ui_->navBackView, *right_);
     left_->didMoveToParentScreen(this);
     right_->didMoveToParentScreen(this);
+    coverFor(0);
+}
+
+void SidebarViewController::coverFor(int direction)
+{
+    ui::Window::setCovered(*ui_->contentView, direction != 0);
+    if (left_)
+        ui::Window::setCovered(*left_, direction != 1);
+    if (right_)
+        ui::Window::setCovered(*right_, direction != 2);
+}
+
+bool SidebarViewController::escape()
+{
+    if (sideBarShowing_) {
+        moveAnimationWithDirection(0, kSlideSeconds);
+        return true;
+    }
+    return ui::Screen::escape();
 }
 
 void SidebarViewController::leftSideBarSelectWithController(ui::Screen* controller)
@@ -187,6 +208,10 @@ void SidebarViewController::showSideBarControllerWithDirection(int direction)
 void SidebarViewController::moveAnimationWithDirection(int direction, double duration)
 {
     sideBarDirection = direction;
+    QWidget* focused = QApplication::focusWidget();
+    if (direction != 0 && focused && ui_->contentView->isAncestorOf(focused))
+        focusBeforeSlide_ = focused;
+    coverFor(direction);
     NotificationCenter::defaultCenter().postNotificationName(kHomeBackNotification);
     ui::View::setUserInteractionEnabled(*ui_->contentView, false);
     ui::View::setUserInteractionEnabled(*ui_->navBackView, false);
@@ -205,6 +230,9 @@ void SidebarViewController::finishSlide(int direction)
     } else {
         delete tap_.data();
         sideBarShowing_ = false;
+        QPointer<QWidget> before = std::exchange(focusBeforeSlide_, nullptr);
+        if (before && before->isVisible() && !QApplication::focusWidget())
+            before->setFocus(Qt::OtherFocusReason);
     }
     currentTranslate_ = ui::ViewAnimation::translation(*ui_->contentView).x();
 }
