@@ -8,7 +8,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/MeasureData.h"
+#include "storage/RecordData.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ namespace norvalis {
 class ServiceDao;
 
 class ReportPdf;
+class TestReport;
 
 namespace ui {
 class Button;
@@ -56,7 +60,7 @@ public:
     static constexpr const char* kNoAccountMessage =
         "No mail account is set (the mailServer setting), so nothing was sent. The CSV was saved as %1";
     // The export menu's buttons; the last is the cancel button.
-    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kCancel = 3 };
+    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kExportReport = 3, kCancel = 4 };
 
     explicit HistoryViewController(QWidget* parent = nullptr);
     ~HistoryViewController() override;
@@ -97,6 +101,11 @@ public:
     // it was written.
     void ExportPDF();
     int getPDFHeight() const;
+    // Writes the test report (documents folder, export time, ".pdf", on the paper of the setting)
+    // and tells the user whether it was written.
+    void ExportTestReport();
+    // The record as the test report draws it, with the verdicts stored with its captures.
+    TestReport testReport() const;
     // The report as the PDF draws it.
     ReportPdf pdfReport() const;
 
@@ -107,6 +116,8 @@ public:
 
     // What the report holds, for the exports and the tests.
     const std::vector<MeasureData>& arrays() const { return arrays_; }
+    // The verdicts stored with the record's captures, by dataId.
+    const std::map<std::int64_t, CaptureVerdict>& verdicts() const { return verdicts_; }
     const std::vector<Row>& dataList() const { return array_; }
     const std::string& export_str() const { return export_str_; }
     const std::string& RecordTitle() const { return RecordTitle_; }
@@ -137,6 +148,8 @@ private:
     std::unique_ptr<ServiceDao> dao_;
     std::vector<MeasureData> arrays_;
     std::vector<Row> array_;
+    std::map<std::int64_t, CaptureVerdict> verdicts_;
+    std::optional<RecordData> record_;
     std::string export_str_;
     std::string RecordTitle_;
     std::string RecordContent_;

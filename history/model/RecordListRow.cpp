@@ -12,7 +12,22 @@ RecordListRow RecordListRow::from(const RecordData& record)
         .Dates = record.endTime(),
         .Times = record.dates(),
         .RecordId = std::to_string(record.recordId()),
+        .verdictMark = {},
     };
+}
+
+RecordListRow RecordListRow::from(const RecordData& record, const RecordVerdicts& verdicts)
+{
+    RecordListRow row = from(record);
+    row.verdictMark = markOf(verdicts);
+    return row;
+}
+
+std::string RecordListRow::markOf(const RecordVerdicts& verdicts)
+{
+    if (verdicts.failed > 0)
+        return "FAIL";
+    return verdicts.passed > 0 ? "PASS" : "";
 }
 
 const std::string& RecordListRow::byTag(int tag) const

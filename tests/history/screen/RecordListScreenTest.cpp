@@ -17,6 +17,7 @@
 #include "tests/storage/PeerConnection.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace norvalis::test {
 namespace {
@@ -71,6 +74,46 @@ TEST_F(RecordListScreenTest, EmptyUntilAskedThenRebuiltFromScratchEachTime)
     rebuild();
     EXPECT_EQ(table().numberOfRows(), 3);
     screenshot("record-list.png");
+}
+
+// Gives the record's measurements, in order, the stored verdicts ("pass", "fail", "" for none).
+void storeVerdicts(const std::filesystem::path& database, std::int64_t recordId, const std::vector<std::string>& results)
+{
+    PeerConnection peer(database);
+    std::vector<MeasureData> measures = ServiceDao(database).findMeasureofId(recordId);
+    for (std::size_t i = 0; i < results.size() && i < measures.size(); ++i)
+        if (!results[i].empty()) {
+            ASSERT_TRUE(peer.exec("INSERT INTO captureverdict VALUES (" + std::to_string(measures[i].dataId()) + ", '" +
+                                  results[i] + "', '0.35', 'Ω', '≤ 1.09 Ω', 'Zs ≤ 1.09 Ω', '', 'protectiveDevice=B32')"));
+        }
+}
+
+TEST_F(RecordListScreenTest, ARecordIsMarkedFailWhenAReadingFailedAndPassWhenEveryJudgedOnePassed)
+{
+    storeVerdicts(documents.database(), storeRecord("Plant room", 3), {"pass", "fail", ""});
+    storeVerdicts(documents.database(), storeRecord("Kitchen", 12), {"pass", "", "pass"});
+    storeVerdicts(documents.database(), storeRecord("Garage", 2), {});
+    showList();
+    rebuild();
+    ASSERT_EQ(table().numberOfRows(), 3);
+    const char* marks[] = {"FAIL", "PASS", ""};
+    for (int row = 0; row < 3; ++row) {
+        auto* mark = static_cast<ui::Label*>(table().visibleRow(row)->viewWithTag(5));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->utf8Text(), marks[row]);
+        EXPECT_EQ(mark->isVisible(), row < 2);
+        // Beside the sample count, over none of the row's texts.
+        for (int tag = 1; tag <= 4; ++tag) {
+            auto* label = static_cast<ui::Label*>(table().visibleRow(row)->viewWithTag(tag));
+            const QFontMetrics metrics(label->font());
+            QRect text = metrics.boundingRect(label->rect(), int(label->alignment()), label->text());
+            text.translate(label->pos());
+            EXPECT_FALSE(text.intersects(mark->geometry())) << "row " << row << " tag " << tag;
+        }
+    }
+    EXPECT_EQ(static_cast<ui::Label*>(table().visibleRow(0)->viewWithTag(5))->accessibleDescription().left(5),
+              QStringLiteral("FAIL:"));
+    screenshot("record-list-marks.png");
 }
 
 TEST_F(RecordListScreenTest, TapOpensTheReportOfThatRecord)
