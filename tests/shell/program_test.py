@@ -117,7 +117,7 @@ class NorvalisProgram(unittest.TestCase):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         database = os.path.join(self.documents, "norvalis.sqlite")
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
-        expected = ["captureframe", "measurefrom", "recordfrom"]
+        expected = ["captureframe", "measurefrom", "recordfrom", "recordglobalid"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
             self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
@@ -161,7 +161,7 @@ class NorvalisProgram(unittest.TestCase):
         app = self.start("--accessory", "replay:" + fifo)
         database = os.path.join(self.documents, "norvalis.sqlite")
         try:
-            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "measurefrom", "recordfrom"],
+            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "measurefrom", "recordfrom", "recordglobalid"],
                                     "start-up did not finish")
         finally:
             app.terminate()
