@@ -6,7 +6,7 @@
 #include "cli/RecordExport.h"
 #include "cli/ReportInput.h"
 #include "history/model/CsvExport.h"
-#include "history/model/ExportFile.h"
+#include "platform/WholeFile.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
@@ -60,14 +60,14 @@ bool writeJson(const ReportInput& input, const RecordReport& report, const std::
                std::string& error)
 {
     const std::optional<RecordExport> out = recordExport(input, report, error);
-    return out && ExportFile::write(path, out->json(), &error);
+    return out && WholeFile::write(path, out->json(), &error);
 }
 
 bool writeRfc4180(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
                   std::string& error)
 {
     const std::optional<RecordExport> out = recordExport(input, report, error);
-    return out && ExportFile::write(path, out->rfc4180(), &error);
+    return out && WholeFile::write(path, out->rfc4180(), &error);
 }
 
 // Fonts need a GUI application; it runs off-screen, so no display is needed.
@@ -95,7 +95,9 @@ const std::vector<ExportFormat> kFormats = {
 constexpr const char* kUsage =
     "usage: norvalis-cli export RECORD_ID FORMAT [--documents DIR] [--output FILE]\n"
     "Writes the record's export file into the documents folder, named after the export time\n"
-    "(yyyyMMddHHmmss), or to FILE, and prints the path written. FORMAT is one of:\n"
+    "(yyyyMMddHHmmss), or to FILE, and prints the path written. The file is replaced only\n"
+    "once it is written whole; a FIFO or a device as FILE (/dev/stdout) is written into.\n"
+    "FORMAT is one of:\n"
     "  --csv       the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n"
     "  --json      the record, its measurements with every stored text, the reading decoded\n"
     "              from the frame kept with each capture, and its verdict: one JSON document\n"
@@ -149,7 +151,10 @@ int RecordCommands::exportFile(const std::vector<std::string>& args, const std::
         std::fprintf(stderr, "norvalis-cli export: cannot write %s: %s\n", path.c_str(), error.c_str());
         return kExitFailure;
     }
-    std::printf("%s\n", path.c_str());
+    // Written into a pipe or a device (standard output, say), the path would follow the data.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored))
+        std::printf("%s\n", path.c_str());
     return kExitOk;
 }
 

@@ -5,16 +5,66 @@
 #include "cli/StoredJson.h"
 #include "cli/VerdictJson.h"
 
+#include <string_view>
+
 namespace norvalis::cli {
 
 namespace {
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kRowEnd = "\r\n";
 
-std::string quoted(const std::string& text)
+// A field that is a whole number: an optional minus, digits with an optional fraction, an
+// optional exponent.
+bool isNumber(std::string_view text)
+{
+    std::size_t at = text.starts_with('-') ? 1 : 0;
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > from;
+    };
+    bool mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa = digits() || mantissa;
+    }
+    if (mantissa && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        mantissa = digits();
+    }
+    return mantissa && at == text.size();
+}
+
+// A spreadsheet takes a field beginning with one of these as a formula (a tab or CR may hide
+// one behind it); a leading apostrophe makes it show the text instead.
+bool readsAsFormula(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    switch (text.front()) {
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '-':
+        return !isNumber(text);
+    default:
+        return false;
+    }
+}
+
+std::string quoted(const std::string& raw)
 {
     std::string out = "\"";
-    for (const char c : StoredJson::validUtf8(text)) {
+    const std::string text = StoredJson::validUtf8(raw);
+    if (readsAsFormula(text))
+        out += '\'';
+    for (const char c : text) {
         if (c == '"')
             out += '"';
         out += c;

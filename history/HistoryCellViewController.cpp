@@ -108,6 +108,12 @@ void HistoryCellViewController::pressHistoryCellBack()
     dismissModal(true);
 }
 
+bool HistoryCellViewController::escape()
+{
+    pressHistoryCellBack();
+    return true;
+}
+
 int HistoryCellViewController::numberOfRows(ui::Table&)
 {
     return static_cast<int>(array_.size());

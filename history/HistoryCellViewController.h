@@ -33,6 +33,8 @@ public:
     // Appends the row of title `index` (0-5) showing `title` as its value.
     void setTableviewData(int index, const std::string& title);
     void pressHistoryCellBack();
+    // Escape: the back button.
+    bool escape() override;
 
     int numberOfRows(ui::Table& table) override;
     ui::TableRow* rowAt(ui::Table& table, int row) override;

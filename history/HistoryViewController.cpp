@@ -220,6 +220,12 @@ void HistoryViewController::pressHistoryBack()
     dismissModal(true);
 }
 
+bool HistoryViewController::escape()
+{
+    pressHistoryBack();
+    return true;
+}
+
 void HistoryViewController::pressShare()
 {
     showMenu();
@@ -303,9 +309,17 @@ std::string HistoryViewController::getMailMessages()
 // a CSV that the user exported into the documents folder in the same second.
 void HistoryViewController::SendMail()
 {
-    const std::string path = getMailMessages();
-    if (path.empty() || !ui::MailComposeViewController::canSendMail())
+    if (!ui::MailComposeViewController::canSendMail()) {
+        keepCsvWithoutAccount();
         return;
+    }
+    const std::string path = getMailMessages();
+    if (path.empty()) {
+        // Nothing goes out without its whole attachment; "OK" leaves the report open.
+        mailInProgress = false;
+        alertWithTitle(QString(), QString::fromUtf8(kNotSavedMessage));
+        return;
+    }
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Log::line("report: cannot read " + path + ": " + file.errorString().toStdString());
@@ -322,6 +336,16 @@ void HistoryViewController::SendMail()
     composer->addAttachmentData(attachment.bytes, QString::fromStdString(attachment.mimeType),
                                 QString::fromStdString(attachment.fileName));
     presentModal(composer, true);
+}
+
+// A desktop has no system sheet saying that no mail account is set, as the phone has: the
+// alert says it, and where the CSV is.
+void HistoryViewController::keepCsvWithoutAccount()
+{
+    mailInProgress = false;
+    const std::string path = getMessages();
+    alertWithTitle(QString(), path.empty() ? QString::fromUtf8(kNotSavedMessage)
+                                           : QString::fromUtf8(kNoAccountMessage).arg(QString::fromStdString(path)));
 }
 
 void HistoryViewController::mailComposeController(ui::MailComposeViewController&, ui::MailComposeResult result,

@@ -52,6 +52,9 @@ public:
     static constexpr const char* kSavedMessage = "Save the file success";
     static constexpr const char* kNotSavedMessage = "The file could not be saved.";
     static constexpr const char* kNoNetworkMessage = "Failed to send mail, connect to the network！";
+    // "Email" without a mail account; %1 is the CSV's path.
+    static constexpr const char* kNoAccountMessage =
+        "No mail account is set (the mailServer setting), so nothing was sent. The CSV was saved as %1";
     // The export menu's buttons; the last is the cancel button.
     enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kCancel = 3 };
 
@@ -62,6 +65,8 @@ public:
     void getMeasureData();
     float getCellHeight(const std::string& parameters, const std::string& result);
     void pressHistoryBack();
+    // Escape: the back button.
+    bool escape() override;
     void pressShare();
     // Writes the CSV file and tells the user whether it was written.
     void ExportCVS();
@@ -81,7 +86,8 @@ public:
     // Whether the internet can be reached without first setting up a connection.
     static bool connectedToNetwork();
     // Writes the mail's copy of the CSV (a private temporary folder) and presents the composer
-    // with it attached; without a mail account nothing follows the CSV.
+    // with it attached. Without a mail account the CSV is written into the documents folder
+    // under its export name, as an export is, and a "Tips" names the file and the setting.
     void SendMail();
     // The mail's copy of the CSV: like getMessages(), in the private folder; empty on failure.
     std::string getMailMessages();
@@ -124,6 +130,7 @@ private:
     void addColumnHeader();
     // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
     std::string writeCsvInto(const std::filesystem::path& folder);
+    void keepCsvWithoutAccount();
     ui::TableRow* newRow();
 
     std::unique_ptr<Ui::HistoryViewController> ui_;

@@ -2,6 +2,7 @@
 
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
@@ -15,8 +16,6 @@
 #include "platform/ui/View.h"
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
-
-#include <QKeyEvent>
 
 namespace norvalis {
 
@@ -54,8 +53,7 @@ RightSideBarViewController::~RightSideBarViewController()
 void RightSideBarViewController::viewDidLoad()
 {
     dao_ = std::make_unique<ServiceDao>();
-    // A click on a row gives the list the keyboard, for the Delete key.
-    setFocusPolicy(Qt::ClickFocus);
+    recordsRead_ = std::make_unique<LockedRead>(*dao_);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
     screen_height_ = static_cast<float>(screen.height());
@@ -91,10 +89,20 @@ void RightSideBarViewController::initTableView()
 
 void RightSideBarViewController::AddDataToTable()
 {
-    array_.clear();
-    for (const RecordData& record : dao_->findRecordForm())
-        array_.push_back(RecordListRow::from(record));
+    recordsRead_->run([this] { return readRecords(); }, [this] {
+        Log::line("record list: the records were not read: " + dao_->lastError());
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotReadMessage), ui::Alert::Callback());
+    });
+}
+
+bool RightSideBarViewController::readRecords()
+{
+    std::vector<RecordListRow> rows;
+    if (!dao_->forEachRecord([&rows](const RecordData& record) { rows.push_back(RecordListRow::from(record)); }))
+        return false;
+    array_ = std::move(rows);
     tableView_->reloadData();
+    return true;
 }
 
 int RightSideBarViewController::numberOfRows(ui::Table&)
@@ -159,18 +167,6 @@ void RightSideBarViewController::commitDelete(ui::Table& table, int row)
     }
     array_.erase(array_.begin() + row);
     table.deleteRow(row);
-}
-
-void RightSideBarViewController::keyPressEvent(QKeyEvent* event)
-{
-    // On a desktop the Delete key does what the swipe does, for the row last tapped.
-    const int row = tableView_ ? tableView_->selectedRow() : -1;
-    const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (deleteKey && row >= 0 && row < static_cast<int>(array_.size()) && !presentedScreen()) {
-        commitDelete(*tableView_, row);
-        return;
-    }
-    ui::Screen::keyPressEvent(event);
 }
 
 } // namespace norvalis

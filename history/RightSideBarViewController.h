@@ -11,6 +11,7 @@
 
 namespace norvalis {
 
+class LockedRead;
 class ServiceDao;
 
 namespace ui {
@@ -21,8 +22,8 @@ class TableRow;
 
 // The record list, the container's right side bar titled "History": every saved record with
 // its project name, sample count, date and time of day. Rebuilt from the database on each
-// "NSRecordData"; a tap opens the record's report, a swipe (or the Delete key on the selected
-// row) deletes the record with its measurements.
+// "NSRecordData"; a tap opens the record's report, a swipe (or the Delete key twice on the
+// focused row, see Table) deletes the record with its measurements.
 class RightSideBarViewController : public ui::Screen,
                                    public ui::TableDataSource,
                                    public ui::TableDelegate,
@@ -30,12 +31,15 @@ class RightSideBarViewController : public ui::Screen,
     Q_OBJECT
 public:
     static constexpr const char* kNotDeletedMessage = "The record could not be deleted.";
+    static constexpr const char* kNotReadMessage = "The records could not be read.";
     static constexpr float kRowHeight = 50.0f;
 
     explicit RightSideBarViewController(QWidget* parent = nullptr);
     ~RightSideBarViewController() override;
 
     void initTableView();
+    // Rebuilds the list; while another program holds the database the list stays as it was and
+    // the read is tried again (LockedRead), and a read that fails says so.
     void AddDataToTable();
     // Styles a row label (large: "helvetica" 12, else 10), tags it and adds it to the row.
     void setTableCell(ui::Label& label, ui::TableRow& row, int tag, bool large);
@@ -52,13 +56,15 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool readRecords();
+
     float screen_height_ = 0;
     float screen_with_ = 0;
     std::vector<RecordListRow> array_;
     std::unique_ptr<ServiceDao> dao_;
+    std::unique_ptr<LockedRead> recordsRead_;
     ui::Table* tableView_ = nullptr;
     ui::Label* title_ = nullptr;
 };

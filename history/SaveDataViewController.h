@@ -26,7 +26,8 @@ class TextField;
 // The save form: turns the unsaved measurements into a saved record with the project details
 // typed here. Saving stores the record and attaches every measurement in one transaction; only
 // then does the form tell the live screen ("NSHomeBackBg", "NSClearTable") and close. A save
-// that fails keeps the form open with what was typed and says so.
+// that fails keeps the form open with what was typed and says so. The back button (or Escape)
+// closes the form without saving: the measurements stay unsaved.
 class SaveDataViewController : public ui::Screen, public ui::TextFieldDelegate {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ public:
     void setKeyWord(ui::TextField& field);
     bool textFieldShouldReturn(ui::TextField& field) override;
     void pressSaveBack();
+    void pressBack();
+    bool escape() override;
 
     // What the form holds, for its tests.
     const std::vector<MeasureData>& measureArray() const { return measureArray_; }
@@ -54,6 +57,7 @@ public:
     ui::Label* sample() const;
     ui::Label* startTime() const;
     ui::Button* saveButton() const;
+    ui::Button* backButton() const;
 
 protected:
     void loadView() override;

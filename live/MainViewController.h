@@ -90,6 +90,8 @@ public:
     int bluestate() const { return session_.bluestate(); }
     // The link state the indicator shows (the last one given to viewStatus).
     int shownState() const { return shownState_; }
+    // Whether the panel's reading labels are hidden for want of a tester.
+    bool readingsHidden() const { return readingsHidden_; }
     // The session's capture: the screen is always made with a data-access object.
     MeasurementCapture& capture() const { return *session_.capture(); }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
@@ -136,6 +138,9 @@ private:
     void bindAll();
     void observeNotifications();
     void addVerdictBadge();
+    // Takes in verdict settings that changed since the judge was made (norvalis-cli settings
+    // while the window runs).
+    void followVerdictSettings();
     void showVerdict();
 
     std::unique_ptr<Ui::MainViewController> ui_;
@@ -153,8 +158,11 @@ private:
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
+    std::uint64_t judgeRevision_ = 0; // of the settings the judge was made from
     SessionRowHeights rowHeights_;
     int shownState_ = 0;
+    // No tester: the panel's reading labels are hidden (keeping their texts) until a reading.
+    bool readingsHidden_ = false;
 };
 
 } // namespace norvalis

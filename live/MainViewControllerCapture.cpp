@@ -86,7 +86,7 @@ void MainViewController::captureEnded(MeasurementCapture::Outcome outcome)
         break;
     }
     setBarButtonImage(*ui_->Rightbtn, "izan_home_button_save.png");
-    tableView_->reloadData();
+    tableView_->appendRows();
     const int rows = static_cast<int>(capture().rows().size());
     if (rows >= kRowsBeforeScrolling)
         tableView_->scrollToRow(rows - 1, ui::Table::ScrollPosition::Bottom, false);

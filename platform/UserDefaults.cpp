@@ -1,22 +1,25 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Log.h"
+#include "platform/FileLock.h"
+#include "platform/WholeFile.h"
 
-#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace norvalis {
 
 namespace {
+
+// Another writer holds the lock for the few milliseconds of one write.
+constexpr std::chrono::milliseconds kLockWait{2000};
 
 std::unique_ptr<UserDefaults>& standardStore()
 {
@@ -88,58 +91,6 @@ std::optional<std::string> unquoted(std::string_view field)
     return text;
 }
 
-std::string errnoText(const std::string& what, const std::filesystem::path& path)
-{
-    return "user defaults: " + what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the text to a temporary file beside `path`, flushes it and renames it over `path`, so a
-// reader sees the old file or the new one, never a half-written one.
-bool replaceFileAtomically(const std::filesystem::path& path, const std::string& text)
-{
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
-        Log::line("user defaults: cannot create " + path.parent_path().string() + ": " + error.message());
-        return false;
-    }
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        Log::line(errnoText("cannot create a temporary file for", path));
-        return false;
-    }
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written) {
-        errno = savedErrno;
-        Log::line(errnoText("cannot write", temporary));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        Log::line(errnoText("cannot replace", path));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults()
@@ -177,10 +128,33 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
     load();
 }
 
+UserDefaults::FileStamp UserDefaults::stampOf(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, true};
+}
+
 void UserDefaults::load()
 {
     if (file_.empty())
         return; // in memory only
+    loaded_ = stampOf(file_);
+    values_.clear();
+    readFile();
+    // What this store changed and has not written yet stays as it was set.
+    for (const auto& [key, value] : pending_) {
+        if (value)
+            values_[key] = *value;
+        else
+            values_.erase(key);
+    }
+    ++revision_;
+}
+
+void UserDefaults::readFile()
+{
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file_, error);
     if (!std::filesystem::exists(status))
@@ -207,6 +181,14 @@ void UserDefaults::load()
     if (badLines > 0)
         Log::line("user defaults: skipped " + std::to_string(badLines) + " bad line" + (badLines == 1 ? "" : "s")
                   + " in " + file_.string() + " (the first is line " + std::to_string(firstBad) + ")");
+}
+
+bool UserDefaults::refresh()
+{
+    if (file_.empty() || stampOf(file_) == loaded_)
+        return false;
+    load();
+    return true;
 }
 
 // "key=\"text\"" (see quoted()) or "key=value" with a whole decimal value in range; false for
@@ -277,24 +259,48 @@ void UserDefaults::setBool(bool value, const std::string& key)
 void UserDefaults::setInteger(std::int64_t value, const std::string& key)
 {
     if (storableKey(key))
-        values_[key] = value;
+        change(key, value);
 }
 
 void UserDefaults::setString(const std::string& value, const std::string& key)
 {
     if (storableKey(key))
-        values_[key] = value;
+        change(key, value);
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key)
 {
-    values_.erase(key);
+    change(key, std::nullopt);
 }
 
+void UserDefaults::change(const std::string& key, std::optional<Value> value)
+{
+    if (value)
+        values_[key] = *value;
+    else
+        values_.erase(key);
+    pending_[key] = std::move(value);
+    ++revision_;
+}
+
+// Under the lock, the file as it stands now takes this store's changes and nothing else, so
+// keys that another program wrote since this store read the file are kept.
 bool UserDefaults::synchronize()
 {
     if (file_.empty())
         return true; // in memory only
+    std::error_code error;
+    std::filesystem::create_directories(file_.parent_path(), error);
+    if (error) {
+        Log::line("user defaults: cannot create " + file_.parent_path().string() + ": " + error.message());
+        return false;
+    }
+    const FileLock lock(lockFile(), kLockWait);
+    if (!lock.held()) {
+        Log::line("user defaults: cannot write " + file_.string() + ": " + lock.problem());
+        return false;
+    }
+    refresh(); // the file as it stands, under the lock
     std::string text;
     for (const auto& [key, value] : values_) {
         if (const auto* number = std::get_if<std::int64_t>(&value))
@@ -302,7 +308,20 @@ bool UserDefaults::synchronize()
         else
             text += key + '=' + quoted(std::get<std::string>(value)) + '\n';
     }
-    return replaceFileAtomically(file_, text);
+    std::string reason;
+    // Settings may name the mail account: the file is the user's alone.
+    if (!WholeFile::write(file_, text, {0600, true}, &reason)) {
+        Log::line("user defaults: cannot write " + file_.string() + ": " + reason);
+        return false; // the changes stay pending for the next synchronize
+    }
+    pending_.clear();
+    loaded_ = stampOf(file_);
+    return true;
+}
+
+std::filesystem::path UserDefaults::lockFile() const
+{
+    return file_.string() + ".lock";
 }
 
 } // namespace norvalis

@@ -5,13 +5,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <variant>
 #include <vector>
 
 namespace norvalis {
 
 // Small typed values (integers, booleans as 0/1, texts) under keys, persisted to one file under
-// $XDG_CONFIG_HOME (default ~/.config), written atomically. A never-written key reads false, 0
+// $XDG_CONFIG_HOME (default ~/.config), written atomically. Several programs share the file
+// (the application, norvalis-cli settings): a store writes only the keys it changed, into the
+// file as it stands under a lock they all take, and refresh() takes in what others wrote. A never-written key reads false, 0
 // or no text. File lines are "key=123" for integers and "key=\"text\"" for texts (with \\, \"
 // and \n escaped), so files written before texts existed read as they always did.
 class UserDefaults {
@@ -41,8 +44,16 @@ public:
     bool holdsInteger(const std::string& key) const;
     // Every stored key, sorted.
     std::vector<std::string> keys() const;
-    // Writes the values through to the file; false (and a log line) when that failed.
+    // Writes the keys this store changed through to the file as it stands now (others' keys
+    // stay), under the shared lock, and reads the file's other values back; false (and a log
+    // line) when that failed, and the changes wait for the next synchronize.
     bool synchronize();
+    // Reads the file again when another program replaced it since this store last read it
+    // (changes not yet synchronized stay); true when it did.
+    bool refresh();
+    // Counts the changes of the values, made here or read from the file, so a user of a value
+    // can tell cheaply whether to look again.
+    std::uint64_t revision() const { return revision_; }
 
     const std::filesystem::path& file() const { return file_; }
     // $XDG_CONFIG_HOME/norvalis/defaults.conf, with ~/.config when the variable is unset or
@@ -51,12 +62,30 @@ public:
 
 private:
     using Value = std::variant<std::int64_t, std::string>;
+    // Which file was read: a replaced file has a new inode, a rewritten one a new time or size.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t seconds = 0;
+        long nanoseconds = 0;
+        bool exists = false;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const std::filesystem::path& file);
 
     void load();
+    void readFile();
     bool parseLine(const std::string& line);
+    void change(const std::string& key, std::optional<Value> value);
+    std::filesystem::path lockFile() const;
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    // Keys set (a value) or removed (none) here and not yet written.
+    std::map<std::string, std::optional<Value>> pending_;
+    FileStamp loaded_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace norvalis

@@ -51,9 +51,10 @@ const char* LaunchOptions::usage()
            "   or: norvalis --help | --version\n"
            "  --accessory URI  a tester: sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]\n"
            "  --documents DIR  folder of the database and the exports (default ~/Documents/Norvalis)\n"
-           "  --screen WxH     window size in points, 240-1024 x 320-1366 (default 320x568)\n"
+           "  --screen WxH     window size in points, 240-1024 x 320-1366 (default 320x568, or 320x480\n"
+           "                   where 320x568 would be drawn less than 1.25 times larger)\n"
            "  --scale F        draw the window F times larger, 0.5-4 (default: the setting \"scale\", else\n"
-           "                   the largest quarter step that fits 85 % of the screen's height, at least 1)\n"
+           "                   the largest eighth step that fits 85 % of the screen's height, at least 1)\n"
            "  --help           this text\n"
            "  --version        the version and the commit it was built from\n";
 }

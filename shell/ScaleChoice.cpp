@@ -35,19 +35,23 @@ double ScaleChoice::availableScreenHeight(int argc, char** argv)
     return screen ? screen->availableGeometry().height() : 0.0;
 }
 
-void ScaleChoice::apply(std::optional<double> requested, int argc, char** argv)
+void ScaleChoice::apply(std::optional<double> requested, bool layoutGiven, int argc, char** argv)
 {
-    std::optional<double> factor = requested ? requested : fromSetting();
-    if (!factor && qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+    const std::optional<double> factor = requested ? requested : fromSetting();
+    if (factor) {
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(*factor));
+        Log::line("window scale " + QByteArray::number(*factor).toStdString());
+        return;
+    }
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         Log::line("window scale: QT_SCALE_FACTOR " + qEnvironmentVariable("QT_SCALE_FACTOR").toStdString());
         return;
     }
-    if (!factor) {
-        const double available = availableScreenHeight(argc, argv);
-        factor = WindowScale::fitting(available, ui::MainScreen::size().height());
-    }
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(*factor));
-    Log::line("window scale " + QByteArray::number(*factor).toStdString());
+    const double available = availableScreenHeight(argc, argv);
+    const WindowScale::Choice choice = WindowScale::choose(available, ui::MainScreen::size(), layoutGiven);
+    ui::MainScreen::setSize(choice.layout);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(choice.factor));
+    Log::line(choice.line());
 }
 
 } // namespace norvalis

@@ -2,11 +2,13 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/mail/MailAccount.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
+#include "shell/DocumentsLock.h"
 #include "shell/LaunchOptions.h"
 #include "shell/QuitSignals.h"
 #include "shell/ScaleChoice.h"
@@ -39,6 +41,8 @@ bool addAccessories(const std::vector<std::string>& uris)
 int main(int argc, char** argv)
 {
     using namespace norvalis;
+    // Before anything can start another program (the about screen's browser).
+    MailAccount::takePasswordFromEnvironment();
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
@@ -67,21 +71,26 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> application;
     {
         const DisplayCheck::Guard guard;
-        ScaleChoice::apply(options->scale, argc, argv);
+        ScaleChoice::apply(options->scale, options->screen.has_value(), argc, argv);
         application = std::make_unique<QApplication>(argc, argv);
     }
     // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
-    if (!addAccessories(options->accessories))
+    const DocumentsLock documentsLock;
+    if (!documentsLock.heldElsewhere() && !addAccessories(options->accessories))
         return kExitUsage;
 
     int status = 0;
     {
         const QuitSignals quitSignals;
-        AppDelegate delegate;
-        delegate.application();
-        status = application->exec();
+        if (documentsLock.heldElsewhere()) {
+            documentsLock.sayAlreadyRunning(); // and ends with 0: nothing went wrong
+        } else {
+            AppDelegate delegate;
+            delegate.application();
+            status = application->exec();
+        }
         ui::Window::shutdown();
     }
     EAAccessoryManager::sharedAccessoryManager().removeAllBackends();

@@ -17,8 +17,10 @@ class ServiceDao;
 class RecordTransactions {
 public:
     // Inserts `record` with a new global id and attaches each measurement to it (its recordName
-    // becomes the record's projectName, its recordId the new id). Returns the id the insert
-    // gave, 0 on failure.
+    // becomes the record's projectName, its recordId the new id). Each must still be unsaved
+    // when the transaction runs: one that another writer saved since it was read fails the
+    // whole save, so no save takes another's measurements. Returns the id the insert gave, 0 on
+    // failure.
     static std::int64_t saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
                           std::string* error = nullptr);
     // A new random UUID (version 4), lower-case, without braces.

@@ -46,6 +46,9 @@ constexpr const char* kInsertRecord =
     "INSERT INTO recordfrom (company, operators, addres, startTime, endTime, dates, samples, serial, projectname) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kUpdateMeasure = "UPDATE measurefrom SET recordName = ?, recordId = ? WHERE dataId = ?";
+// Only a measurement that is still unsaved when the statement runs: another save may have taken it.
+constexpr const char* kAttachUnsavedMeasure =
+    "UPDATE measurefrom SET recordName = ?, recordId = ? WHERE dataId = ? AND recordId = 0 AND recordName = ''";
 constexpr const char* kDeleteMeasure = "DELETE FROM measurefrom WHERE dataId = ?";
 // A frame left behind by a reader that deleted only the measurement never meets a new capture:
 // AUTOINCREMENT does not reuse ids, and the insert replaces.
@@ -488,6 +491,15 @@ std::int64_t ServiceDao::addRecordForm(const RecordData& record)
 bool ServiceDao::updateMeasureForm(const std::string& recordName, std::int64_t recordId, std::int64_t dataId)
 {
     return write("updateMeasureForm", kUpdateMeasure, recordName, recordId, dataId);
+}
+
+bool ServiceDao::attachUnsavedMeasure(const std::string& recordName, std::int64_t recordId, std::int64_t dataId)
+{
+    if (!write("attachUnsavedMeasure", kAttachUnsavedMeasure, recordName, recordId, dataId))
+        return false;
+    if (sqlite3_changes(db_) == 1)
+        return true;
+    return refuse("attachUnsavedMeasure", "measurement " + std::to_string(dataId) + " is no longer unsaved");
 }
 
 std::int64_t ServiceDao::addMeasureForm(const MeasureData& measure, const CaptureFrame& frame)

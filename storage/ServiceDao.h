@@ -59,6 +59,9 @@ public:
     std::int64_t addMeasureForm(const MeasureData& measure, const CaptureFrame& frame);
     std::int64_t addRecordForm(const RecordData& record);
     bool updateMeasureForm(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
+    // Attaches the measurement only while it is unsaved (recordId 0, recordName ''); false, with
+    // the cause, when another writer has saved it since it was read.
+    bool attachUnsavedMeasure(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
     // Deleting an id that does not exist succeeds and changes nothing. The measurement's frame
     // goes with it.
     bool DeleteMeasureFormData(std::int64_t dataId);

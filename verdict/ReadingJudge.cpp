@@ -1,7 +1,7 @@
 #include "verdict/ReadingJudge.h"
 
-#include "link/FunctionCode.h"
-#include "link/RcdMode.h"
+#include "frame/FunctionCode.h"
+#include "frame/RcdMode.h"
 #include "verdict/LimitTable.h"
 #include "verdict/ProtectiveDevice.h"
 

@@ -1,6 +1,6 @@
 #include "history/model/CsvExport.h"
 
-#include "history/model/ExportFile.h"
+#include "platform/WholeFile.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ std::string CsvExport::bytes(const std::string& text)
 
 bool CsvExport::write(const std::filesystem::path& path, const std::string& text, std::string* error)
 {
-    return ExportFile::write(path, bytes(text), error);
+    return WholeFile::write(path, bytes(text), error);
 }
 
 std::string CsvExport::exportTime(const QDateTime& time)

@@ -13,7 +13,7 @@ class CsvExport {
 public:
     // The bytes of the file for a UTF-8 report text (an invalid sequence becomes U+FFFD).
     static std::string bytes(const std::string& text);
-    // Writes the file of `text` whole, or nothing (see ExportFile); false with the cause in `error`.
+    // Writes the file of `text` whole, or nothing (see WholeFile); false with the cause in `error`.
     static bool write(const std::filesystem::path& path, const std::string& text, std::string* error = nullptr);
     // Local time as 14 digits, "yyyyMMddHHmmss": the name of an export.
     static std::string getExportTime();

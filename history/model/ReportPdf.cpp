@@ -1,6 +1,6 @@
 #include "history/model/ReportPdf.h"
 
-#include "history/model/ExportFile.h"
+#include "platform/WholeFile.h"
 #include "history/model/RecordReport.h"
 
 #include <QBuffer>
@@ -182,7 +182,7 @@ bool ReportPdf::write(const std::filesystem::path& path, std::string* error) con
             *error = "the PDF could not be drawn";
         return false;
     }
-    return ExportFile::write(path, bytes.toStdString(), error);
+    return WholeFile::write(path, bytes.toStdString(), error);
 }
 
 } // namespace norvalis

@@ -50,7 +50,7 @@ public:
 
     // The whole document; empty when Qt could not draw it.
     QByteArray document() const;
-    // Writes the document to `path` whole or not at all (see ExportFile); false with the cause
+    // Writes the document to `path` whole or not at all (see WholeFile); false with the cause
     // in `error` otherwise.
     bool write(const std::filesystem::path& path, std::string* error = nullptr) const;
 };

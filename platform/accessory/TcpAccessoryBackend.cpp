@@ -6,9 +6,9 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <sys/socket.h>
 #include <cerrno>
 #include <cstring>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <unistd.h>
@@ -75,33 +75,33 @@ std::string TcpAccessoryBackend::uri() const
     return "tcp:" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + port_;
 }
 
-// One round tries every address of the host in turn.
+// One round tries every address of the host in turn. The lookup may take long (a resolver that
+// does not answer): readings and clicks go on meanwhile.
 void TcpAccessoryBackend::beginRound()
 {
-    addresses_.clear();
+    if (resolving_)
+        return;
+    resolving_ = true;
+    HostLookup::start(host_, port_, context_, [this](HostLookup::Answer answer) {
+        resolving_ = false;
+        resolved(std::move(answer));
+    });
+}
+
+void TcpAccessoryBackend::resolved(HostLookup::Answer answer)
+{
+    addresses_ = std::move(answer.addresses);
     next_ = 0;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (const int failure = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found); failure != 0) {
-        attemptFailed(std::string("cannot resolve host: ") + ::gai_strerror(failure));
+    if (addresses_.empty()) {
+        attemptFailed(answer.problem);
         return;
     }
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-        Address address;
-        address.length = std::min<socklen_t>(entry->ai_addrlen, sizeof address.address);
-        std::memcpy(&address.address, entry->ai_addr, address.length);
-        addresses_.push_back(address);
-    }
-    ::freeaddrinfo(found);
     tryAddress();
 }
 
 void TcpAccessoryBackend::tryAddress()
 {
-    const Address& target = addresses_[next_];
+    const HostLookup::Address& target = addresses_[next_];
     const int fd = ::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         attemptFailed(std::string("cannot create a socket: ") + std::strerror(errno));

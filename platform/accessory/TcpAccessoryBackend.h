@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/accessory/ChannelBackend.h"
+#include "platform/net/HostLookup.h"
 
 #include <QTimer>
 
 #include <chrono>
-#include <sys/socket.h>
 
 class QSocketNotifier;
 
@@ -29,14 +29,11 @@ public:
     std::string uri() const override;
 
 private:
-    struct Address {
-        sockaddr_storage address{};
-        socklen_t length = 0;
-    };
-
     void watch() override { beginRound(); }
     void detached() override { scheduleRetry(); }
+    // Looks the host up (off this thread), then tries its addresses.
     void beginRound();
+    void resolved(HostLookup::Answer answer);
     void tryAddress();
     void finishAttempt();
     void attemptFailed(const std::string& cause);
@@ -48,7 +45,8 @@ private:
     std::string port_;
     QTimer retryTimer_;
     QTimer connectTimer_;
-    std::vector<Address> addresses_;
+    std::vector<HostLookup::Address> addresses_;
+    bool resolving_ = false;
     std::size_t next_ = 0;
     int pendingFd_ = -1;
     std::unique_ptr<QSocketNotifier> pendingNotifier_;

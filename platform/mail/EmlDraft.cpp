@@ -1,12 +1,11 @@
 #include "platform/mail/EmlDraft.h"
 
 #include "platform/Log.h"
+#include "platform/WholeFile.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <string>
-#include <unistd.h>
 
 namespace norvalis {
 
@@ -26,23 +25,15 @@ std::optional<std::filesystem::path> EmlDraft::save(const MailMessage& message, 
         return std::nullopt;
     }
     const std::string stem = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
+    const std::string text = message.toRfc5322();
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const std::filesystem::path path = drafts / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".eml");
-        QFile file(QString::fromStdString(path.string()));
-        // NewOnly: an existing draft is never opened, let alone replaced.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        std::string reason;
+        // Never replaces a draft already there; the draft is the user's alone.
+        if (!WholeFile::write(path, text, {0600, false}, &reason)) {
             if (std::filesystem::exists(path))
                 continue;
-            Log::line("mail: cannot create " + path.string() + ": " + file.errorString().toStdString());
-            return std::nullopt;
-        }
-        const std::string text = message.toRfc5322();
-        const bool written = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-                             && file.flush() && ::fsync(file.handle()) == 0;
-        if (!written) {
-            Log::line("mail: cannot write " + path.string() + ": " + file.errorString().toStdString());
-            file.close();
-            file.remove();
+            Log::line("mail: cannot write " + path.string() + ": " + reason);
             return std::nullopt;
         }
         return path;

@@ -1,13 +1,17 @@
 #include "platform/mail/MailAccount.h"
 
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
+
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <curl/curl.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +23,8 @@ const char* const MailAccount::kHowToSetUp =
     "and give the password in $NORVALIS_SMTP_PASSWORD or a file named by mailPasswordFile";
 
 namespace {
+
+constexpr const char* kPasswordVariable = "NORVALIS_SMTP_PASSWORD";
 
 std::string urlPart(CURLU* url, CURLUPart part)
 {
@@ -51,7 +57,33 @@ std::optional<std::string> readPassword(int fd)
     return text;
 }
 
+constexpr const char* kCredentialsInUrl =
+    "put the login in mailUser and the password outside the settings, not in the URL";
+
+// Whether the text has a user or password part ("user:password@" after the scheme), also when it
+// is no URL that libcurl accepts: such a text is never repeated anywhere.
+bool holdsCredentials(const std::string& text)
+{
+    const std::size_t scheme = text.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = text.find_first_of("/?#", start);
+    return text.find('@', start) < end;
+}
+
+std::mutex environmentMutex;
+std::optional<std::string> environmentPassword;
+
 } // namespace
+
+void MailAccount::takePasswordFromEnvironment()
+{
+    const std::lock_guard lock(environmentMutex);
+    if (!qEnvironmentVariableIsSet(kPasswordVariable))
+        return;
+    const QByteArray value = qgetenv(kPasswordVariable);
+    qunsetenv(kPasswordVariable);
+    environmentPassword = value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString());
+}
 
 std::optional<MailAccount> MailAccount::fromDefaults(const UserDefaults& defaults)
 {
@@ -59,6 +91,10 @@ std::optional<MailAccount> MailAccount::fromDefaults(const UserDefaults& default
     if (!server || server->empty())
         return std::nullopt;
     MailAccount account;
+    if (holdsCredentials(*server)) {
+        Log::line("mail: mailServer is refused: " + std::string(kCredentialsInUrl));
+        return std::nullopt;
+    }
     account.server = *server;
     account.from = defaults.stringForKey("mailFrom").value_or("");
     account.user = defaults.stringForKey("mailUser").value_or("");
@@ -81,10 +117,10 @@ std::string MailAccount::serverProblem(const std::string& text)
             problem = "the scheme must be smtp:// or smtps://";
         else if (urlPart(url, CURLUPART_HOST).empty())
             problem = "no host";
-        else if (!urlPart(url, CURLUPART_USER).empty() || !urlPart(url, CURLUPART_PASSWORD).empty())
-            problem = "put the login in mailUser and the password outside the settings, not in the URL";
     }
     curl_url_cleanup(url);
+    if (problem.empty() && holdsCredentials(text))
+        problem = kCredentialsInUrl;
     return problem;
 }
 
@@ -92,13 +128,19 @@ MailAccount::Password MailAccount::password() const
 {
     if (user.empty())
         return {std::string(), {}};
-    if (const char* fromEnvironment = std::getenv("NORVALIS_SMTP_PASSWORD"); fromEnvironment && *fromEnvironment)
-        return {std::string(fromEnvironment), {}};
+    takePasswordFromEnvironment();
+    {
+        const std::lock_guard lock(environmentMutex);
+        if (environmentPassword)
+            return {*environmentPassword, {}};
+    }
     if (!passwordFile)
         return {std::nullopt, "no password for mail user " + user
                                   + ": set $NORVALIS_SMTP_PASSWORD or name a file with mailPasswordFile"};
     const std::string name = passwordFile->string();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without blocking, so a FIFO or a device in its place is refused by the check below instead
+    // of waiting for a writer; never through a link, which could point anywhere.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return {std::nullopt, "cannot open the password file " + name + ": " + std::strerror(errno)};
     struct stat status {};

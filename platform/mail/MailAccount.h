@@ -19,7 +19,8 @@ public:
     std::optional<std::filesystem::path> passwordFile;
 
     // The account of the settings, or nothing when "mailServer" is not set (the platform then
-    // cannot compose a mail).
+    // cannot compose a mail). A "mailServer" with a login or password inside (a hand-edited
+    // file) is refused with a log line that does not repeat it.
     static std::optional<MailAccount> fromDefaults(const UserDefaults& defaults);
     // The log line that tells the user how to set an account up.
     static const char* const kHowToSetUp;
@@ -32,8 +33,14 @@ public:
         std::optional<std::string> value; // nothing when it could not be had
         std::string problem;              // why, never containing the password
     };
-    // The password for `user`: empty when there is no login.
+    // The password for `user`: empty when there is no login. Takes the password out of the
+    // environment first (below).
     Password password() const;
+
+    // Moves $NORVALIS_SMTP_PASSWORD out of the environment into this process, so no program it
+    // starts later (the browser of the about screen) inherits it; main() calls it first. A
+    // variable set again later replaces the kept password, an empty one clears it.
+    static void takePasswordFromEnvironment();
 };
 
 } // namespace norvalis

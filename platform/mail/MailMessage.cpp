@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace norvalis {
 
 namespace {
 
 constexpr const char* kCrlf = "\r\n";
+// Header lines are folded to stay within 78 characters where they can; none may pass 998.
+constexpr std::size_t kFoldAt = 78;
+constexpr std::size_t kLongestLine = 998;
 
 std::string oneLine(std::string text)
 {
@@ -39,13 +43,10 @@ std::string base64Lines(const std::string& bytes)
     return out;
 }
 
-// A header text outside ASCII as RFC 2047 encoded words, each under 76 characters and each
-// holding whole UTF-8 characters.
-std::string headerText(const std::string& raw)
+// Text outside ASCII as RFC 2047 encoded words, each holding whole UTF-8 characters and each on
+// a line of its own.
+std::string encodedWords(const std::string& text)
 {
-    const std::string text = oneLine(raw);
-    if (plainAscii(text))
-        return text;
     std::string out;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -58,6 +59,43 @@ std::string headerText(const std::string& raw)
         start = end;
     }
     return out;
+}
+
+// ASCII folded before the spaces of the text (a reader unfolds by taking out the line breaks
+// alone) so that lines stay within kFoldAt where words allow; nothing when a word would not fit
+// in the longest line allowed.
+std::optional<std::string> foldedAscii(std::size_t column, const std::string& text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t word = text.find_first_not_of(' ', at);
+        const std::size_t end = word == std::string::npos ? text.size() : std::min(text.find(' ', word), text.size());
+        const std::size_t length = end - at;
+        // Never before the first word, nor before spaces alone (a line of nothing but spaces).
+        if (at > 0 && word != std::string::npos && column + length > kFoldAt) {
+            out += kCrlf;
+            column = 0;
+        }
+        if (column + length > kLongestLine)
+            return std::nullopt;
+        out += text.substr(at, length);
+        column += length;
+        at = end;
+    }
+    return out;
+}
+
+// One header field "Name: value" without its line end. The value loses any line break; outside
+// ASCII, or with a word too long for any line, it becomes encoded words.
+std::string headerLine(const std::string& name, const std::string& raw)
+{
+    const std::string text = oneLine(raw);
+    const std::string head = name + ": ";
+    if (plainAscii(text))
+        if (const std::optional<std::string> folded = foldedAscii(head.size(), text))
+            return head + *folded;
+    return head + encodedWords(text);
 }
 
 // A file name for a quoted MIME parameter: ASCII without quotes, backslashes or controls.
@@ -118,10 +156,10 @@ std::string MailMessage::toRfc5322(const std::string& date, const std::string& m
         if (std::isalnum(c) && boundary.size() < 40)
             boundary += static_cast<char>(c);
     std::string out;
-    out += "From: " + headerText(from) + kCrlf;
-    out += "To: " + headerText(joined(to)) + kCrlf;
-    out += "Subject: " + headerText(subject) + kCrlf;
-    out += "Date: " + oneLine(date) + kCrlf;
+    out += headerLine("From", from) + kCrlf;
+    out += headerLine("To", joined(to)) + kCrlf;
+    out += headerLine("Subject", subject) + kCrlf;
+    out += headerLine("Date", date) + kCrlf;
     out += "Message-ID: <" + oneLine(messageId) + ">" + kCrlf;
     out += std::string("MIME-Version: 1.0") + kCrlf;
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + kCrlf;

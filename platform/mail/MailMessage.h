@@ -9,7 +9,8 @@ namespace norvalis {
 
 // One mail: sender, recipients, subject, an HTML or plain body and attachments, written out as
 // an RFC 5322 message with MIME parts. Header values lose any line break (no header can be
-// injected through a subject or an address).
+// injected through a subject or an address) and are folded into lines a server accepts,
+// however long the subject.
 class MailMessage {
 public:
     std::string from;

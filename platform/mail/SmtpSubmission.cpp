@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace norvalis {
 
@@ -31,16 +32,30 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* 
     return n;
 }
 
-// Keeps the server's last error reply (4xx, 5xx). Only incoming protocol lines are looked at:
-// outgoing ones carry the login.
+// What the protocol trace leaves us: the server's last error reply (4xx, 5xx). Only incoming
+// lines are looked at, since outgoing ones carry the login; and a reply inside the login
+// exchange is kept as its code alone, since a server may repeat the AUTH line (the password
+// in base64) in its error text.
+struct ServerReply {
+    std::string line;
+    bool inLogin = false;
+};
+
 int keepServerReply(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
 {
-    if (type == CURLINFO_HEADER_IN && size > 0 && (data[0] == '4' || data[0] == '5')) {
-        std::string line(data, size);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        *static_cast<std::string*>(user) = line;
+    auto* reply = static_cast<ServerReply*>(user);
+    const std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT && (text.starts_with("AUTH ") || text.starts_with("auth ")))
+        reply->inLogin = true;
+    if (type != CURLINFO_HEADER_IN || text.empty() || text[0] == '3')
+        return 0; // 334: the login goes on
+    if (text[0] == '4' || text[0] == '5') {
+        reply->line = reply->inLogin ? std::string(text.substr(0, 3)) + " (the reply to the login is not shown)"
+                                     : std::string(text);
+        while (!reply->line.empty() && (reply->line.back() == '\n' || reply->line.back() == '\r'))
+            reply->line.pop_back();
     }
+    reply->inLogin = false;
     return 0;
 }
 
@@ -111,7 +126,7 @@ void SmtpSubmission::logResult(const MailAccount& account, const SmtpResult& res
 SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage& message)
 {
     if (const std::string problem = MailAccount::serverProblem(account.server); !problem.empty())
-        return failed("mailServer " + account.server + ": " + problem);
+        return failed("mailServer: " + problem); // the URL itself may hold a password
     const std::string sender = MailMessage::envelopeAddress(account.from);
     if (sender.empty())
         return failed("mailFrom is not a usable sender address: \"" + account.from + "\"");
@@ -134,7 +149,7 @@ SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage&
         return failed("cannot start libcurl");
     const std::string text = message.toRfc5322();
     Upload upload{&text};
-    std::string serverReply;
+    ServerReply serverReply;
     char error[CURL_ERROR_SIZE] = {};
     const bool plainAllowed = !isSmtpsUrl(account.server) && isLoopbackServer(account.server);
     curl_easy_setopt(curl, CURLOPT_URL, account.server.c_str());
@@ -142,6 +157,11 @@ SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage&
     curl_easy_setopt(curl, CURLOPT_USE_SSL, plainAllowed ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A proxy (all_proxy and the like) is another machine: never one on the way to loopback,
+    // where the mail and the login go in the clear. Elsewhere TLS to the server is required
+    // above, so a proxy only ever carries what it cannot read.
+    if (isLoopbackServer(account.server))
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     if (!account.user.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.value->c_str());
@@ -166,8 +186,8 @@ SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage&
     std::string reason = *error ? error : curl_easy_strerror(code);
     if (code == CURLE_USE_SSL_FAILED)
         reason += " (the server offers no STARTTLS; nothing was sent)";
-    if (!serverReply.empty())
-        reason += "; server said: " + serverReply;
+    if (!serverReply.line.empty())
+        reason += "; server said: " + serverReply.line;
     return failed(reason);
 }
 

@@ -13,8 +13,9 @@ namespace norvalis {
 //   STARTTLS before anything else, so a server that does not offer it gets no login and no
 //   mail. Certificates and host names are checked.
 // - smtp:// to loopback (127.0.0.0/8, ::1, localhost) stays plain: nothing leaves the machine.
+// - No proxy is used for a loopback server; elsewhere a proxy only carries TLS to the server.
 // - The password is given to libcurl only; the protocol trace kept for the reason holds the
-//   server's replies alone.
+//   server's replies alone, and of a reply to the login only its code.
 class SmtpSubmission {
 public:
     // Submits and logs the outcome.

@@ -51,6 +51,7 @@ private:
     QFont nominal_;
     QColor textColor_;
     QColor highlightedColor_;
+    std::optional<QColor> appliedColor_;
     bool shrinkToFit_ = false;
     bool highlighted_ = false;
     bool fitting_ = false;

@@ -113,5 +113,56 @@ TEST_F(MailCommandTest, EachFailureHasItsExitCodeAndReason)
     EXPECT_TRUE(receivedMail(mail.folder() / "maildir").empty());
 }
 
+TEST_F(MailCommandTest, ALongProjectNameStillMakesADeliverableMail)
+{
+    SmtpTestServer server("127.0.0.1", mail.folder() / "maildir");
+    ASSERT_GT(server.port(), 0);
+    setAccount(server.port());
+    std::string words;
+    while (words.size() < 5000)
+        words += "Mill Lane   Unit ";
+    std::string omegas;
+    while (omegas.size() < 5000)
+        omegas += "Ω";
+    const std::string names[] = {std::string(5000, 'A'), words.substr(0, 5000), omegas + " and 25°C " + omegas};
+    for (const std::string& name : names) {
+        PeerConnection peer(documents.database());
+        ASSERT_TRUE(peer.exec("UPDATE recordfrom SET projectname = '" + name + "' WHERE dataId = 4")) << peer.error();
+        const CommandRun run = cli("mail 4 --to site@example.org");
+        EXPECT_EQ(run.exitCode, 0) << name.substr(0, 20) << ": " << run.err;
+    }
+    const std::vector<QJsonObject> mails = receivedMail(mail.folder() / "maildir");
+    ASSERT_EQ(mails.size(), std::size(names));
+    for (std::size_t i = 0; i < mails.size(); ++i)
+        EXPECT_EQ(mails[i]["subject"].toString().toStdString(), names[i]) << i;
+}
+
+TEST_F(MailCommandTest, NoPasswordReachesTheTerminal)
+{
+    SmtpTestServer server("127.0.0.1", mail.folder() / "maildir", {"--echo-auth"});
+    ASSERT_GT(server.port(), 0);
+    // A server that repeats the AUTH line (the password in base64) in its refusal.
+    setAccount(server.port(), "olvan");
+    const std::string plain = std::string("\0olvan\0", 7) + kSecret;
+    const std::string base64 = QByteArray::fromStdString(plain).toBase64().toStdString();
+    const std::string base64Password = QByteArray::fromStdString(kSecret).toBase64().toStdString();
+    const CommandRun refused = cli("mail 4 --to site@example.org");
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_NE(refused.err.find("535"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find(base64), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find(base64Password), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find(kSecret), std::string::npos) << refused.err;
+
+    // A hand-edited mailServer with the login inside is refused, and not repeated.
+    UserDefaults defaults(config.folder() / "norvalis" / "defaults.conf");
+    defaults.setString("smtp://olvan:" + kSecret + "@127.0.0.1:" + std::to_string(server.port()), "mailServer");
+    ASSERT_TRUE(defaults.synchronize());
+    const CommandRun inUrl = cli("mail 4 --to site@example.org");
+    EXPECT_EQ(inUrl.exitCode, 2) << inUrl.err;
+    EXPECT_NE(inUrl.err.find("not in the URL"), std::string::npos) << inUrl.err;
+    EXPECT_EQ((inUrl.out + inUrl.err).find(kSecret), std::string::npos) << inUrl.err;
+    EXPECT_TRUE(receivedMail(mail.folder() / "maildir").empty());
+}
+
 } // namespace
 } // namespace norvalis::test

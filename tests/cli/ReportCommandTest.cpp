@@ -2,10 +2,16 @@
 // CSV is read back with iconv.
 #include "storage/ServiceDao.h"
 #include "tests/cli/CommandRun.h"
+#include "tests/platform/support/FifoReader.h"
 #include "tests/storage/PeerConnection.h"
+#include "tests/storage/ScratchMount.h"
 #include "tests/storage/TempDocuments.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -162,6 +168,97 @@ TEST_F(ReportCommandTest, ErrorsAreOneLineWithTheirExitCode)
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created for a missing database";
     EXPECT_TRUE(std::filesystem::is_directory(scratch.folder())) << "the folder named as output is untouched";
+}
+
+// The program's own error lines (Qt may add one of its own about the runtime folder).
+int exportErrorLines(const std::string& err)
+{
+    int lines = 0;
+    for (std::size_t at = err.find("norvalis-cli export:"); at != std::string::npos;
+         at = err.find("norvalis-cli export:", at + 1))
+        ++lines;
+    return lines;
+}
+
+int entries(const std::filesystem::path& folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+const char* const kFormats[] = {"--csv", "--pdf", "--json", "--rfc4180"};
+
+// A full file system: every format, named by --output or after the export time, exits 1 with
+// one line and leaves the earlier file as it was.
+TEST_F(ReportCommandTest, AFullDiskFailsEveryFormatAndKeepsTheEarlierFile)
+{
+    const auto small = scratch.folder() / "small";
+    std::filesystem::create_directory(small);
+    ScratchMount mount(small, 512 * 1024);
+    if (!mount.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    std::filesystem::copy_file(documents.database(), small / ServiceDao::kFileName);
+    const auto earlier = small / "report";
+    std::ofstream(earlier) << "earlier";
+    ASSERT_TRUE(mount.fill());
+    for (const char* format : kFormats) {
+        for (const std::string& output : {" --output " + CommandRun::quote(earlier.string()), std::string()}) {
+            SCOPED_TRACE(std::string(format) + output);
+            const CommandRun run = cli(std::string("export 4 ") + format + output, small);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+            EXPECT_EQ(exportErrorLines(run.err), 1) << run.err;
+            EXPECT_EQ(contents(earlier), "earlier");
+            EXPECT_EQ(entries(small), 3) << "the database, the filler and the earlier file only";
+        }
+    }
+}
+
+// A target that is not a regular file is written into (a FIFO, standard output) or refused
+// with one line (a full device, a FIFO nobody reads), and stays what it was.
+TEST_F(ReportCommandTest, AnOutputThatIsNotARegularFileIsWrittenIntoNeverReplaced)
+{
+    const auto regular = scratch.folder() / "regular.json";
+    ASSERT_EQ(cli("export 4 --json --output " + CommandRun::quote(regular.string())).exitCode, 0);
+    const std::string expected = contents(regular);
+    ASSERT_FALSE(expected.empty());
+
+    // Standard output through a pipe: the document alone, no path after it.
+    const CommandRun piped = CommandRun::run("{ " + std::string(NORVALIS_CLI) + " export 4 --json --output /dev/stdout"
+                                             + " --documents " + CommandRun::quote(documents.folder().string())
+                                             + " | cat; }");
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, expected);
+
+    const auto fifo = scratch.folder() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const CommandRun unread = cli("export 4 --json --output " + CommandRun::quote(fifo.string()));
+    EXPECT_EQ(unread.exitCode, 1);
+    EXPECT_NE(unread.err.find("a FIFO without a reader"), std::string::npos) << unread.err;
+    EXPECT_EQ(exportErrorLines(unread.err), 1) << unread.err;
+
+    FifoReader reader(fifo);
+    ASSERT_TRUE(reader.opened());
+    const CommandRun read = cli("export 4 --json --output " + CommandRun::quote(fifo.string()));
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "");
+    EXPECT_EQ(reader.received(), expected);
+
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const CommandRun full = cli(std::string("export 4 ") + format + " --output /dev/full");
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+        EXPECT_EQ(exportErrorLines(full.err), 1) << full.err;
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/full is still the device";
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(ReportCommandTest, BadArgumentsAreUsageErrors)

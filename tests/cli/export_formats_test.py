@@ -111,6 +111,33 @@ class ExportFormats(unittest.TestCase):
                          [("fail", "301", "ms", "≤ 300 ms"), ("pass", "25.3", "MΩ", "≥ 1.0 MΩ"), ("", "", "", "")])
         self.assertEqual(body[1]["verdictNote"], "Reference 0.5MΩ")
 
+    def test_rfc4180_fields_a_spreadsheet_would_run_begin_with_an_apostrophe(self):
+        cases = [  # stored, written
+            ("=HYPERLINK(\"http://example.org\")", "'=HYPERLINK(\"http://example.org\")"),
+            ("+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"), ("@SUM(A1:A9)", "'@SUM(A1:A9)"),
+            ("\t=1", "'\t=1"), ("\r=1", "'\r=1"), ("-2+3", "'-2+3"), ("-", "'-"), ("-A1", "'-A1"),
+            ("-12.5", "-12.5"), ("-0.5e-3", "-0.5e-3"), ("-.5", "-.5"), ("25.3MΩ", "25.3MΩ"), ("a=b", "a=b"),
+        ]
+        with sqlite3.connect(self.database) as db:
+            db.execute("UPDATE recordfrom SET projectname = '=1+1' WHERE dataId = 1")
+            db.execute("DELETE FROM measurefrom")
+            for stored, _ in cases:
+                db.execute("INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, "
+                           "comments, recordName) VALUES (1, ?, ?, ?, ?, ?, ?, '=1+1')",
+                           (stored, stored, stored, stored, stored, stored))
+        rows = list(csv.reader(io.StringIO(self.export("--rfc4180", "formulas.csv").decode("utf-8-sig"),
+                                           newline="")))
+        body = [dict(zip(rows[0], row)) for row in rows[1:]]
+        self.assertEqual({r["projectName"] for r in body}, {"'=1+1"})
+        for column in ("dataName", "function", "parameters", "result", "dateTime", "comments"):
+            self.assertEqual([r[column] for r in body], [written for _, written in cases], column)
+        # The report's UTF-16 file holds the texts as stored, byte for byte.
+        report = subprocess.run([CLI, "report", "1", "--documents", self.documents], capture_output=True,
+                                env=self.env, timeout=60)
+        self.assertEqual(report.returncode, 0, report.stderr)
+        self.assertEqual(self.export("--csv", "formulas-report.csv"),
+                         b"\xff\xfe" + report.stdout.decode("utf-8").encode("utf-16-le"))
+
     def test_the_report_csv_is_unchanged(self):
         data = self.export("--csv", "report.csv")
         self.assertTrue(data.startswith(b"\xff\xfe"), "UTF-16 after its byte-order mark, as before")

@@ -6,6 +6,7 @@
 #include "platform/mail/SmtpSubmission.h"
 #include "tests/platform/support/NetworkNamespace.h"
 #include "tests/platform/support/ReceivedMail.h"
+#include "tests/platform/support/ServerScript.h"
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TemporaryFolder.h"
 
@@ -13,11 +14,15 @@
 
 #include <QJsonArray>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -57,18 +62,25 @@ std::string hexOf(const std::string& bytes)
     return out;
 }
 
+// An empty variable clears the password kept from an earlier one.
+void forgetEnvironmentPassword()
+{
+    ::setenv("NORVALIS_SMTP_PASSWORD", "", 1);
+    MailAccount::takePasswordFromEnvironment();
+}
+
 class MailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(folder_.path().empty());
         previous_ = Log::setSink([this](std::string_view line) { logged_ += std::string(line) + "\n"; });
-        ::unsetenv("NORVALIS_SMTP_PASSWORD");
+        forgetEnvironmentPassword();
     }
     void TearDown() override
     {
         Log::setSink(previous_);
-        ::unsetenv("NORVALIS_SMTP_PASSWORD");
+        forgetEnvironmentPassword();
     }
     MailAccount account(int port) const
     {
@@ -112,6 +124,31 @@ TEST_F(MailTest, AMailSentThroughLoopbackArrivesWhole)
     EXPECT_EQ(logged_.find(kSecret), std::string::npos) << logged_;
 }
 
+TEST_F(MailTest, NoProxyStandsBetweenUsAndALoopbackServer)
+{
+    const std::filesystem::path proxyLog = folder_.path() / "proxy.log";
+    test::ServerScript proxy("logging_proxy.py", {proxyLog.string()});
+    test::SmtpTestServer server("127.0.0.1", folder_.path() / "maildir");
+    ASSERT_GT(proxy.port(), 0);
+    ASSERT_GT(server.port(), 0);
+    MailAccount login = account(server.port());
+    login.user = "olvan";
+    ::setenv("NORVALIS_SMTP_PASSWORD", kSecret.c_str(), 1);
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port());
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    for (const char* variable : {"all_proxy", "smtp_proxy"}) {
+        ::setenv(variable, proxyUrl.c_str(), 1);
+        const SmtpResult result = SmtpSubmission::send(login, exportMail("site@example.org"));
+        ::unsetenv(variable);
+        EXPECT_TRUE(result.sent) << variable << ": " << result.reason;
+    }
+    std::ifstream log(proxyLog);
+    const std::string relayed((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(relayed, "") << "the proxy was given: " << relayed;
+    EXPECT_EQ(test::receivedMail(folder_.path() / "maildir").size(), 2u);
+}
+
 TEST_F(MailTest, ARefusedRecipientFailsWithTheServersReason)
 {
     test::SmtpTestServer server("127.0.0.1", folder_.path() / "maildir", {"--refuse", "nobody@example.org"});
@@ -138,7 +175,8 @@ TEST_F(MailTest, UnusableAddressesAndServersFailBeforeAnyConnection)
         {"smtp://127.0.0.1:1", "a@example.org", "a@example.org\r\nRCPT TO:<b@example.org>", "not a usable recipient"},
         {"http://127.0.0.1:1", "a@example.org", "a@example.org", "the scheme must be smtp:// or smtps://"},
         {"smtp://u:pw@127.0.0.1:1", "a@example.org", "a@example.org", "not in the URL"},
-        {"smtp://", "a@example.org", "a@example.org", "mailServer smtp://"},
+        {"smtp://u:p w@127.0.0.1:1", "a@example.org", "a@example.org", "mailServer: "},
+        {"smtp://", "a@example.org", "a@example.org", "mailServer: not a URL"},
     };
     for (const Case& c : cases) {
         MailAccount bad;
@@ -147,6 +185,7 @@ TEST_F(MailTest, UnusableAddressesAndServersFailBeforeAnyConnection)
         const SmtpResult result = SmtpSubmission::send(bad, exportMail(c.to));
         EXPECT_FALSE(result.sent) << c.server;
         EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.server << ": " << result.reason;
+        EXPECT_EQ(result.reason.find("u:p"), std::string::npos) << "the URL's password repeated: " << result.reason;
     }
     EXPECT_TRUE(MailAccount::serverProblem("smtps://mail.example.org:465").empty());
     EXPECT_TRUE(MailAccount::serverProblem("smtp://[::1]:2525").empty());
@@ -175,7 +214,10 @@ TEST_F(MailTest, ThePasswordComesFromTheEnvironmentOrAnOwnerOnlyFile)
     EXPECT_EQ(login.password().value, kSecret);
     ::setenv("NORVALIS_SMTP_PASSWORD", "from-environment", 1);
     EXPECT_EQ(login.password().value, "from-environment");
-    ::unsetenv("NORVALIS_SMTP_PASSWORD");
+    // Read once, it is out of the environment: a program started later cannot inherit it.
+    EXPECT_EQ(std::getenv("NORVALIS_SMTP_PASSWORD"), nullptr);
+    EXPECT_EQ(login.password().value, "from-environment");
+    forgetEnvironmentPassword();
 
     for (const mode_t mode : {0640, 0604, 0660}) {
         ::chmod(file.c_str(), mode);
@@ -192,6 +234,25 @@ TEST_F(MailTest, ThePasswordComesFromTheEnvironmentOrAnOwnerOnlyFile)
     EXPECT_NE(login.password().problem.find("NORVALIS_SMTP_PASSWORD"), std::string::npos);
     login.user.clear();
     EXPECT_EQ(login.password().value, ""); // no login, no password needed
+}
+
+TEST_F(MailTest, AFifoAsThePasswordFileIsRefusedWithoutWaiting)
+{
+    const std::filesystem::path fifo = folder_.path() / "password";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    MailAccount login;
+    login.user = "olvan";
+    login.passwordFile = fifo;
+    std::future<MailAccount::Password> read = std::async(std::launch::async, [&login] { return login.password(); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer that comes and goes lets the blocked open return, so the test can end.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        read.wait();
+        FAIL() << "reading the password waited for a writer on the FIFO";
+    }
+    const MailAccount::Password password = read.get();
+    EXPECT_FALSE(password.value);
+    EXPECT_NE(password.problem.find("is not a regular file"), std::string::npos) << password.problem;
 }
 
 TEST_F(MailTest, DraftsAreWholeMessagesAndNeverReplaceEachOther)

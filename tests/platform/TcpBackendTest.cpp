@@ -3,8 +3,15 @@
 #include "platform/accessory/InputStream.h"
 #include "tests/platform/support/AccessoryFixture.h"
 #include "tests/platform/support/LoopbackPeer.h"
+#include "tests/platform/support/NetworkNamespace.h"
 #include "tests/platform/support/NotificationRecorder.h"
 #include "tests/platform/support/StreamCollector.h"
+#include "tests/platform/support/TemporaryFolder.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -45,6 +52,36 @@ TEST_F(TcpBackendTest, ConnectionAndCloseAreConnectAndDisconnectAndItReconnects)
     ASSERT_TRUE(peer.accept()); // the backend tries again after its back-off
     ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 2; }));
     EXPECT_GT(accessoryOf(connects.received[1])->connectionID(), accessory->connectionID());
+}
+
+TEST_F(TcpBackendTest, AHostNameThatDoesNotResolveNeverHoldsUpTheEventLoop)
+{
+    test::TemporaryFolder scratch;
+    const int code = test::runWithSilentResolver(scratch.path(), [this](int dns) {
+        // The loop's longest pause, seen by a timer that should fire every 20 ms.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longestPause = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestPause = std::max(longestPause, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(20);
+        addUri("tcp:norvalis-bridge.example:5000");
+        longestPause = std::max(longestPause, clock.elapsed() - last);
+        if (!waitUntil([this] { return logged("cannot resolve host"); }, std::chrono::seconds(20)))
+            return 20; // the lookup's failure never came back
+        char query[512];
+        if (::recv(dns, query, sizeof query, 0) <= 0)
+            return 21; // the silent resolver was never asked
+        // The resolver gives up after 2 s; the loop may pause for a loaded machine, not for it.
+        return longestPause < 1000 ? 0 : 22;
+    });
+    if (code == test::kNamespaceRefused)
+        GTEST_SKIP() << "mount and network namespaces are not permitted here (needs root: unshare -mn)";
+    EXPECT_EQ(code, 0) << "20: no answer came back; 21: no query was sent; 22: the event loop stopped";
 }
 
 // The descriptor of this process's socket bound to the local port, or -1.

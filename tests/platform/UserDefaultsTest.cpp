@@ -83,7 +83,9 @@ TEST_F(UserDefaultsTest, SynchronizeReplacesTheFileWholeAndLeavesNoTemporaryFile
     std::ifstream in(file_);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "bluestate=0\nkey=with=equals=1\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 1);
+    // The file and the writers' lock file beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 2);
+    EXPECT_TRUE(std::filesystem::exists(file_.string() + ".lock"));
     EXPECT_TRUE(UserDefaults(file_).boolForKey("key=with=equals"));
 }
 
@@ -214,6 +216,76 @@ TEST_F(UserDefaultsTest, AWriteUnderAPathThatIsAFileFails)
     defaults.setInteger(1, "bluestate");
     EXPECT_FALSE(defaults.synchronize());
     EXPECT_FALSE(logged_.empty());
+}
+
+// Two stores on one file, as the window and norvalis-cli settings: each writes only what it
+// changed, so neither erases the other's keys, and refresh() takes in what the other wrote.
+TEST_F(UserDefaultsTest, AWriterChangesOnlyTheKeysItSet)
+{
+    {
+        UserDefaults first(file_);
+        first.setString("smtp://old", "mailServer");
+        first.setString("gone", "scale");
+        ASSERT_TRUE(first.synchronize());
+    }
+    UserDefaults window(file_);
+    UserDefaults cli(file_);
+    cli.setString("smtp://127.0.0.1:2525", "mailServer");
+    cli.setString("0.5", "continuityMax");
+    cli.removeObjectForKey("scale");
+    ASSERT_TRUE(cli.synchronize());
+    const std::uint64_t before = window.revision();
+    window.setInteger(1, "bluestate"); // a link-state change, from its copy read before
+    ASSERT_TRUE(window.synchronize());
+    EXPECT_NE(window.revision(), before);
+    EXPECT_EQ(window.stringForKey("mailServer"), "smtp://127.0.0.1:2525") << "synchronize reads the others' keys";
+
+    UserDefaults stored(file_);
+    EXPECT_EQ(stored.stringForKey("mailServer"), "smtp://127.0.0.1:2525");
+    EXPECT_EQ(stored.stringForKey("continuityMax"), "0.5");
+    EXPECT_FALSE(stored.stringForKey("scale")) << "a removal is not undone by another writer";
+    EXPECT_EQ(stored.integerForKey("bluestate"), 1);
+
+    // A reader follows: the window's write, then nothing while the file is unchanged, then the
+    // new value once it changes.
+    EXPECT_TRUE(cli.refresh());
+    EXPECT_EQ(cli.integerForKey("bluestate"), 1);
+    EXPECT_FALSE(cli.refresh());
+    cli.setString("unsaved", "mailFrom");
+    stored.setString("3", "scale");
+    ASSERT_TRUE(stored.synchronize());
+    EXPECT_TRUE(cli.refresh());
+    EXPECT_EQ(cli.stringForKey("scale"), "3");
+    EXPECT_EQ(cli.stringForKey("mailFrom"), "unsaved") << "a change not yet written stays";
+}
+
+// Processes writing at once under the shared lock lose nothing.
+TEST_F(UserDefaultsTest, WritersInManyProcessesLoseNoKey)
+{
+    constexpr int kWriters = 6;
+    constexpr int kKeys = 15;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefaults defaults(file_);
+            bool ok = true;
+            for (int key = 0; key < kKeys; ++key) {
+                defaults.setInteger(key, "w" + std::to_string(writer) + "k" + std::to_string(key));
+                ok = defaults.synchronize() && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    UserDefaults stored(file_);
+    EXPECT_EQ(stored.keys().size(), static_cast<std::size_t>(kWriters * kKeys));
 }
 
 TEST_F(UserDefaultsTest, TheStandardFileLiesUnderTheConfigurationFolder)

@@ -7,31 +7,69 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace norvalis::test {
 namespace {
 
-TEST(WindowScale, fitsAboutEightyFivePercentOfTheScreenInQuarterSteps)
+TEST(WindowScale, fitsAboutEightyFivePercentOfTheScreenInEighthSteps)
 {
     struct Case {
         double available, window, factor;
     };
     const Case cases[] = {
-        {1040, 568, 1.5},  // 1920 x 1080 with a panel: 1.556
-        {1410, 568, 2.0},  // 2560 x 1440: 2.11
-        {2120, 568, 3.0},  // 3840 x 2160: 3.17
-        {728, 568, 1.0},   // 1366 x 768: 1.09
-        {600, 568, 1.0},   // smaller than the window: never below 1
+        {1040, 568, 1.5},   // 1920 x 1080 with a panel: 1.556
+        {1410, 568, 2.0},   // 2560 x 1440: 2.11
+        {2120, 568, 3.125}, // 3840 x 2160: 3.17
+        {728, 568, 1.0},    // 1366 x 768: 1.09
+        {728, 480, 1.25},   // the same in the short layout: 1.29
+        {600, 568, 1.0},    // smaller than the window: never below 1
         {1.5 * 568 / 0.85, 568, 1.5}, // exactly 1.5, up to rounding
-        {1040, 1366, 1.0}, // the tallest window
-        {2160, 320, 5.5},  // the smallest window on a tall screen
-        {0, 568, 1.0},     // no screen known
+        {1.375 * 480 / 0.85, 480, 1.375},
+        {1040, 1366, 1.0},  // the tallest window
+        {2160, 320, 5.625}, // the smallest window on a tall screen: 5.74
+        {0, 568, 1.0},      // no screen known
         {-5, 568, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WindowScale::fitting(c.available, c.window), c.factor) << c.available << " / " << c.window;
+}
+
+TEST(WindowScale, takesTheShortLayoutWhereTheDefaultWouldOpenBelowOneAndAQuarter)
+{
+    struct Case {
+        double available, height, factor;
+        const char* line;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {600, 480, 1.0, "window 320x480 at 1: 320x568 would open at 1"},
+        {738, 480, 1.25, "window 320x480 at 1.25: 320x568 would open at 1"}, // a 768 screen less a panel
+        {768, 480, 1.25, "window 320x480 at 1.25: 320x568 would open at 1.125"},
+        {800, 480, 1.375, "window 320x480 at 1.375: 320x568 would open at 1.125"},
+        {1050, 568, 1.5, "window 320x568 at 1.5"},
+        {1080, 568, 1.5, "window 320x568 at 1.5"},
+        {1440, 568, 2.125, "window 320x568 at 2.125"},
+        {0, 568, 1.0, "window 320x568 at 1"},   // no screen known
+        {-1, 568, 1.0, "window 320x568 at 1"},  // a broken one
+        {nan, 568, 1.0, "window 320x568 at 1"},
+    };
+    for (const Case& c : cases) {
+        const WindowScale::Choice choice = WindowScale::choose(c.available, QSizeF(320, 568), false);
+        EXPECT_EQ(choice.layout, QSizeF(320, c.height)) << c.available;
+        EXPECT_EQ(choice.factor, c.factor) << c.available;
+        EXPECT_EQ(choice.line(), c.line) << c.available;
+    }
+}
+
+TEST(WindowScale, keepsALayoutThatWasAskedForEvenWhereItOpensSmall)
+{
+    const WindowScale::Choice choice = WindowScale::choose(738, QSizeF(375, 667), true);
+    EXPECT_EQ(choice.layout, QSizeF(375, 667));
+    EXPECT_EQ(choice.factor, 1.0);
+    EXPECT_EQ(choice.line(), "window 375x667 at 1");
 }
 
 TEST(WindowScale, acceptsFactorsFromHalfToFour)

@@ -67,7 +67,7 @@ class NorvalisProgram(unittest.TestCase):
                                stderr=subprocess.PIPE, env=env or dict(self.env, QT_QPA_PLATFORM="offscreen"))
         try:
             for line in app.stderr:
-                if line.startswith(b"window scale"):
+                if line.startswith(b"window "):
                     return line.decode().strip()
             return None
         finally:
@@ -77,10 +77,14 @@ class NorvalisProgram(unittest.TestCase):
     def test_the_window_scale_is_asked_fitted_or_set(self):
         self.assertEqual(self.scale_logged("--scale", "2.25"), "window scale 2.25")
         fitted = self.scale_logged()
-        self.assertRegex(fitted, r"^window scale \d+(\.25|\.5|\.75)?$")
-        self.assertGreaterEqual(float(fitted.split()[-1]), 1.0)
-        # A smaller window fits more times.
-        self.assertGreater(float(self.scale_logged("--screen", "240x320").split()[-1]), float(fitted.split()[-1]))
+        self.assertRegex(fitted, r"^window 320x(568|480) at \d+(\.\d*)?(: 320x568 would open at \d+(\.\d*)?)?$")
+        factor = float(fitted.split()[3].rstrip(":"))
+        self.assertGreaterEqual(factor, 1.0)
+        self.assertEqual(factor * 8, int(factor * 8))
+        # A smaller window asked for fits more times, and keeps its layout.
+        small = self.scale_logged("--screen", "240x320")
+        self.assertRegex(small, r"^window 240x320 at [\d.]+$")
+        self.assertGreater(float(small.split()[-1]), factor)
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
         os.makedirs(os.path.dirname(defaults), exist_ok=True)
         with open(defaults, "w", encoding="utf-8") as out:
@@ -166,6 +170,44 @@ class NorvalisProgram(unittest.TestCase):
         finally:
             app.terminate()
             app.communicate(timeout=30)
+
+    def lines_until(self, app, text):
+        """The standard error lines of a running program, up to the first holding the text."""
+        lines = []
+        for line in app.stderr:
+            lines.append(line.decode(errors="replace"))
+            if text in lines[-1]:
+                break
+        return lines
+
+    def test_one_window_per_documents_folder_and_the_lock_goes_with_the_window(self):
+        database = os.path.join(self.documents, "norvalis.sqlite")
+        message = "Norvalis is already running on the documents folder %s." % self.documents
+        first = self.start("--accessory", "sim")
+        try:
+            self.wait_while_running(first, lambda: len(self.tables(database)) == 3, "start-up did not finish")
+            second = self.start("--accessory", "sim")
+            try:
+                lines = self.lines_until(second, "already running")
+                self.assertEqual(lines[-1], "norvalis: " + message + "\n")
+            finally:
+                # It waits for its "Tips" to be answered (desktop_test presses its OK).
+                second.terminate()
+                _, err = second.communicate(timeout=30)
+            self.assertEqual(second.returncode, 0, err[-2000:])
+            self.assertIsNone(first.poll(), "the first window goes on")
+        finally:
+            first.kill()  # dies: the kernel releases the lock
+            first.communicate(timeout=30)
+        third = self.start("--accessory", "sim")
+        try:
+            lines = self.lines_until(third, "状态:")
+            self.assertTrue(lines and "状态:" in lines[-1], lines)
+            self.assertFalse(any("already running" in line for line in lines), lines)
+            self.assertIsNone(third.poll())
+        finally:
+            third.terminate()
+            third.communicate(timeout=30)
 
     def test_sigint_and_sigterm_end_the_program_cleanly(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")

@@ -1,9 +1,13 @@
 #include "tests/storage/ScratchMount.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace norvalis::test {
 
@@ -37,6 +41,23 @@ ScratchMount::~ScratchMount()
 bool ScratchMount::resize(std::size_t bytes)
 {
     return mounted_ && mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, sizeOption(bytes).c_str()) == 0;
+}
+
+bool ScratchMount::fill(const char* name)
+{
+    if (!mounted_)
+        return false;
+    const int fd = ::open((folder_ / name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::vector<char> block(4096, 'f');
+    // Whole blocks, then single bytes, until the file system takes no more.
+    for (std::size_t size = block.size(); size > 0; size = size > 1 ? 1 : 0)
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
 }
 
 } // namespace norvalis::test

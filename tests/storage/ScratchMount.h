@@ -17,6 +17,9 @@ public:
 
     bool mounted() const { return mounted_; }
     bool resize(std::size_t bytes);
+    // Fills the file system to the last byte with a file named `name` in the folder, so any
+    // further write fails with ENOSPC; false when it could not.
+    bool fill(const char* name = "filler");
 
 private:
     std::filesystem::path folder_;

@@ -15,6 +15,7 @@
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TemporaryFolder.h"
 #include "tests/platform/support/TestLoop.h"
+#include "tests/storage/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -155,16 +156,23 @@ TEST_F(ExportMenuScreenTest, ExportToPdfWritesTheReportAndOkOnlyClosesTheAlert)
     EXPECT_EQ(top(), report_);
 }
 
-TEST_F(ExportMenuScreenTest, WithoutAnAccountEmailComposesNothing)
+// No account: the CSV stays in the documents folder under its export name, and the alert says
+// where and which setting sends mail; its "OK" leaves the report open.
+TEST_F(ExportMenuScreenTest, WithoutAnAccountEmailKeepsTheCsvInTheDocumentsAndSaysWhere)
 {
     openReport();
     choose(HistoryViewController::kEmail);
-    EXPECT_TRUE(mailInProgress);
     EXPECT_EQ(composer(), nullptr);
-    EXPECT_EQ(ui::Alert::current(), nullptr);
     EXPECT_NE(logIndex("norvalis-cli settings mailServer"), -1);
-    EXPECT_TRUE(std::filesystem::exists(report_->deletefile())); // the CSV was written, and stays
-    EXPECT_TRUE(filesWith(documents.folder(), ".csv").empty());
+    const std::vector<std::filesystem::path> csvs = filesWith(documents.folder(), ".csv");
+    ASSERT_EQ(csvs.size(), 1u);
+    EXPECT_EQ(csvs[0], documents.folder() / (report_->timeStr() + ".csv"));
+    EXPECT_EQ(contents(csvs[0]), CsvExport::bytes(report_->export_str()));
+    const std::string message = answerAlert();
+    EXPECT_NE(message.find(csvs[0].string()), std::string::npos) << message;
+    EXPECT_NE(message.find("mailServer"), std::string::npos) << message;
+    EXPECT_TRUE(reportIsOpen());
+    EXPECT_TRUE(std::filesystem::exists(csvs[0])) << "nothing removes it";
 }
 
 TEST_F(ExportMenuScreenTest, ASentMailCarriesTheCsvAndOkClosesTheComposerOnly)
@@ -297,6 +305,28 @@ TEST_F(ExportMenuScreenTest, ACsvExportAfterAMailLeavesTheReportOpenAndKeepsTheU
     EXPECT_FALSE(mailInProgress);
     EXPECT_EQ(answerAlert(), "Save the file success");
     EXPECT_EQ(top(), report_);
+}
+
+// Files that cannot be written (a write error injected at the file layer, as a full disk gives):
+// each choice says "The file could not be saved." and leaves no file, and no mail is composed,
+// so none goes out with a short attachment.
+TEST_F(ExportMenuScreenTest, AFileThatCannotBeWrittenIsNeitherReportedSavedNorMailed)
+{
+    startServer();
+    openReport();
+    for (const int choice : {HistoryViewController::kExportCsv, HistoryViewController::kExportPdf,
+                             HistoryViewController::kEmail}) {
+        SCOPED_TRACE(choice);
+        {
+            FileSizeLimit limit(16);
+            choose(choice);
+        }
+        EXPECT_EQ(composer(), nullptr);
+        EXPECT_EQ(answerAlert(), HistoryViewController::kNotSavedMessage);
+        EXPECT_EQ(top(), report_) << "\"OK\" leaves the report open to try again";
+    }
+    EXPECT_TRUE(filesWith(documents.folder(), ".csv").empty());
+    EXPECT_TRUE(filesWith(documents.folder(), ".pdf").empty());
 }
 
 // Runs in a network namespace of its own, where the machine has no route anywhere: the test

@@ -1,5 +1,5 @@
 // The record list: rebuilt on "NSRecordData", a tap opens the report, a swipe or the Delete key
-// deletes the record with its measurements, and a failed delete keeps the row.
+// (twice) deletes the record with its measurements, and a failed delete keeps the row.
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
 #include "history/RightSideBarViewController.h"
@@ -9,14 +9,25 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/storage/PeerConnection.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 
 namespace norvalis::test {
 namespace {
@@ -76,6 +87,24 @@ TEST_F(RecordListScreenTest, TapOpensTheReportOfThatRecord)
     EXPECT_EQ(report->arrays().size(), 3u);
 }
 
+// A second tap while the report slides in is ignored: the report is the first record's.
+TEST_F(RecordListScreenTest, ATapDuringTheSlideOpensNothingElse)
+{
+    const std::int64_t first = storeRecord("Plant room", 2);
+    storeRecord("Kitchen", 3);
+    showList();
+    rebuild();
+    ui::ViewAnimation::setEnabled(true);
+    tapRow(table(), 0);
+    tapRow(table(), 1);
+    auto* report = qobject_cast<HistoryViewController*>(top());
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::Window::instance().holdsInput(); }, 5000));
+    EXPECT_EQ(selectedRecordId, first);
+    EXPECT_EQ(report->arrays().size(), 2u);
+    EXPECT_EQ(logIndex("cannot present"), -1);
+}
+
 TEST_F(RecordListScreenTest, SwipeDeletesTheRecordAndItsMeasurements)
 {
     const std::int64_t first = storeRecord("Plant room", 2);
@@ -96,25 +125,62 @@ TEST_F(RecordListScreenTest, SwipeDeletesTheRecordAndItsMeasurements)
     EXPECT_EQ(table().numberOfRows(), 1) << "the record is gone from the file too";
 }
 
-// On a desktop the Delete key deletes the row last tapped, once its report has been closed.
-TEST_F(RecordListScreenTest, DeleteKeyDeletesTheSelectedRow)
+// A key never deletes at once: the focused row shows its frame, Delete shows that row's red
+// button as a swipe does, and only a second Delete deletes it. Backspace does nothing; Escape
+// and the arrow keys put the button away.
+TEST_F(RecordListScreenTest, DeleteKeyShowsTheFocusedRowsButtonAndASecondPressDeletes)
 {
     storeRecord("Plant room", 2);
     const std::int64_t second = storeRecord("Kitchen", 3);
+    storeRecord("Garage", 1);
+    showList();
+    rebuild();
+    ui::test::key(Qt::Key_Tab);
+    ASSERT_TRUE(table().hasFocus()) << "Tab reaches the list";
+    EXPECT_EQ(table().focusedRow(), 0);
+    ui::test::key(Qt::Key_Down);
+    ASSERT_EQ(table().focusedRow(), 1);
+    const QRect focused = table().visibleRow(1)->geometry().translated(table().viewport()->pos());
+    const QRect other = table().visibleRow(2)->geometry().translated(table().viewport()->pos());
+    EXPECT_GT(ui::test::focusFramePixels(table(), focused), 100) << "the focused row has its frame";
+    EXPECT_EQ(ui::test::focusFramePixels(table(), other), 0);
+
+    ui::test::key(Qt::Key_Backspace);
+    EXPECT_EQ(table().rowShowingDelete(), -1);
+    ui::test::key(Qt::Key_Delete);
+    EXPECT_EQ(table().rowShowingDelete(), 1);
+    EXPECT_EQ(table().numberOfRows(), 3) << "the first press only offers the delete";
+    ui::test::key(Qt::Key_Escape);
+    EXPECT_EQ(table().rowShowingDelete(), -1);
+    ui::test::key(Qt::Key_Delete);
+    ui::test::key(Qt::Key_Up);
+    EXPECT_EQ(table().rowShowingDelete(), -1);
+    EXPECT_EQ(table().focusedRow(), 0);
+    ui::test::key(Qt::Key_Down);
+    ui::test::key(Qt::Key_Delete);
+    ASSERT_EQ(table().rowShowingDelete(), 1);
+    EXPECT_TRUE(table().deleteButton()->isVisible());
+    screenshot("record-list-delete-key.png");
+    ui::test::key(Qt::Key_Delete);
+    ASSERT_EQ(table().numberOfRows(), 2);
+    EXPECT_EQ(rowText(table(), 0, 1), "Plant room");
+    EXPECT_EQ(rowText(table(), 1, 1), "Garage");
+    EXPECT_TRUE(ServiceDao(documents.database()).findMeasureofId(second).empty());
+    EXPECT_EQ(table().focusedRow(), 1) << "the focus stays where the deleted row was";
+}
+
+TEST_F(RecordListScreenTest, NoKeyDeletesUnderAnOpenReport)
+{
+    storeRecord("Plant room", 2);
+    storeRecord("Kitchen", 3);
     showList();
     rebuild();
     tapRow(table(), 1);
-    auto* report = qobject_cast<HistoryViewController*>(top());
-    ASSERT_NE(report, nullptr);
-    QTest::keyClick(list, Qt::Key_Delete);
-    EXPECT_EQ(table().numberOfRows(), 2) << "nothing is deleted under an open report";
-    ui::test::click(*report->backButton(), report->backButton()->rect().center());
-    ASSERT_EQ(top(), list);
-
-    QTest::keyClick(list, Qt::Key_Delete);
-    ASSERT_EQ(table().numberOfRows(), 1);
-    EXPECT_EQ(rowText(table(), 0, 1), "Plant room");
-    EXPECT_TRUE(ServiceDao(documents.database()).findMeasureofId(second).empty());
+    ASSERT_NE(qobject_cast<HistoryViewController*>(top()), nullptr);
+    for (int key : {Qt::Key_Delete, Qt::Key_Delete, Qt::Key_Backspace})
+        ui::test::key(key);
+    EXPECT_EQ(table().numberOfRows(), 2);
+    EXPECT_EQ(table().rowShowingDelete(), -1);
 }
 
 TEST_F(RecordListScreenTest, AFailedDeleteKeepsTheRowAndSaysSo)
@@ -135,6 +201,87 @@ TEST_F(RecordListScreenTest, AFailedDeleteKeepsTheRowAndSaysSo)
     EXPECT_EQ(table().numberOfRows(), 1);
     EXPECT_EQ(list->dataList()[0].recordId(), id);
     EXPECT_EQ(snapshot(), before) << "neither the record row nor its measurements went";
+}
+
+// Another program holding the database: the sqlite3 tool inside BEGIN EXCLUSIVE until released.
+class LockingProgram {
+public:
+    explicit LockingProgram(const std::filesystem::path& database)
+        : pipe_(::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w"))
+    {
+        if (pipe_) {
+            std::fputs("BEGIN EXCLUSIVE;\n", pipe_);
+            std::fflush(pipe_);
+        }
+        PeerConnection peer(database);
+        holding_ = waitUntil([&peer] { return !peer.exec("SELECT count(*) FROM recordfrom"); });
+    }
+    ~LockingProgram() { release(); }
+    LockingProgram(const LockingProgram&) = delete;
+    LockingProgram& operator=(const LockingProgram&) = delete;
+
+    bool holding() const { return holding_; }
+    void release()
+    {
+        if (!pipe_)
+            return;
+        std::fputs("COMMIT;\n.quit\n", pipe_);
+        ::pclose(pipe_);
+        pipe_ = nullptr;
+    }
+
+private:
+    FILE* pipe_;
+    bool holding_ = false;
+};
+
+// The longest the event loop went without running a timer due every 20 ms, while `body` ran
+// and then for `after`.
+qint64 longestPause(const std::function<void()>& body, std::chrono::milliseconds after)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto note = [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, note);
+    tick.start(20);
+    body();
+    note();
+    waitUntil([] { return false; }, after);
+    return longest;
+}
+
+TEST_F(RecordListScreenTest, ALockHeldByAnotherProgramNeitherStopsTheWindowNorEmptiesTheList)
+{
+    storeRecord("Plant room", 1);
+    showList();
+    rebuild();
+    ASSERT_EQ(table().numberOfRows(), 1);
+    storeRecord("Kitchen", 2);
+
+    LockingProgram other(documents.database());
+    ASSERT_TRUE(other.holding());
+    // A loaded machine may pause the loop now and then, never for the lock's whole time.
+    EXPECT_LT(longestPause(rebuild, std::chrono::milliseconds(1000)), 500);
+    EXPECT_EQ(table().numberOfRows(), 1) << "what the list had stays while the lock is held";
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    other.release();
+    ASSERT_TRUE(waitUntil([&] { return table().numberOfRows() == 2; }, std::chrono::seconds(3)))
+        << "the read is tried again once the lock is gone";
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+
+    LockingProgram forGood(documents.database());
+    ASSERT_TRUE(forGood.holding());
+    rebuild();
+    ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
+    EXPECT_EQ(ui::Alert::current()->title(), "Tips");
+    EXPECT_EQ(ui::Alert::current()->message(), RightSideBarViewController::kNotReadMessage);
+    EXPECT_EQ(table().numberOfRows(), 2) << "a failed read is not an empty list";
 }
 
 } // namespace

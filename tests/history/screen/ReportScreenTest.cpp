@@ -194,6 +194,26 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     EXPECT_EQ(top(), &report);
 }
 
+// Escape: the export menu as its "Cancel", the detail and the report as their back buttons.
+TEST_F(ReportScreenTest, EscapeCancelsTheMenuThenGoesBackScreenByScreen)
+{
+    HistoryViewController& report = openReport(storeRecord("Plant room", 2));
+    tap(*report.shareButton());
+    ASSERT_TRUE(report.exportMenu()->isVisible());
+    ui::test::key(Qt::Key_Escape);
+    EXPECT_FALSE(report.exportMenu()->isVisible());
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_EQ(top(), &report);
+    tapRow(*report.tableView(), 0);
+    ASSERT_NE(qobject_cast<HistoryCellViewController*>(top()), nullptr);
+    ui::test::key(Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(top(), &report);
+    ui::test::key(Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(top(), root);
+}
+
 TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)
 {
     const std::int64_t id = storeRecord("Plant room", 1);

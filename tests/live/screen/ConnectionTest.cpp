@@ -1,6 +1,6 @@
 // The connection indicator, from notifications and from a real accessory link.
 #include "link/BluetoothConnect.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/AccessoryBackend.h"
@@ -11,7 +11,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "live/VerdictBadge.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/live/model/Readings.h"
+#include "tests/platform/support/TemporaryFolder.h"
 #include "tests/live/screen/LiveScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 #include <QImage>
 
 #include <fstream>
+#include <future>
+#include <iterator>
 
 namespace norvalis::test {
 namespace {
@@ -45,12 +50,12 @@ bool disconnectedLook(MainViewController& s)
 // An insulation frame whose main reading is raw/10 MΩ.
 std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
 {
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '2';
+    parts.settings = {2, 0, 1, 2, 0};
+    parts.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
+    parts.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(parts);
 }
 
 // Writes insulation frames of these raw readings to `path` and connects a replay of them at
@@ -98,9 +103,9 @@ TEST_F(LiveScreenConnection, statesOneThenZero)
     for (DisplayLabel label : {DisplayLabel::D1Value, DisplayLabel::D2Unit, DisplayLabel::RCD1Row, DisplayLabel::RCD6Unit})
         EXPECT_TRUE(s.label(label)->isHidden()) << displayLabelName(label);
     EXPECT_FALSE(s.functionLabel(6)->autoFillBackground());
-    // A written trip time keeps its text and visibility.
+    // A written trip time keeps its text, hidden until the next reading.
     EXPECT_EQ(s.label(DisplayLabel::RCD1Value)->text(), "15");
-    EXPECT_FALSE(s.label(DisplayLabel::RCD1Value)->isHidden());
+    EXPECT_TRUE(s.label(DisplayLabel::RCD1Value)->isHidden());
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey), 0);
     ASSERT_NE(logIndex("状态:1"), -1);
     EXPECT_NE(logIndex("状态:0", logIndex("状态:1")), -1);
@@ -135,72 +140,101 @@ TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
     EXPECT_EQ(s.bluestate(), 0);
 }
 
-// What the view paints itself (its filled background, if any, its content and subviews), on
-// transparency: alpha 255 where it is opaque.
-QImage ownPixels(QWidget& view)
+// norvalis-cli settings writes while the window's link connects and disconnects three times,
+// each change of link state writing the window's own setting: every key the CLI set stays, the
+// window's state is stored beside them, and the next reading is judged by the limit the CLI set.
+TEST_F(LiveScreenConnection, settingsTheCliWritesMeanwhileSurviveAndTakeEffect)
 {
-    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QWidget::RenderFlags flags = QWidget::DrawChildren;
-    if (view.autoFillBackground())
-        flags |= QWidget::DrawWindowBackground;
-    view.render(&picture, QPoint(), QRegion(), flags);
-    return picture;
+    TemporaryFolder config;
+    const auto file = config.path() / "norvalis" / "defaults.conf";
+    UserDefaults::resetStandardUserDefaults(file);
+    const std::string cli = "XDG_CONFIG_HOME=" + CommandRun::quote(config.path().string()) + " " + NORVALIS_CLI
+                            + " settings ";
+    MainViewController& s = load();
+    s.blueConnect()->setDisconnectPause(std::chrono::milliseconds(0));
+
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {"mailServer", "smtp://127.0.0.1:2525"}, {"mailFrom", "site@example.org"}, {"scale", "2"},
+        {"rcdRatedCurrent", "30"}, {"breakingCapacity", "6000"}, {"mailUser", "olvan"}};
+    auto writer = std::async(std::launch::async, [&] {
+        std::string failures;
+        for (const auto& [key, value] : written) {
+            const CommandRun run = CommandRun::run(cli + key + " " + CommandRun::quote(value));
+            if (run.exitCode != 0)
+                failures += key + ": " + run.err;
+        }
+        return failures;
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(connectReplay(config.path() / ("capture" + std::to_string(round)), {100, 200}, 50));
+        ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 0; }));
+    }
+    EXPECT_EQ(writer.get(), "");
+
+    UserDefaults stored(file);
+    for (const auto& [key, value] : written)
+        EXPECT_EQ(stored.stringForKey(key), value) << key;
+    EXPECT_EQ(stored.integerForKey(kBlueStateKey), 0);
+
+    // The limit set now judges the next reading (0.12 Ω).
+    FrameParts lowOhm;
+    lowOhm.function = '3';
+    lowOhm.settings = {2, 1, 0, 1, 0};
+    lowOhm.values[0] = {12, FrameBuilder::status(false, 0, 2)};
+    lowOhm.values[1] = {210, FrameBuilder::status(false, 0, 0)};
+    VerdictBadge& badge = *s.verdictBadge();
+    setLinkState("1");
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(lowOhm));
+    EXPECT_TRUE(badge.isHidden()) << "no continuity limit yet";
+    ASSERT_EQ(CommandRun::run(cli + "continuityMax 0.1").exitCode, 0);
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(lowOhm));
+    EXPECT_FALSE(badge.isHidden());
+    EXPECT_EQ(badge.utf8Text(), "FAIL") << badge.toolTip().toStdString();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("mailFrom"), "site@example.org")
+        << "the window's own store follows the file";
 }
 
-TEST_F(LiveScreenConnection, theIndicatorIsDrawnAboveTheTripTimes)
+// Disconnected, the panel shows no reading beside "Not Connected": the last trip time or value
+// would pass for a live one. The labels keep their texts and the captures theirs; the next
+// reading after a reconnect shows them again.
+TEST_F(LiveScreenConnection, theDisconnectedPanelHidesItsReadingsUntilTheNextOne)
 {
     MainViewController& s = load();
-    ui::Window& window = ui::Window::instance();
-    const auto grab = [&] { return window.grab().toImage(); };
-    const auto grabWithoutIndicator = [&] {
-        s.lblNoCon()->hide();
-        s.btnHelp()->hide();
-        QImage picture = grab();
-        s.lblNoCon()->show();
-        s.btnHelp()->show();
-        return picture;
+    struct Case {
+        std::vector<ReadingRecord> readings;
+        DisplayLabel shown;
+        const char* text;
     };
-    const QImage indicator = grab();
-    const QImage bare = grabWithoutIndicator();
+    const Case cases[] = {
+        {{rcdAutoReading(true, "1"), rcdAutoReading(true, "2"), rcdAutoReading(true, "37.2")}, rcdValueLabel(1), "37.2"},
+        {{voltageReading()}, DisplayLabel::D1Value, nullptr},
+    };
+    for (const Case& c : cases) {
+        show(c.readings);
+        ui::Label& reading = *s.label(c.shown);
+        ASSERT_FALSE(reading.isHidden());
+        EXPECT_TRUE(!c.text || reading.text() == c.text) << reading.text().toStdString();
+        const QString text = reading.text();
+        const Text results = s.model().results();
 
-    // Each phase leaves one wide trip time showing, under the help button, then under the message.
-    struct Phase {
-        std::vector<const char*> values;
-        int row;
-        QWidget* above;
-    };
-    const Phase phases[] = {
-        {{"1", "2", "888.8", "3", "888.8"}, 2, s.btnHelp()},
-        {{"4", "888.8", "5", "888.8"}, 4, s.lblNoCon()},
-    };
-    for (const Phase& phase : phases) {
-        std::vector<ReadingRecord> sequence;
-        for (const char* value : phase.values)
-            sequence.push_back(rcdAutoReading(true, value));
-        show(sequence);
         setLinkState("0");
-        ASSERT_EQ(s.label(rcdValueLabel(phase.row))->text(), "888.8");
-        ASSERT_FALSE(s.label(rcdValueLabel(phase.row))->isHidden()) << "a trip time keeps its visibility";
-        const QImage tripTime = grabWithoutIndicator();
-        const QImage both = grab();
-        // Where the indicator is opaque, nothing below it may show.
-        const QImage own = ownPixels(*phase.above);
-        const QPoint origin = phase.above->geometry().topLeft();
-        int reached = 0, covered = 0;
-        for (int y = 0; y < own.height(); ++y)
-            for (int x = 0; x < own.width(); ++x) {
-                if (qAlpha(own.pixel(x, y)) != 255)
-                    continue;
-                const QPoint at = origin + QPoint(x, y);
-                reached += tripTime.pixel(at) != bare.pixel(at) ? 1 : 0;
-                covered += both.pixel(at) != indicator.pixel(at) ? 1 : 0;
-            }
-        ASSERT_GT(reached, 0) << "row " << phase.row << ": the trip time must lie under the indicator";
-        EXPECT_EQ(covered, 0) << "row " << phase.row;
+        EXPECT_TRUE(s.readingsHidden());
+        for (int which = 0; which < kDisplayLabelCount; ++which)
+            EXPECT_TRUE(s.label(DisplayLabel(which))->isHidden()) << which;
+        EXPECT_EQ(reading.text(), text) << "the label keeps its text";
+        EXPECT_EQ(s.model().results(), results) << "and the capture its";
+
+        setLinkState("1");
+        EXPECT_TRUE(reading.isHidden()) << "until a reading arrives";
+        s.didReceive7310Data(c.readings.back(), true);
+        EXPECT_FALSE(reading.isHidden());
+        EXPECT_FALSE(s.readingsHidden());
     }
     const QPoint help = s.btnHelp()->geometry().center();
-    ui::test::click(window, help);
+    setLinkState("0");
+    ui::test::click(ui::Window::instance(), help);
     EXPECT_NE(logIndex("Bluetooth connection help"), -1) << "the click reaches the help button";
 }
 

@@ -1,12 +1,15 @@
 // The verdict badge of the live reading and the marks of failed RCD Auto rows, from frames
 // that arrive through the link.
 #include "link/BluetoothConnect.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "live/VerdictBadge.h"
 #include "platform/ui/Label.h"
 #include "tests/live/screen/LiveScreenTest.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QToolTip>
 
 namespace norvalis::test {
 namespace {
@@ -65,6 +68,24 @@ TEST_F(LiveScreenVerdict, badgeShowsPassOrFailWithTheRuleAndNothingWithoutALimit
     EXPECT_FALSE(badge.isHidden());
     s.viewStatus(0);
     EXPECT_TRUE(badge.isHidden()) << "the tester went away";
+}
+
+// An open tooltip follows the reading: it named the reading it opened with.
+TEST_F(LiveScreenVerdict, anOpenTooltipFollowsTheReadingShown)
+{
+    MainViewController& s = load();
+    VerdictBadge& badge = *s.verdictBadge();
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(0, 2251)));
+    ASSERT_FALSE(badge.isHidden());
+    ui::test::move(badge, badge.rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge.underMouse(); }, 2000));
+    QToolTip::showText(badge.mapToGlobal(badge.rect().center()), badge.toolTip(), &badge);
+    ASSERT_TRUE(QToolTip::text().contains("225.1"));
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(0, 2252)));
+    EXPECT_TRUE(QToolTip::text().contains("225.2")) << QToolTip::text().toStdString();
+    EXPECT_EQ(badge.accessibleDescription(), QToolTip::text());
+    s.blueConnect()->analyticalData(FrameBuilder::buildText(voltage(1, 2252)));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "no limit: nothing to tell";
 }
 
 TEST_F(LiveScreenVerdict, badgeCoversNothingOfTheLayout)

@@ -1,79 +1,31 @@
 #pragma once
 
+#include "tests/platform/support/ServerScript.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <csignal>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace norvalis::test {
 
 // A real SMTP server (Debian's aiosmtpd, run by smtp_server.py beside this file) on `host`,
 // delivering into a Maildir. port() is 0 when it did not start. Stopped when destroyed.
-class SmtpTestServer {
+class SmtpTestServer : public ServerScript {
 public:
     SmtpTestServer(const std::string& host, const std::filesystem::path& maildir,
                    const std::vector<std::string>& extraArguments = {})
+        : ServerScript("smtp_server.py", arguments(host, maildir, extraArguments))
     {
-        std::vector<std::string> arguments = {"/usr/bin/python3", std::string(NORVALIS_SOURCE_DIR)
-                                              + "/tests/platform/support/smtp_server.py", host, maildir.string()};
-        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const bool spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned)
-            port_ = readReadyPort(out[0]);
-        ::close(out[0]);
     }
-    ~SmtpTestServer()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    SmtpTestServer(const SmtpTestServer&) = delete;
-    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
-
-    int port() const { return port_; }
 
 private:
-    // Waits up to 20 s for the line "READY PORT".
-    static int readReadyPort(int fd)
+    static std::vector<std::string> arguments(const std::string& host, const std::filesystem::path& maildir,
+                                              const std::vector<std::string>& extra)
     {
-        std::string text;
-        while (text.find('\n') == std::string::npos) {
-            pollfd ready{fd, POLLIN, 0};
-            char buffer[64];
-            if (::poll(&ready, 1, 20000) <= 0)
-                return 0;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return 0;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text.rfind("READY ", 0) == 0 ? std::atoi(text.c_str() + 6) : 0;
+        std::vector<std::string> all = {host, maildir.string()};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
     }
-
-    pid_t pid_ = -1;
-    int port_ = 0;
 };
 
 } // namespace norvalis::test

@@ -1,11 +1,13 @@
 """A real SMTP server for the tests: Debian's aiosmtpd with its Mailbox handler.
 
-usage: smtp_server.py HOST MAILDIR [--refuse ADDRESS]... [--auth-log FILE]
+usage: smtp_server.py HOST MAILDIR [--refuse ADDRESS]... [--auth-log FILE] [--echo-auth]
 Prints "READY PORT" once it accepts connections, then serves until it is terminated.
 With --auth-log it offers AUTH (also without TLS, to tempt a careless client) and writes every
-attempt, login and password, as a JSON line to FILE.
+attempt, login and password, as a JSON line to FILE. With --echo-auth it offers AUTH and
+refuses every login with a reply that repeats the client's AUTH line, as some servers do.
 """
 import argparse
+import base64
 import json
 import os
 import signal
@@ -52,11 +54,19 @@ def main():
     parser.add_argument("maildir")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--auth-log")
+    parser.add_argument("--echo-auth", action="store_true")
     args = parser.parse_args()
 
     options = {}
-    if args.auth_log:
+    if args.auth_log or args.echo_auth:
         def authenticate(server, session, envelope, mechanism, auth_data):
+            if args.echo_auth:
+                if mechanism == "PLAIN":
+                    line = base64.b64encode(b"\0" + auth_data.login + b"\0" + auth_data.password)
+                else:
+                    line = base64.b64encode(auth_data.password)
+                return AuthResult(success=False, handled=False,
+                                  message="535 5.7.8 Authentication failed: AUTH %s %s" % (mechanism, line.decode()))
             with open(args.auth_log, "a") as log:
                 log.write(json.dumps({"mechanism": mechanism,
                                       "login": auth_data.login.decode(errors="replace"),
