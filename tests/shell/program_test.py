@@ -185,7 +185,7 @@ class NorvalisProgram(unittest.TestCase):
         message = "Norvalis is already running on the documents folder %s." % self.documents
         first = self.start("--accessory", "sim")
         try:
-            self.wait_while_running(first, lambda: len(self.tables(database)) == 3, "start-up did not finish")
+            self.wait_while_running(first, lambda: len(self.tables(database)) == 4, "start-up did not finish")
             second = self.start("--accessory", "sim")
             try:
                 lines = self.lines_until(second, "already running")
