@@ -198,7 +198,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
         row = newRow();
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, column.x, 0, column.width, height);
+        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
         const char* key = keyOfColumn(column.tag);
         label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
     }
