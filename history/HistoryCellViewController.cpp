@@ -14,6 +14,8 @@
 #include "platform/ui/View.h"
 #include "storage/ServiceDao.h"
 
+#include <QFontMetricsF>
+
 namespace norvalis {
 
 using ui::View;
@@ -64,8 +66,6 @@ void HistoryCellViewController::viewDidLoad()
     titles_->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
     titles_->setTextColor(Qt::white);
     titles_->setAlignment(Qt::AlignCenter);
-    // A project name wider than the title's 60 points is drawn smaller rather than cut.
-    titles_->setShrinkToFit(true);
 
     auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
     View::setFrame(*divider, 0, kBarHeight, table_with_, 2);
@@ -93,8 +93,19 @@ void HistoryCellViewController::getMeasureData()
     for (const MeasureData& measure : arrays_) {
         for (int index = 0; index < int(MeasureDetail::kTitles.size()); ++index)
             setTableviewData(index, MeasureDetail::value(measure, index));
-        titles_->setText(QString::fromStdString(measure.recordName()));
+        setTitleName(QString::fromStdString(measure.recordName()));
     }
+}
+
+void HistoryCellViewController::setTitleName(const QString& name)
+{
+    constexpr int kSmallestTitlePoints = 12;
+    const double width = titles_->contentsRect().width();
+    const QFont font = ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("Arial"), 18), name, width, kSmallestTitlePoints);
+    titles_->setFont(font);
+    titles_->setText(QFontMetricsF(font).elidedText(name, Qt::ElideRight, width));
+    View::setDescription(*titles_, name);
+    titles_->setAccessibleName(name);
 }
 
 void HistoryCellViewController::setTableviewData(int index, const std::string& title)

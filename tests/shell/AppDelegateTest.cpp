@@ -161,6 +161,11 @@ TEST_F(Desktop, theWindowHasATitleAndAnIconAndCtrlQQuits)
     ui::Window& window = ui::Window::instance();
     EXPECT_EQ(window.windowTitle(), "Norvalis");
     EXPECT_FALSE(window.windowIcon().isNull());
+    // Of a fixed size, so it offers no maximise button; it can be closed and minimised.
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowHandle()->flags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint) && flags.testFlag(Qt::WindowMinimizeButtonHint));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     bool timedOut = false;
