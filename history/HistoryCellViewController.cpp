@@ -77,6 +77,7 @@ void HistoryCellViewController::initTableView()
 {
     const double top = MeasureDetail::kBarHeight;
     tableView_ = PaperTable::add(*this, QRectF(0, top, table_with_, table_height_ - top), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurement detail"));
 }
 
 void HistoryCellViewController::viewDidAppear(bool animated)

@@ -131,6 +131,7 @@ void HistoryViewController::initTableView()
 {
     const QSizeF screen = ui::MainScreen::size();
     tableView_ = PaperTable::add(*this, QRectF(0, kTableY, screen.width(), screen.height() - kTableY), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurements"));
 }
 
 void HistoryViewController::viewDidAppear(bool animated)

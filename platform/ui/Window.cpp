@@ -134,6 +134,8 @@ void Window::makeKeyAndVisible()
     if (isVisible())
         return;
     show();
+    // The key window takes the keyboard (without a window manager nothing else would give it).
+    activateWindow();
     if (Screen* root = rootScreen())
         root->notifyAppeared(false);
 }
