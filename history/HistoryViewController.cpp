@@ -356,8 +356,8 @@ void HistoryViewController::SendMail()
     presentModal(composer, true);
 }
 
-// A desktop has no system sheet saying that no mail account is set, as the phone has: the
-// alert says it, and where the CSV is.
+// With no mail account set nothing else tells the user why no mail opens: the alert says it,
+// and where the CSV is.
 void HistoryViewController::keepCsvWithoutAccount()
 {
     mailInProgress = false;
