@@ -124,7 +124,6 @@ public:
     const std::string& RecordContent() const { return RecordContent_; }
     const std::string& MeasureTitle() const { return MeasureTitle_; }
     const std::string& mailTitle() const { return mailTitle_; }
-    const std::string& recordNames() const { return recordNames_; }
     const std::string& timeStr() const { return timeStr_; }
     const std::string& deletefile() const { return deletefile_; }
     ui::Label* historyTitle() const;

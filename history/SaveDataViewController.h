@@ -45,7 +45,6 @@ public:
     bool escape() override;
 
     // What the form holds, for its tests.
-    const std::vector<MeasureData>& measureArray() const { return measureArray_; }
     int number() const { return number_; }
     const std::string& startTimes() const { return startTimes_; }
     const RecordData& red() const { return red_; }
