@@ -1,6 +1,6 @@
 #include "cli/CapturedReading.h"
 
-#include "link/QV7310protocal.h"
+#include "frame/QV7310protocal.h"
 #include "storage/ServiceDao.h"
 
 namespace norvalis::cli {

@@ -5,8 +5,8 @@
 #include "cli/LinkInput.h"
 #include "cli/RecordJson.h"
 #include "cli/VerdictJson.h"
-#include "link/FrameExtractor.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameExtractor.h"
+#include "frame/QV7310protocal.h"
 #include "verdict/ReadingJudge.h"
 #include "verdict/VerdictDefaults.h"
 

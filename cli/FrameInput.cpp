@@ -1,8 +1,8 @@
 #include "cli/FrameInput.h"
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
+#include "frame/HexText.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,22 +17,6 @@ bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-
-// Per byte: its hexadecimal digit lower-cased, or kSpace, or kOther for any other character.
-constexpr char kSpace = 1;
-constexpr char kOther = 0;
-constexpr std::array<char, 256> kHexDigits = [] {
-    std::array<char, 256> table{};
-    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
-        table[static_cast<unsigned char>(c)] = kSpace;
-    for (char c = '0'; c <= '9'; ++c)
-        table[static_cast<unsigned char>(c)] = c;
-    for (char c = 'a'; c <= 'f'; ++c) {
-        table[static_cast<unsigned char>(c)] = c;
-        table[static_cast<unsigned char>(c - 'a' + 'A')] = c;
-    }
-    return table;
-}();
 
 std::string describe(char c)
 {
@@ -121,10 +105,10 @@ bool FrameInput::runHex(const Sink& sink)
             digits.resize(chunk.size());
         char* out = digits.data();
         for (std::size_t i = 0; i < chunk.size(); ++i) {
-            const char digit = kHexDigits[static_cast<unsigned char>(chunk[i])];
-            if (digit > kSpace) {
-                *out++ = digit;
-            } else if (digit == kOther) {
+            const std::uint8_t value = HexText::digitValue(chunk[i]);
+            if (value != HexText::kNotDigit) {
+                *out++ = HexText::digit(value);
+            } else if (!isSpace(chunk[i])) {
                 error_ = "not hexadecimal at offset " + std::to_string(offset + i) + ": " + describe(chunk[i]);
                 break;
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Text.h"
+#include "frame/Text.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "cli/RecordJson.h"
 
 #include "cli/Json.h"
-#include "link/RecordMembers.h"
+#include "frame/RecordMembers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ReadingRecord.h"
+#include "frame/ReadingRecord.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameLayout.h"
+#include "frame/FrameLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The frame decoder over arbitrary bytes and text: no crash, no UB, and a record that keeps
 // the invariants every consumer relies on.
 #include "fuzz/FuzzFrame.h"
-#include "link/FrameBuilder.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/QV7310protocal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The display model over a stream of decoded frames, with link state changes between them:
 // no crash, no UB, and the RCD Auto sequence position stays in its range.
 #include "fuzz/FuzzFrame.h"
-#include "link/QV7310protocal.h"
+#include "frame/QV7310protocal.h"
 #include "live/model/DisplayModel.h"
 #include "live/model/RcdSequence.h"
 

@@ -1,8 +1,8 @@
 // The frame extractor fed in chunks of arbitrary sizes, as bytes and as text: every frame it
 // delivers is a whole frame text, the buffer stays bounded, and the frames are exactly those
 // a plain search of the whole stream finds.
-#include "link/FrameExtractor.h"
-#include "link/FrameLayout.h"
+#include "frame/FrameExtractor.h"
+#include "frame/FrameLayout.h"
 
 #include <cstddef>
 #include <cstdint>

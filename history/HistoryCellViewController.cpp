@@ -2,8 +2,12 @@
 
 #include "history/HistorySelection.h"
 #include "history/PaperTable.h"
+#include "live/model/MeasurementCapture.h"
+#include "live/model/StoredVerdict.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/WrappedLabel.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CellEditor.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -11,6 +15,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
 #include "history/LockedRead.h"
 #include "storage/ServiceDao.h"
@@ -26,7 +31,9 @@ constexpr double kBarHeight = 44;
 constexpr int kTitleTag = 1;
 constexpr int kValueTag = 2;
 constexpr int kLineTag = 3;
-
+constexpr int kResultRow = 3;
+constexpr int kCommentsRow = 5;
+constexpr const char* kCommentNotSavedMessage = "The comment could not be saved.";
 
 ui::Label* addRowLabel(ui::TableRow& row, int tag)
 {
@@ -79,6 +86,31 @@ void HistoryCellViewController::initTableView()
 {
     const double top = MeasureDetail::kBarHeight;
     tableView_ = PaperTable::add(*this, QRectF(0, top, table_with_, table_height_ - top), this, this);
+    commentEditor_ = new ui::CellEditor(
+        *tableView_,
+        [this](int row) -> QWidget* {
+            ui::TableRow* view = row == kCommentsRow && !arrays_.empty() ? tableView_->visibleRow(row) : nullptr;
+            return view ? view->viewWithTag(kValueTag) : nullptr;
+        },
+        [this](int row) { return QString::fromStdString(array_[static_cast<size_t>(row)].DataName); },
+        [this](int, const QString& text) { keepComment(text); });
+}
+
+void HistoryCellViewController::didSelectRow(ui::Table&, int row)
+{
+    commentEditor_->rowSelected(row);
+}
+
+void HistoryCellViewController::keepComment(const QString& text)
+{
+    const std::string comments = MeasurementCapture::storedComment(text.toStdString());
+    if (arrays_.empty() || !dao_->updateComments(arrays_.front().dataId(), comments)) {
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kCommentNotSavedMessage), ui::Alert::Callback());
+        return;
+    }
+    arrays_.front().setComments(comments);
+    array_[kCommentsRow].DataName = MeasureDetail::value(arrays_.front(), kCommentsRow);
+    tableView_->reloadData();
 }
 
 void HistoryCellViewController::viewDidAppear(bool animated)
@@ -93,6 +125,9 @@ void HistoryCellViewController::getMeasureData()
     measureRead_->run(
         [this] {
             std::vector<MeasureData> found = dao_->findMeasureofDataId(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            verdict_ = dao_->findCaptureVerdict(selectedDataId);
             if (!dao_->lastError().empty())
                 return false;
             showMeasure(std::move(found));
@@ -121,6 +156,12 @@ void HistoryCellViewController::setTableviewData(int index, const std::string& t
 void HistoryCellViewController::pressHistoryCellBack()
 {
     dismissModal(true);
+}
+
+bool HistoryCellViewController::escape()
+{
+    pressHistoryCellBack();
+    return true;
 }
 
 int HistoryCellViewController::numberOfRows(ui::Table&)
@@ -153,7 +194,10 @@ ui::TableRow* HistoryCellViewController::rowAt(ui::Table& table, int index)
     }
     const MeasureDetail::Row& entry = array_[static_cast<size_t>(index)];
     static_cast<ui::Label*>(row->viewWithTag(kTitleTag))->setText(QString::fromStdString(entry.FunName));
-    static_cast<ui::Label*>(row->viewWithTag(kValueTag))->setText(QString::fromStdString(entry.DataName));
+    auto* value = static_cast<ui::Label*>(row->viewWithTag(kValueTag));
+    value->setText(QString::fromStdString(entry.DataName));
+    const CaptureVerdict verdict = index == kResultRow && verdict_ ? *verdict_ : CaptureVerdict{};
+    ui::VerdictTint::apply(*value, StoredVerdict::mark(verdict), StoredVerdict::describe(verdict));
     return row;
 }
 

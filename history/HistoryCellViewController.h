@@ -4,9 +4,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/MeasureData.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace norvalis {
@@ -16,13 +18,15 @@ class ServiceDao;
 
 namespace ui {
 class Button;
+class CellEditor;
 class Label;
 class Table;
 class TableRow;
 } // namespace ui
 
 // One stored measurement in full (selectedDataId): six rows of title and value that fill the
-// screen below its bar; the Comments row is blank.
+// screen below its bar. The Result row is tinted by the verdict stored with the capture; the
+// Comments row shows the stored comment and can be edited (double-click, or Enter on the row).
 class HistoryCellViewController : public ui::Screen, public ui::TableDataSource, public ui::TableDelegate {
     Q_OBJECT
 public:
@@ -34,10 +38,15 @@ public:
     // Appends the row of title `index` (0-5) showing `title` as its value.
     void setTableviewData(int index, const std::string& title);
     void pressHistoryCellBack();
+    // Escape: the back button.
+    bool escape() override;
 
     int numberOfRows(ui::Table& table) override;
     ui::TableRow* rowAt(ui::Table& table, int row) override;
     float heightForRow(ui::Table& table, int row) override;
+    void didSelectRow(ui::Table& table, int row) override;
+    // Stores the typed comment and shows it; a "Tips" alert when the database refuses it.
+    void keepComment(const QString& text);
 
     const std::vector<MeasureData>& arrays() const { return arrays_; }
     const std::vector<MeasureDetail::Row>& dataList() const { return array_; }
@@ -45,6 +54,8 @@ public:
     ui::Label* titles() const { return titles_; }
     ui::Button* backButton() const { return backButton_; }
     ui::Table* tableView() const { return tableView_; }
+    ui::CellEditor* commentEditor() const { return commentEditor_; }
+    const std::optional<CaptureVerdict>& verdict() const { return verdict_; }
 
 protected:
     void viewDidLoad() override;
@@ -63,6 +74,8 @@ private:
     ui::Label* titles_ = nullptr;
     ui::Button* backButton_ = nullptr;
     ui::Table* tableView_ = nullptr;
+    ui::CellEditor* commentEditor_ = nullptr;
+    std::optional<CaptureVerdict> verdict_;
 };
 
 } // namespace norvalis

@@ -8,7 +8,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/MeasureData.h"
+#include "storage/RecordData.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@ class LockedRead;
 class ServiceDao;
 
 class ReportPdf;
+class TestReport;
 
 namespace ui {
 class Button;
@@ -53,8 +57,11 @@ public:
     static constexpr const char* kSavedMessage = "Save the file success";
     static constexpr const char* kNotSavedMessage = "The file could not be saved.";
     static constexpr const char* kNoNetworkMessage = "Failed to send mail, connect to the network！";
+    // "Email" without a mail account; %1 is the CSV's path.
+    static constexpr const char* kNoAccountMessage =
+        "No mail account is set (the mailServer setting), so nothing was sent. The CSV was saved as %1";
     // The export menu's buttons; the last is the cancel button.
-    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kCancel = 3 };
+    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kExportReport = 3, kCancel = 4 };
 
     explicit HistoryViewController(QWidget* parent = nullptr);
     ~HistoryViewController() override;
@@ -64,6 +71,8 @@ public:
     void getMeasureData();
     float getCellHeight(const std::string& parameters, const std::string& result);
     void pressHistoryBack();
+    // Escape: the back button.
+    bool escape() override;
     void pressShare();
     // Writes the CSV file and tells the user whether it was written.
     void ExportCVS();
@@ -83,7 +92,8 @@ public:
     // Whether the internet can be reached without first setting up a connection.
     static bool connectedToNetwork();
     // Writes the mail's copy of the CSV (a private temporary folder) and presents the composer
-    // with it attached; without a mail account nothing follows the CSV.
+    // with it attached. Without a mail account the CSV is written into the documents folder
+    // under its export name, as an export is, and a "Tips" names the file and the setting.
     void SendMail();
     // The mail's copy of the CSV: like getMessages(), in the private folder; empty on failure.
     std::string getMailMessages();
@@ -93,6 +103,11 @@ public:
     // it was written.
     void ExportPDF();
     int getPDFHeight() const;
+    // Writes the test report (documents folder, export time, ".pdf", on the paper of the setting)
+    // and tells the user whether it was written.
+    void ExportTestReport();
+    // The record as the test report draws it, with the verdicts stored with its captures.
+    TestReport testReport() const;
     // The report as the PDF draws it.
     ReportPdf pdfReport() const;
 
@@ -103,13 +118,14 @@ public:
 
     // What the report holds, for the exports and the tests.
     const std::vector<MeasureData>& arrays() const { return arrays_; }
+    // The verdicts stored with the record's captures, by dataId.
+    const std::map<std::int64_t, CaptureVerdict>& verdicts() const { return verdicts_; }
     const std::vector<Row>& dataList() const { return array_; }
     const std::string& export_str() const { return export_str_; }
     const std::string& RecordTitle() const { return RecordTitle_; }
     const std::string& RecordContent() const { return RecordContent_; }
     const std::string& MeasureTitle() const { return MeasureTitle_; }
     const std::string& mailTitle() const { return mailTitle_; }
-    const std::string& recordNames() const { return recordNames_; }
     const std::string& timeStr() const { return timeStr_; }
     const std::string& deletefile() const { return deletefile_; }
     ui::Label* historyTitle() const;
@@ -127,6 +143,7 @@ private:
     void addColumnHeader();
     // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
     std::string writeCsvInto(const std::filesystem::path& folder);
+    void keepCsvWithoutAccount();
     ui::TableRow* newRow();
 
     std::unique_ptr<Ui::HistoryViewController> ui_;
@@ -134,6 +151,8 @@ private:
     std::unique_ptr<LockedRead> reportRead_;
     std::vector<MeasureData> arrays_;
     std::vector<Row> array_;
+    std::map<std::int64_t, CaptureVerdict> verdicts_;
+    std::optional<RecordData> record_;
     std::string export_str_;
     std::string RecordTitle_;
     std::string RecordContent_;

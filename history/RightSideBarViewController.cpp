@@ -13,11 +13,12 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
 
-#include <QKeyEvent>
+#include <map>
 
 namespace norvalis {
 
@@ -42,6 +43,10 @@ constexpr CellLabel kCellLabels[] = {
     {3, {0, 20, 130, 28}, true},
     {4, {130, 20, 130, 28}, true},
 };
+// The record's PASS / FAIL mark, right of the sample count (clear of its text) and above the
+// arrow.
+constexpr int kMarkTag = 5;
+constexpr QRectF kMarkFrame{236, 4, 30, 14};
 
 } // namespace
 
@@ -56,8 +61,6 @@ void RightSideBarViewController::viewDidLoad()
 {
     dao_ = LockedRead::database();
     recordsRead_ = std::make_unique<LockedRead>(*dao_);
-    // A click on a row gives the list the keyboard, for the Delete key.
-    setFocusPolicy(Qt::ClickFocus);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
     screen_height_ = static_cast<float>(screen.height());
@@ -98,8 +101,16 @@ void RightSideBarViewController::AddDataToTable()
 
 bool RightSideBarViewController::readRecords()
 {
+    // The marks come from the verdicts stored with the records' captures, read first.
+    std::map<std::int64_t, RecordVerdicts> verdicts;
+    for (const RecordVerdicts& counts : dao_->findRecordVerdicts())
+        verdicts[counts.recordId] = counts;
+    if (!dao_->lastError().empty())
+        return false;
     std::vector<RecordListRow> rows;
-    if (!dao_->forEachRecord([&rows](const RecordData& record) { rows.push_back(RecordListRow::from(record)); }))
+    if (!dao_->forEachRecord([&rows, &verdicts](const RecordData& record) {
+            rows.push_back(RecordListRow::from(record, verdicts[record.recordId()]));
+        }))
         return false;
     array_ = std::move(rows);
     tableView_->reloadData();
@@ -142,12 +153,23 @@ ui::TableRow* RightSideBarViewController::rowAt(ui::Table& table, int index)
         View::filled(*row, QRectF(0, kRowHeight - 1, lineWidth, 1), ui::Colors::white(0.5));
         auto* arrow = new ui::ImageView(QStringLiteral("izan_cell_jian.png"), row);
         View::setFrame(*arrow, 246, 26, 15, 20);
+        auto* mark = new ui::Label(row);
+        View::setFrame(*mark, kMarkFrame);
+        View::setTag(*mark, kMarkTag);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setTextColor(Qt::white);
+        mark->setFont(ui::Fonts::boldSystem(8));
     }
     row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
     View::setBackground(*row, ui::Colors::clear());
     const RecordListRow& entry = array_[static_cast<size_t>(index)];
     for (const CellLabel& cell : kCellLabels)
         static_cast<ui::Label*>(row->viewWithTag(cell.tag))->setText(QString::fromStdString(entry.byTag(cell.tag)));
+    auto* mark = static_cast<ui::Label*>(row->viewWithTag(kMarkTag));
+    mark->setText(QString::fromStdString(entry.verdictMark));
+    mark->setVisible(!entry.verdictMark.empty());
+    ui::VerdictTint::apply(*mark, entry.verdictMark,
+                           entry.verdictMark == "FAIL" ? "a reading of the record failed" : "every judged reading passed");
     return row;
 }
 
@@ -168,18 +190,6 @@ void RightSideBarViewController::commitDelete(ui::Table& table, int row)
     }
     array_.erase(array_.begin() + row);
     table.deleteRow(row);
-}
-
-void RightSideBarViewController::keyPressEvent(QKeyEvent* event)
-{
-    // On a desktop the Delete key does what the swipe does, for the row last tapped.
-    const int row = tableView_ ? tableView_->selectedRow() : -1;
-    const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (deleteKey && row >= 0 && row < static_cast<int>(array_.size()) && !presentedScreen()) {
-        commitDelete(*tableView_, row);
-        return;
-    }
-    ui::Screen::keyPressEvent(event);
 }
 
 } // namespace norvalis

@@ -22,8 +22,8 @@ class TableRow;
 
 // The record list, the container's right side bar titled "History": every saved record with
 // its project name, sample count, date and time of day. Rebuilt from the database on each
-// "NSRecordData"; a tap opens the record's report, a swipe (or the Delete key on the selected
-// row) deletes the record with its measurements.
+// "NSRecordData"; a tap opens the record's report, a swipe (or the Delete key twice on the
+// focused row, see Table) deletes the record with its measurements.
 class RightSideBarViewController : public ui::Screen,
                                    public ui::TableDataSource,
                                    public ui::TableDelegate,
@@ -55,7 +55,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool readRecords();

@@ -56,6 +56,7 @@ ui::TextField* SaveDataViewController::serialNumber() const { return ui_ ? ui_->
 ui::Label* SaveDataViewController::sample() const { return ui_ ? ui_->sample : nullptr; }
 ui::Label* SaveDataViewController::startTime() const { return ui_ ? ui_->startTime : nullptr; }
 ui::Button* SaveDataViewController::saveButton() const { return ui_ ? ui_->saveButton : nullptr; }
+ui::Button* SaveDataViewController::backButton() const { return ui_ ? ui_->backButton : nullptr; }
 
 void SaveDataViewController::viewDidLoad()
 {
@@ -74,6 +75,8 @@ void SaveDataViewController::viewDidLoad()
     ui_->saveButton->move(static_cast<int>(width) - 50, 0);
     ui_->saveButton->setImage(QStringLiteral("izan_home_button_save.png"));
     ui_->saveButton->onTouchUpInside([this] { pressSaveBack(); });
+    ui_->backButton->setImage(QStringLiteral("izan_home_button_back.png"));
+    ui_->backButton->onTouchUpInside([this] { pressBack(); });
     auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
     View::setFrame(*divider, 0, 43, width, 2);
     View::addSubview(*this, *divider);
@@ -124,6 +127,17 @@ void SaveDataViewController::setKeyWord(ui::TextField& field)
 bool SaveDataViewController::textFieldShouldReturn(ui::TextField& field)
 {
     field.resignFirstResponder();
+    return true;
+}
+
+void SaveDataViewController::pressBack()
+{
+    dismissModal(true);
+}
+
+bool SaveDataViewController::escape()
+{
+    pressBack();
     return true;
 }
 

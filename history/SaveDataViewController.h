@@ -27,7 +27,8 @@ class TextField;
 // The save form: turns the unsaved measurements into a saved record with the project details
 // typed here. Saving stores the record and attaches every measurement in one transaction; only
 // then does the form tell the live screen ("NSHomeBackBg", "NSClearTable") and close. A save
-// that fails keeps the form open with what was typed and says so.
+// that fails keeps the form open with what was typed and says so. The back button (or Escape)
+// closes the form without saving: the measurements stay unsaved.
 class SaveDataViewController : public ui::Screen, public ui::TextFieldDelegate {
     Q_OBJECT
 public:
@@ -41,9 +42,10 @@ public:
     void setKeyWord(ui::TextField& field);
     bool textFieldShouldReturn(ui::TextField& field) override;
     void pressSaveBack();
+    void pressBack();
+    bool escape() override;
 
     // What the form holds, for its tests.
-    const std::vector<MeasureData>& measureArray() const { return measureArray_; }
     int number() const { return number_; }
     const std::string& startTimes() const { return startTimes_; }
     const RecordData& red() const { return red_; }
@@ -55,6 +57,7 @@ public:
     ui::Label* sample() const;
     ui::Label* startTime() const;
     ui::Button* saveButton() const;
+    ui::Button* backButton() const;
 
 protected:
     void loadView() override;

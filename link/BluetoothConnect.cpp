@@ -2,7 +2,7 @@
 
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
-#include "link/QV7310protocal.h"
+#include "frame/QV7310protocal.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/FrameExtractor.h"
-#include "link/ReadingRecord.h"
+#include "frame/FrameExtractor.h"
+#include "frame/ReadingRecord.h"
 
 #include <chrono>
 #include <cstdint>

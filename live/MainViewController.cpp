@@ -289,7 +289,7 @@ void MainViewController::labelChanged(DisplayLabel which)
     const DisplayModel::Label& state = session_.model().label(which);
     ui::Label* target = labels_[static_cast<int>(which)];
     target->setText(QString::fromStdString(state.text));
-    target->setHidden(state.hidden);
+    target->setHidden(state.hidden || readingsHidden_);
 }
 
 void MainViewController::highlightChanged(int functionLabel)
@@ -307,6 +307,8 @@ void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
     followVerdictSettings();
     session_.didReceive7310Data(std::move(record), success);
+    if (std::exchange(readingsHidden_, false))
+        bindAll();
     showVerdict();
 }
 
@@ -342,8 +344,10 @@ void MainViewController::viewStatus(int state)
         leftAnimaImg_->startAnimating();
         rightAnimaImg_->startAnimating();
     } else if (state == 0) {
-        // Above the trip times, which keep their texts: the indicator must stay readable and
-        // its help button clickable.
+        // A reading left beside "Not Connected" would pass for a live one: the labels keep
+        // their texts (and the captures theirs) but show nothing until the next reading.
+        readingsHidden_ = true;
+        bindAll();
         lblNoCon_->show();
         btnHelp_->show();
         lblNoCon_->raise();

@@ -27,6 +27,7 @@ struct Notification;
 
 namespace ui {
 class Button;
+class CellEditor;
 class ImageView;
 class Label;
 class Table;
@@ -90,6 +91,8 @@ public:
     int bluestate() const { return session_.bluestate(); }
     // The link state the indicator shows (the last one given to viewStatus).
     int shownState() const { return shownState_; }
+    // Whether the panel's reading labels are hidden for want of a tester.
+    bool readingsHidden() const { return readingsHidden_; }
     // The session's capture: the screen is always made with a data-access object.
     MeasurementCapture& capture() const { return *session_.capture(); }
     BluetoothConnect* blueConnect() const { return blueConnect_.get(); }
@@ -104,7 +107,8 @@ public:
     ui::ImageView* rightAnimaImg() const { return rightAnimaImg_; }
     ui::Table* tableView() const { return tableView_; }
     VerdictBadge* verdictBadge() const { return verdictBadge_; }
-    const LiveVerdict& liveVerdict() const { return session_.verdict(); }
+    // The session table's comment editor (double-click or Enter on a row's Comments cell).
+    ui::CellEditor* commentEditor() const { return commentEditor_; }
     ui::Button* leftButton() const;
     ui::Button* rightButton() const;
 
@@ -133,6 +137,7 @@ private:
     void initTableView();
     void captureEnded(MeasurementCapture::Outcome outcome);
     void retryWaitingCaptures();
+    void keepComment(int row, const QString& text);
     void bindAll();
     void observeNotifications();
     void addVerdictBadge();
@@ -156,9 +161,12 @@ private:
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
+    ui::CellEditor* commentEditor_ = nullptr;
     std::uint64_t judgeRevision_ = 0; // of the settings the judge was made from
     SessionRowHeights rowHeights_;
     int shownState_ = 0;
+    // No tester: the panel's reading labels are hidden (keeping their texts) until a reading.
+    bool readingsHidden_ = false;
 };
 
 } // namespace norvalis

@@ -47,8 +47,7 @@ void MainViewController::showVerdict()
         const bool failed = session_.verdict().rowFailed(row);
         tripTime->setTextColor(failed ? kFailedRowRed : QColor(Qt::white));
         const QString rule = failed ? QString::fromStdString(LiveVerdict::describe(session_.verdict().row(row))) : QString();
-        tripTime->setToolTip(rule);
-        tripTime->setAccessibleDescription(rule);
+        ui::View::setDescription(*tripTime, rule);
     }
 }
 

@@ -5,6 +5,9 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/View.h"
 
+#include <QCursor>
+#include <QToolTip>
+
 namespace norvalis {
 
 namespace {
@@ -27,8 +30,14 @@ VerdictBadge::VerdictBadge(QWidget* parent) : ui::Label(parent)
 void VerdictBadge::showVerdict(const Verdict& verdict)
 {
     const QString rule = QString::fromStdString(LiveVerdict::describe(verdict));
-    setToolTip(rule);
-    setAccessibleDescription(rule);
+    ui::View::setDescription(*this, rule);
+    // A tooltip already open keeps the text it opened with: it would name an earlier reading.
+    if (QToolTip::isVisible() && underMouse()) {
+        if (rule.isEmpty() || !verdict.judged())
+            QToolTip::hideText();
+        else if (QToolTip::text() != rule)
+            QToolTip::showText(QCursor::pos(), rule, this);
+    }
     if (!verdict.judged()) {
         hide();
         return;

@@ -17,6 +17,12 @@ void InformationScreen::pressBack()
     dismissModal(true);
 }
 
+bool InformationScreen::escape()
+{
+    pressBack();
+    return true;
+}
+
 void InformationScreen::addTitleBar(const QString& title, const QRectF& titleFrame, std::optional<double> dividerY)
 {
     auto* header = new ui::ImageView(QStringLiteral("izan_contrast_tab.png"), this);

@@ -23,6 +23,8 @@ public:
 
     // Dismisses this screen, animated.
     void pressBack();
+    // Escape: the back button.
+    bool escape() override;
 
     ui::Label* titleLabel() const { return titleLabel_; }
     ui::Button* backButton() const { return backButton_; }

@@ -4,18 +4,20 @@
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedState.h"
+#include "platform/ui/DropShadow.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGesture.h"
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 #include "shell/AboutViewController.h"
 #include "shell/HelpViewController.h"
 #include "shell/LeftSideBarViewController.h"
 #include "shell/MoreAppsViewController.h"
 #include "ui_SidebarViewController.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QApplication>
 
 namespace norvalis {
 
@@ -115,13 +117,12 @@ void SidebarViewController::observeMenu()
     center.addObserver(this, "NSAbout", [this](const Notification&) { pressAVC(); });
 }
 
+// Drawn once and kept: an effect on the content would render and blur the whole screen again
+// on every repaint of a reading.
 void SidebarViewController::addShadow(QWidget& view)
 {
-    auto* shadow = new QGraphicsDropShadowEffect(&view);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(6);
-    view.setGraphicsEffect(shadow);
+    if (!shadow_)
+        shadow_ = new ui::DropShadow(view, 6);
 }
 
 // Loading the menu installs the live screen in the content area and closes the side bars. The
@@ -139,6 +140,25 @@ void SidebarViewController::installSideBars()
     ui::View::addSubview(*ui_->navBackView, *right_);
     left_->didMoveToParentScreen(this);
     right_->didMoveToParentScreen(this);
+    coverFor(0);
+}
+
+void SidebarViewController::coverFor(int direction)
+{
+    ui::Window::setCovered(*ui_->contentView, direction != 0);
+    if (left_)
+        ui::Window::setCovered(*left_, direction != 1);
+    if (right_)
+        ui::Window::setCovered(*right_, direction != 2);
+}
+
+bool SidebarViewController::escape()
+{
+    if (sideBarShowing_) {
+        moveAnimationWithDirection(0, kSlideSeconds);
+        return true;
+    }
+    return ui::Screen::escape();
 }
 
 void SidebarViewController::leftSideBarSelectWithController(ui::Screen* controller)
@@ -188,6 +208,10 @@ void SidebarViewController::showSideBarControllerWithDirection(int direction)
 void SidebarViewController::moveAnimationWithDirection(int direction, double duration)
 {
     sideBarDirection = direction;
+    QWidget* focused = QApplication::focusWidget();
+    if (direction != 0 && focused && ui_->contentView->isAncestorOf(focused))
+        focusBeforeSlide_ = focused;
+    coverFor(direction);
     NotificationCenter::defaultCenter().postNotificationName(kHomeBackNotification);
     ui::View::setUserInteractionEnabled(*ui_->contentView, false);
     ui::View::setUserInteractionEnabled(*ui_->navBackView, false);
@@ -206,6 +230,9 @@ void SidebarViewController::finishSlide(int direction)
     } else {
         delete tap_.data();
         sideBarShowing_ = false;
+        QPointer<QWidget> before = std::exchange(focusBeforeSlide_, nullptr);
+        if (before && before->isVisible() && !QApplication::focusWidget())
+            before->setFocus(Qt::OtherFocusReason);
     }
     currentTranslate_ = ui::ViewAnimation::translation(*ui_->contentView).x();
 }

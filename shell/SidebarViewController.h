@@ -18,6 +18,9 @@ namespace norvalis {
 
 class LeftSideBarViewController;
 class RightSideBarViewController;
+namespace ui {
+class DropShadow;
+}
 
 // The root screen: the content area (the live screen in a navigation controller with a hidden
 // bar) in front of the side-bar area, which holds the left menu and the record list. Showing a
@@ -53,6 +56,9 @@ public:
     void willShowScreen(ui::NavigationController& navigation, ui::Screen& screen, bool animated) override;
     void didShowScreen(ui::NavigationController& navigation, ui::Screen& screen, bool animated) override;
 
+    // Escape while a side bar is open slides it back.
+    bool escape() override;
+
     // Handlers of "NSHelp", "NSAbout" and "NSMoreApp".
     void pressHelp();
     void pressAVC();
@@ -78,11 +84,16 @@ private:
     void addShadow(QWidget& view);
     void installSideBars();
     void finishSlide(int direction);
+    // Tab reaches only the side bar that is open, or the content while none is.
+    void coverFor(int direction);
 
     std::unique_ptr<Ui::SidebarViewController> ui_;
     QPointer<ui::Screen> current_;
     QPointer<ui::TapGesture> tap_;
     QPointer<ui::PanGesture> pan_;
+    QPointer<ui::DropShadow> shadow_;
+    // The control that had the keyboard when a side bar opened; it has it again on closing.
+    QPointer<QWidget> focusBeforeSlide_;
     bool sideBarShowing_ = false;
     double currentTranslate_ = 0.0;
     LeftSideBarViewController* left_ = nullptr;

@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/DisplayCheck.h"
+#include "shell/DocumentsLock.h"
 #include "shell/LaunchOptions.h"
 #include "shell/QuitSignals.h"
 #include "shell/ScaleChoice.h"
@@ -76,15 +77,20 @@ int main(int argc, char** argv)
     // Wayland desktops match the window to the installed desktop entry (its icon and name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
-    if (!addAccessories(options->accessories))
+    const DocumentsLock documentsLock;
+    if (!documentsLock.heldElsewhere() && !addAccessories(options->accessories))
         return kExitUsage;
 
     int status = 0;
     {
         const QuitSignals quitSignals;
-        AppDelegate delegate;
-        delegate.application();
-        status = application->exec();
+        if (documentsLock.heldElsewhere()) {
+            documentsLock.sayAlreadyRunning(); // and ends with 0: nothing went wrong
+        } else {
+            AppDelegate delegate;
+            delegate.application();
+            status = application->exec();
+        }
         ui::Window::shutdown();
     }
     EAAccessoryManager::sharedAccessoryManager().removeAllBackends();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 #include <vector>
 

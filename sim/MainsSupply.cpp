@@ -33,16 +33,16 @@ double MainsSupply::lineLine() const
     return lineNeutral * std::sqrt(3.0);
 }
 
-void MainsSupply::writeTriplet(FrameParts& spec, bool linePeInValue3, bool invertedSign) const
+void MainsSupply::writeTriplet(FrameParts& parts, bool linePeInValue3, bool invertedSign) const
 {
     const double inValue3 = linePeInValue3 ? linePe : neutralPe;
     const double inWordA = linePeInValue3 ? neutralPe : linePe;
-    spec.values[2] = invertedSign ? ReadingEncoder::inverted(inValue3, 1) : ReadingEncoder::standard(inValue3, 0, 1);
-    spec.voltageA = static_cast<std::uint16_t>(std::lround(inWordA));
-    spec.voltageB = static_cast<std::uint16_t>(std::lround(lineNeutral));
-    spec.indicator |= ReadingEncoder::kIndSupply;
+    parts.values[2] = invertedSign ? ReadingEncoder::inverted(inValue3, 1) : ReadingEncoder::standard(inValue3, 0, 1);
+    parts.voltageA = static_cast<std::uint16_t>(std::lround(inWordA));
+    parts.voltageB = static_cast<std::uint16_t>(std::lround(lineNeutral));
+    parts.indicator |= ReadingEncoder::kIndSupply;
     if (linePeInValue3)
-        spec.indicator |= ReadingEncoder::kIndSupplyOrder;
+        parts.indicator |= ReadingEncoder::kIndSupplyOrder;
 }
 
 } // namespace norvalis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 namespace norvalis {
 
@@ -15,7 +15,7 @@ public:
     double lineLine() const;
     // Puts the L-PE, N-PE, L-N triplet into value 3 and the voltage words and sets the indicator
     // bits for it. invertedSign: value 3 uses the loop/PFC sign convention.
-    void writeTriplet(FrameParts& spec, bool linePeInValue3, bool invertedSign) const;
+    void writeTriplet(FrameParts& parts, bool linePeInValue3, bool invertedSign) const;
 
     double lineNeutral = 230.0;
     double linePe = 230.0;

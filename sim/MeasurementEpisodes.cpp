@@ -1,6 +1,6 @@
 #include "sim/MeasurementEpisodes.h"
 
-#include "link/FunctionCode.h"
+#include "frame/FunctionCode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"
@@ -26,14 +26,14 @@ constexpr std::array<double, 8> kLowOhmRanges = {0.5, 1.0, 2.0, 5.0, 10.0, 20.0,
 
 FrameParts blank(FunctionCode function)
 {
-    FrameParts spec;
-    spec.function = codeByte(function);
-    return spec;
+    FrameParts parts;
+    parts.function = codeByte(function);
+    return parts;
 }
 
-void append(Episode& episode, const FrameParts& spec, int count)
+void append(Episode& episode, const FrameParts& parts, int count)
 {
-    episode.insert(episode.end(), static_cast<std::size_t>(count), spec);
+    episode.insert(episode.end(), static_cast<std::size_t>(count), parts);
 }
 
 FrameParts::Value ohms(double value)
@@ -45,30 +45,30 @@ FrameParts::Value ohms(double value)
 
 FrameParts earthResult(const FrameParts& base, double resistance, double current, SimRandom& random)
 {
-    FrameParts spec = base;
-    spec.testState = E::kTstResult;
+    FrameParts parts = base;
+    parts.testState = E::kTstResult;
     const double reading = resistance * random.uniform(0.997, 1.003);
-    spec.values[0] = ohms(std::fmin(reading, kEarthRange - 1));
-    spec.values[1] = E::standard(current, 0, 1);
+    parts.values[0] = ohms(std::fmin(reading, kEarthRange - 1));
+    parts.values[1] = E::standard(current, 0, 1);
     if (reading >= kEarthRange)
-        E::setOverload(spec, 1);
+        E::setOverload(parts, 1);
     if (reading > kEarthLimit)
-        spec.testState |= E::kTstAlarm;
-    return spec;
+        parts.testState |= E::kTstAlarm;
+    return parts;
 }
 
 // --- insulation ---
 
 // A megaohm reading, in gigaohms from 1000 MOhm on; overload beyond the range.
-void setInsulationReading(FrameParts& spec, double megaohms)
+void setInsulationReading(FrameParts& parts, double megaohms)
 {
     if (megaohms >= kInsulationRange) {
-        spec.values[0] = E::standard(9.99, 1, 2);
-        E::setOverload(spec, 1);
+        parts.values[0] = E::standard(9.99, 1, 2);
+        E::setOverload(parts, 1);
     } else if (megaohms >= 1000.0) {
-        spec.values[0] = E::standard(megaohms / 1000.0, 1, E::decimalsFor(megaohms / 1000.0, 3));
+        parts.values[0] = E::standard(megaohms / 1000.0, 1, E::decimalsFor(megaohms / 1000.0, 3));
     } else {
-        spec.values[0] = E::standard(megaohms, 0, E::decimalsFor(megaohms, 3));
+        parts.values[0] = E::standard(megaohms, 0, E::decimalsFor(megaohms, 3));
     }
 }
 
@@ -86,10 +86,10 @@ double drawInsulation(SimRandom& random, double reference)
 
 FrameParts insulationFrame(const FrameParts& base, double megaohms, double volts)
 {
-    FrameParts spec = base;
-    setInsulationReading(spec, megaohms);
-    spec.values[1] = E::standard(volts, 0, 0);
-    return spec;
+    FrameParts parts = base;
+    setInsulationReading(parts, megaohms);
+    parts.values[1] = E::standard(volts, 0, 0);
+    return parts;
 }
 
 // --- low-ohm ---
@@ -104,19 +104,19 @@ struct LowOhmSetup {
 FrameParts lowOhmFrame(const LowOhmSetup& setup, std::optional<double> resistance, bool zeroed,
                       SimRandom& random)
 {
-    FrameParts spec = setup.base;
-    spec.settings[E::kB6] = zeroed ? 1 : 0;
+    FrameParts parts = setup.base;
+    parts.settings[E::kB6] = zeroed ? 1 : 0;
     if (!resistance) {
-        E::setOverload(spec, 1);
-        spec.values[1] = E::standard(0, 0, 0);
-        spec.testState = E::kTstAlarm;
-        return spec;
+        E::setOverload(parts, 1);
+        parts.values[1] = E::standard(0, 0, 0);
+        parts.testState = E::kTstAlarm;
+        return parts;
     }
     const double reading = std::fmax(zeroed ? -0.01 : 0.0, *resistance + random.uniform(-0.01, 0.01));
-    spec.values[0] = ohms(reading);
-    spec.values[1] = E::standard(setup.current + random.uniform(-1.0, 1.0), 0, 0);
-    spec.testState = reading > setup.limit ? E::kTstAlarm : E::kTstResult;
-    return spec;
+    parts.values[0] = ohms(reading);
+    parts.values[1] = E::standard(setup.current + random.uniform(-1.0, 1.0), 0, 0);
+    parts.testState = reading > setup.limit ? E::kTstAlarm : E::kTstResult;
+    return parts;
 }
 
 void appendLowOhm(Episode& episode, const LowOhmSetup& setup, std::optional<double> resistance,
@@ -132,34 +132,34 @@ enum VoltageMode : std::uint8_t { kLinePe = 0, kNeutralPe = 1, kLineNeutral = 2,
 
 FrameParts voltageFrame(VoltageMode mode, const MainsSupply& supply)
 {
-    FrameParts spec = blank(FunctionCode::VoltagePhase);
-    spec.settings[E::kB3] = mode;
+    FrameParts parts = blank(FunctionCode::VoltagePhase);
+    parts.settings[E::kB3] = mode;
     const double volts = mode == kLinePe ? supply.linePe : mode == kNeutralPe ? supply.neutralPe : supply.lineNeutral;
     if (volts < 5.0) {
-        spec.values[0] = E::standard(5.0, 0, 1);  // shown as "< 5.0"
-        spec.values[1] = E::standard(0, 2, 0);    // no frequency to show
+        parts.values[0] = E::standard(5.0, 0, 1);  // shown as "< 5.0"
+        parts.values[1] = E::standard(0, 2, 0);    // no frequency to show
     } else {
-        spec.values[0] = E::standard(volts, 1, 1);
-        spec.values[1] = E::standard(supply.frequency, 0, 2);
+        parts.values[0] = E::standard(volts, 1, 1);
+        parts.values[1] = E::standard(supply.frequency, 0, 2);
     }
     if (volts > 50.0)
-        spec.indicator |= E::kIndWarn;
-    supply.writeTriplet(spec, false, false);
-    E::setNoData(spec, 4);
-    return spec;
+        parts.indicator |= E::kIndWarn;
+    supply.writeTriplet(parts, false, false);
+    E::setNoData(parts, 4);
+    return parts;
 }
 
 FrameParts phaseFrame(const MainsSupply& supply, bool reversed)
 {
-    FrameParts spec = blank(FunctionCode::VoltagePhase);
-    spec.settings[E::kB3] = kPhase;
-    spec.values[0] = E::standard(supply.lineLine(), reversed ? 4 : 3, 0); // "2.1.3" / "1.2.3"
-    spec.values[1] = E::standard(supply.frequency, 0, 2);
-    spec.indicator = E::kIndWarn;
-    spec.testState = reversed ? E::kTstAlarm : E::kTstResult;
-    E::setNoData(spec, 3);
-    E::setNoData(spec, 4);
-    return spec;
+    FrameParts parts = blank(FunctionCode::VoltagePhase);
+    parts.settings[E::kB3] = kPhase;
+    parts.values[0] = E::standard(supply.lineLine(), reversed ? 4 : 3, 0); // "2.1.3" / "1.2.3"
+    parts.values[1] = E::standard(supply.frequency, 0, 2);
+    parts.indicator = E::kIndWarn;
+    parts.testState = reversed ? E::kTstAlarm : E::kTstResult;
+    E::setNoData(parts, 3);
+    E::setNoData(parts, 4);
+    return parts;
 }
 
 // --- loop/PFC ---
@@ -172,40 +172,40 @@ struct LoopSetup {
 
 enum class LoopStage { Idle, Testing, Result };
 
-void setLoopResult(FrameParts& spec, double impedance, double volts)
+void setLoopResult(FrameParts& parts, double impedance, double volts)
 {
     if (impedance >= 1999.0) {
-        spec.values[0] = E::marked(1999, 0, 0, true);  // shown as "> 1999"
-        spec.values[1] = E::standard(0, 2, 0);
-        spec.testState = E::kTstAlarm;
+        parts.values[0] = E::marked(1999, 0, 0, true);  // shown as "> 1999"
+        parts.values[1] = E::standard(0, 2, 0);
+        parts.testState = E::kTstAlarm;
         return;
     }
-    spec.values[0] = E::marked(impedance, 0, E::decimalsFor(impedance, 2), false);
+    parts.values[0] = E::marked(impedance, 0, E::decimalsFor(impedance, 2), false);
     const double amps = volts / impedance;
     if (amps >= 1000.0)
-        spec.values[1] = E::marked(amps / 1000.0, 1, E::decimalsFor(amps / 1000.0, 2), false);
+        parts.values[1] = E::marked(amps / 1000.0, 1, E::decimalsFor(amps / 1000.0, 2), false);
     else
-        spec.values[1] = E::marked(amps, 0, E::decimalsFor(amps, 1), false);
-    spec.testState = impedance > kLoopMaxImpedance ? E::kTstAlarm : E::kTstResult;
+        parts.values[1] = E::marked(amps, 0, E::decimalsFor(amps, 1), false);
+    parts.testState = impedance > kLoopMaxImpedance ? E::kTstAlarm : E::kTstResult;
 }
 
 FrameParts loopFrame(const LoopSetup& setup, LoopStage stage, const MainsSupply& supply, SimRandom& random)
 {
-    FrameParts spec = setup.base;
-    supply.writeTriplet(spec, true, true);
-    spec.values[3] = E::inverted(setup.ul, 0);
+    FrameParts parts = setup.base;
+    supply.writeTriplet(parts, true, true);
+    parts.values[3] = E::inverted(setup.ul, 0);
     if (stage == LoopStage::Idle) {
-        E::setNoData(spec, 1);
-        E::setNoData(spec, 2);
+        E::setNoData(parts, 1);
+        E::setNoData(parts, 2);
     } else if (stage == LoopStage::Testing) {
-        spec.settings[E::kB7] = 1;
-        spec.values[0] = E::standard(0, 2, 0);  // unit codes that mean "no reading yet"
-        spec.values[1] = E::standard(0, 2, 0);
+        parts.settings[E::kB7] = 1;
+        parts.values[0] = E::standard(0, 2, 0);  // unit codes that mean "no reading yet"
+        parts.values[1] = E::standard(0, 2, 0);
     } else {
         const double impedance = setup.impedance * random.uniform(0.99, 1.01);
-        setLoopResult(spec, impedance, setup.base.settings[E::kB3] == 0 ? supply.linePe : supply.lineNeutral);
+        setLoopResult(parts, impedance, setup.base.settings[E::kB3] == 0 ? supply.linePe : supply.lineNeutral);
     }
-    return spec;
+    return parts;
 }
 
 void appendLoop(Episode& episode, const LoopSetup& setup, LoopStage stage, int count, MainsSupply& supply,

@@ -1,6 +1,6 @@
 #include "sim/RcdEpisodes.h"
 
-#include "link/RcdMode.h"
+#include "frame/RcdMode.h"
 #include "sim/MainsSupply.h"
 #include "sim/ReadingEncoder.h"
 #include "sim/SimRandom.h"
@@ -77,37 +77,37 @@ Trip drawTrip(const RcdSetup& setup, RcdMode mode, SimRandom& random)
 
 FrameParts rcdBase(const RcdSetup& setup, std::uint8_t phase, const MainsSupply& supply)
 {
-    FrameParts spec;
-    spec.function = codeByte(FunctionCode::Rcd);
-    spec.settings[E::kB3] = static_cast<std::uint8_t>(setup.mode);
-    spec.settings[E::kB4] = setup.rated;
-    spec.settings[E::kB5] = setup.type;
-    spec.settings[E::kB6] = phase;
-    supply.writeTriplet(spec, false, false);
-    spec.values[3] = E::standard(setup.ul, 3, 0);
-    return spec;
+    FrameParts parts;
+    parts.function = codeByte(FunctionCode::Rcd);
+    parts.settings[E::kB3] = static_cast<std::uint8_t>(setup.mode);
+    parts.settings[E::kB4] = setup.rated;
+    parts.settings[E::kB5] = setup.type;
+    parts.settings[E::kB6] = phase;
+    supply.writeTriplet(parts, false, false);
+    parts.values[3] = E::standard(setup.ul, 3, 0);
+    return parts;
 }
 
 FrameParts waiting(const RcdSetup& setup, std::uint8_t phase, unsigned step, const MainsSupply& supply)
 {
-    FrameParts spec = rcdBase(setup, phase, supply);
-    spec.values[0] = E::rcdMain(0, kUnitNone, false, step, false);
-    spec.values[1] = E::standard(0, 2, 0);  // UF not measured yet
-    return spec;
+    FrameParts parts = rcdBase(setup, phase, supply);
+    parts.values[0] = E::rcdMain(0, kUnitNone, false, step, false);
+    parts.values[1] = E::standard(0, 2, 0);  // UF not measured yet
+    return parts;
 }
 
 FrameParts tripped(const RcdSetup& setup, std::uint8_t phase, unsigned step, const Trip& trip,
                   const MainsSupply& supply, SimRandom& random)
 {
-    FrameParts spec = rcdBase(setup, phase, supply);
+    FrameParts parts = rcdBase(setup, phase, supply);
     const unsigned unit = setup.mode == RcdMode::Ramp ? kUnitCurrent : kUnitTime;
-    spec.values[0] = E::rcdMain(trip.value, unit, trip.value < 100.0, step, trip.bound);
+    parts.values[0] = E::rcdMain(trip.value, unit, trip.value < 100.0, step, trip.bound);
     const double uf = setup.ratedMilliamps() / 1000.0 * setup.earthOhms * random.uniform(0.97, 1.03);
-    spec.values[1] = E::standard(uf, 3, 1);
+    parts.values[1] = E::standard(uf, 3, 1);
     if (trip.overload)
-        E::setOverload(spec, 1);
-    spec.testState = trip.alarm ? E::kTstAlarm : E::kTstResult;
-    return spec;
+        E::setOverload(parts, 1);
+    parts.testState = trip.alarm ? E::kTstAlarm : E::kTstResult;
+    return parts;
 }
 
 RcdSetup drawSetup(SimRandom& random, RcdMode mode)
@@ -125,9 +125,9 @@ RcdSetup drawSetup(SimRandom& random, RcdMode mode)
     return setup;
 }
 
-void appendRunning(Episode& episode, const FrameParts& spec)
+void appendRunning(Episode& episode, const FrameParts& parts)
 {
-    FrameParts running = spec;
+    FrameParts running = parts;
     running.settings[E::kB7] = 1;
     running.testState |= E::kTstRunning;
     episode.push_back(running);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/RcdMode.h"
+#include "frame/RcdMode.h"
 #include "sim/Episode.h"
 
 #include <cstdint>

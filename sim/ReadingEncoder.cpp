@@ -42,14 +42,14 @@ unsigned ReadingEncoder::decimalsFor(double magnitude, unsigned maxDecimals)
     return decimals;
 }
 
-void ReadingEncoder::setNoData(FrameParts& spec, int valueNumber)
+void ReadingEncoder::setNoData(FrameParts& parts, int valueNumber)
 {
-    spec.valueState |= static_cast<std::uint8_t>(0x10 << (valueNumber - 1));
+    parts.valueState |= static_cast<std::uint8_t>(0x10 << (valueNumber - 1));
 }
 
-void ReadingEncoder::setOverload(FrameParts& spec, int valueNumber)
+void ReadingEncoder::setOverload(FrameParts& parts, int valueNumber)
 {
-    spec.valueState |= static_cast<std::uint8_t>(0x01 << (valueNumber - 1));
+    parts.valueState |= static_cast<std::uint8_t>(0x01 << (valueNumber - 1));
 }
 
 } // namespace norvalis

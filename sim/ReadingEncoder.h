@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +36,8 @@ public:
     static unsigned decimalsFor(double magnitude, unsigned maxDecimals);
 
     // valueNumber is 1..4.
-    static void setNoData(FrameParts& spec, int valueNumber);
-    static void setOverload(FrameParts& spec, int valueNumber);
+    static void setNoData(FrameParts& parts, int valueNumber);
+    static void setOverload(FrameParts& parts, int valueNumber);
 
 private:
     static std::uint16_t rawNumber(double magnitude, unsigned decimals);

@@ -121,9 +121,9 @@ SimulatedTester::Frame SimulatedTester::nextFrame()
     while (pending_.empty())
         queueNextUse();
     Frame frame;
-    frame.spec = pending_.front();
+    frame.parts = pending_.front();
     pending_.pop_front();
-    frame.bytes = FrameBuilder::build(frame.spec);
+    frame.bytes = FrameBuilder::build(frame.parts);
     return frame;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
         std::string summary;
     };
     struct Frame {
-        FrameParts spec;
+        FrameParts parts;
         std::array<std::uint8_t, 36> bytes{};
     };
 

@@ -38,7 +38,7 @@ std::int64_t RecordTransactions::saveRecord(ServiceDao& dao, const RecordData& r
     const std::int64_t recordId = dao.addRecordForm(record);
     bool ok = recordId != 0;
     for (auto measure = measures.begin(); ok && measure != measures.end(); ++measure)
-        ok = dao.updateMeasureForm(record.projectName(), recordId, measure->dataId());
+        ok = dao.attachUnsavedMeasure(record.projectName(), recordId, measure->dataId());
     return finish(dao, ok, error) ? recordId : 0;
 }
 

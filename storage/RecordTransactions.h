@@ -17,7 +17,9 @@ class ServiceDao;
 class RecordTransactions {
 public:
     // Inserts `record` and attaches each measurement to it (its recordName becomes the record's
-    // projectName, its recordId the new id). Returns the id the insert gave, 0 on failure.
+    // projectName, its recordId the new id). Each must still be unsaved when the transaction
+    // runs: one that another writer saved since it was read fails the whole save, so no save
+    // takes another's measurements. Returns the id the insert gave, 0 on failure.
     static std::int64_t saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
                           std::string* error = nullptr);
     // Deletes the record row and every measurement whose recordId is its id.

@@ -4,6 +4,9 @@
 //   row heights of the whole table); floor: reading the same measurements. Once with a
 //   session's few parameter texts, once with every text distinct (each row laid out).
 // - Rebuilding the record list of 10,000 records; floor: reading the same records.
+//   Both reads also beside the plain sqlite3 read of the same rows (sqlite_floor_ms, a
+//   statement stepped with every column copied out; dao_per_sqlite: the data-access object's
+//   own cost over the library's).
 // - Saving the form with 1,000 unsaved measurements attached; floor: storing one row, a single
 //   synced commit.
 //   norvalis_history_bench --benchmark_counters_tabular=true
@@ -24,6 +27,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -121,6 +126,42 @@ void report(benchmark::State& state, double total, double floor)
     state.counters["ratio"] = total / floor;
 }
 
+// The same rows straight from the library: one statement on the documents' database, every
+// column of every row copied into a string.
+double plainSqliteMs(const std::string& query, int id)
+{
+    sqlite3* db = nullptr;
+    const std::string file = (DocumentsFolder::path() / ServiceDao::kFileName).string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 0;
+    }
+    sqlite3_stmt* statement = nullptr;
+    std::size_t characters = 0;
+    const double ms = millisecondsOf([&] {
+        sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr);
+        if (id != 0)
+            sqlite3_bind_int(statement, 1, id);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                const std::string copy = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+                characters += copy.size();
+            }
+        }
+        sqlite3_finalize(statement);
+    });
+    benchmark::DoNotOptimize(characters);
+    sqlite3_close(db);
+    return ms;
+}
+
+void reportSqlite(benchmark::State& state, double floor, double sqlite)
+{
+    state.counters["sqlite_floor_ms"] = sqlite / double(state.iterations());
+    state.counters["dao_per_sqlite"] = sqlite > 0 ? floor / sqlite : 0;
+}
+
 // Worst case `distinct`: no two rows share a parameters text, so every row is laid out.
 void openReport(benchmark::State& state, bool distinct)
 {
@@ -137,8 +178,10 @@ void openReport(benchmark::State& state, bool distinct)
     selectedRecordId = recordId;
     double total = 0;
     double floor = 0;
+    double sqlite = 0;
     for (auto _ : state) {
         floor += millisecondsOf([&] { benchmark::DoNotOptimize(rig.dao->findMeasureofId(recordId)); });
+        sqlite += plainSqliteMs("SELECT * FROM measurefrom WHERE recordId = ? ORDER BY dataId", recordId);
         auto* screen = new HistoryViewController;
         const double ms = millisecondsOf([&] { rig.root->presentModal(screen, false); });
         state.SetIterationTime(ms / 1000.0);
@@ -149,6 +192,7 @@ void openReport(benchmark::State& state, bool distinct)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     report(state, total, floor);
+    reportSqlite(state, floor, sqlite);
 }
 
 void BM_OpenReport10000(benchmark::State& state)
@@ -175,8 +219,10 @@ void BM_RebuildRecordList10000(benchmark::State& state)
     list->loadViewIfNeeded();
     double total = 0;
     double floor = 0;
+    double sqlite = 0;
     for (auto _ : state) {
         floor += millisecondsOf([&] { benchmark::DoNotOptimize(rig.dao->findRecordForm()); });
+        sqlite += plainSqliteMs("SELECT * FROM recordfrom ORDER BY dataId", 0);
         const double ms = millisecondsOf([] { NotificationCenter::defaultCenter().postNotificationName("NSRecordData"); });
         state.SetIterationTime(ms / 1000.0);
         total += ms;
@@ -184,6 +230,7 @@ void BM_RebuildRecordList10000(benchmark::State& state)
             state.SkipWithError("the list is not complete");
     }
     report(state, total, floor);
+    reportSqlite(state, floor, sqlite);
 }
 BENCHMARK(BM_RebuildRecordList10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

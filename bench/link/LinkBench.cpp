@@ -1,15 +1,16 @@
 // Decoder and frame extractor throughput:
 //   norvalis_link_bench --benchmark_counters_tabular=true
 #include "bench/SideBySide.h"
-#include "link/FrameBuilder.h"
-#include "link/FrameExtractor.h"
-#include "link/FrameLayout.h"
-#include "link/HexText.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/FrameExtractor.h"
+#include "frame/FrameLayout.h"
+#include "frame/HexText.h"
+#include "frame/QV7310protocal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -32,18 +33,18 @@ std::vector<FrameParts> sampleFrames()
         char function;
         std::uint8_t mode;
     } kinds[] = {{'1', 0}, {'2', 2}, {'3', 1}, {'4', 0}, {'5', 0}, {'6', 2}, {'6', 0}};
-    std::vector<FrameParts> specs;
+    std::vector<FrameParts> frameParts;
     for (const auto& kind : kinds) {
-        FrameParts spec;
-        spec.function = kind.function;
-        spec.settings = {kind.mode, 1, 1, 1, 1};
-        spec.values = {FrameParts::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
-        spec.indicator = 0x0A;
-        spec.voltageA = 231;
-        spec.voltageB = 400;
-        specs.push_back(spec);
+        FrameParts parts;
+        parts.function = kind.function;
+        parts.settings = {kind.mode, 1, 1, 1, 1};
+        parts.values = {FrameParts::Value{12345, 0x12}, {230, 0x01}, {2304, 0x81}, {50, 0x00}};
+        parts.indicator = 0x0A;
+        parts.voltageA = 231;
+        parts.voltageB = 400;
+        frameParts.push_back(parts);
     }
-    return specs;
+    return frameParts;
 }
 
 // As the link handler decodes a frame.
@@ -55,8 +56,8 @@ ReadingRecord parse7310Data(std::string_view frameText)
 void DecodeFrameText(benchmark::State& state)
 {
     std::vector<std::string> texts;
-    for (const FrameParts& spec : sampleFrames())
-        texts.push_back(FrameBuilder::buildText(spec));
+    for (const FrameParts& parts : sampleFrames())
+        texts.push_back(FrameBuilder::buildText(parts));
     std::size_t i = 0;
     for (auto _ : state) {
         ReadingRecord record = parse7310Data(texts[i]);
@@ -102,10 +103,10 @@ std::size_t floorFrames(const std::vector<std::uint8_t>& stream)
 // beside it, in the same iteration, the floor above (floor_ms, ratio).
 void ExtractAndDecode(benchmark::State& state)
 {
-    const std::vector<FrameParts> specs = sampleFrames();
+    const std::vector<FrameParts> frameParts = sampleFrames();
     std::vector<std::uint8_t> stream;
     for (std::size_t n = 0; stream.size() + 36 <= kMiB; ++n) {
-        const auto frame = FrameBuilder::build(specs[n % specs.size()]);
+        const auto frame = FrameBuilder::build(frameParts[n % frameParts.size()]);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     std::size_t frames = 0;
@@ -132,6 +133,36 @@ void ExtractAndDecode(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ExtractAndDecode)->Unit(benchmark::kMillisecond);
+
+// Hands decoded records on as the link handler does, by copy (44 texts each); beside it the
+// floor of copying as many bytes with memcpy.
+void CopyRecord(benchmark::State& state)
+{
+    std::vector<ReadingRecord> records;
+    for (const FrameParts& parts : sampleFrames())
+        records.push_back(parse7310Data(FrameBuilder::buildText(parts)));
+    constexpr std::size_t kCopies = 4096;
+    constexpr std::size_t kSize = sizeof(ReadingRecord);
+    std::vector<ReadingRecord> copies(kCopies);
+    std::vector<unsigned char> from(records.size() * kSize, 0x5A);
+    std::vector<unsigned char> to(kCopies * kSize);
+    bench::SideBySide figures;
+    for (auto _ : state) {
+        figures.addProject(bench::SideBySide::millisecondsOf([&] {
+            for (std::size_t i = 0; i < kCopies; ++i)
+                copies[i] = records[i % records.size()];
+            benchmark::ClobberMemory();
+        }));
+        figures.addFloor(bench::SideBySide::millisecondsOf([&] {
+            for (std::size_t i = 0; i < kCopies; ++i)
+                std::memcpy(to.data() + i * kSize, from.data() + i % records.size() * kSize, kSize);
+            benchmark::ClobberMemory();
+        }));
+    }
+    figures.report(state);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCopies), benchmark::Counter::kIsRate);
+}
+BENCHMARK(CopyRecord)->Unit(benchmark::kMillisecond);
 
 // Random bytes whose hexadecimal text holds no marker anywhere: no digit 7 at all.
 void ScanWithoutMarker(benchmark::State& state)

@@ -6,8 +6,8 @@
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
-#include "link/FrameBuilder.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/QV7310protocal.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -28,7 +28,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -42,10 +44,10 @@ constexpr std::size_t kSequences = 1 << 16; // the first value's raw number coun
 
 std::vector<std::uint8_t> frameBytes(std::uint16_t sequence)
 {
-    FrameParts spec;
-    spec.function = '3';
-    spec.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
-    const auto bytes = FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '3';
+    parts.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
+    const auto bytes = FrameBuilder::build(parts);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -266,9 +268,56 @@ double readLoopSeconds(const std::vector<std::uint8_t>& stream)
     return received == stream.size() ? static_cast<double>(end - peer.started()) / 1e9 : -1;
 }
 
+// While it lives, the calling thread and the threads it starts run on one core (the first it
+// may use): the sending thread then competes with the reader, as on a one-core machine, and a
+// ratio on two cores is no longer capped by how fast the sender sends.
+class OneCore {
+public:
+    OneCore()
+    {
+        ::sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t saved_{};
+};
+
+double oneCoreMilliseconds(const std::function<double()>& run)
+{
+    const OneCore pinned;
+    return run() * 1000.0;
+}
+
+// The link alone on the stream: seconds from the first byte until all of it was read.
+double linkWithoutMarkersSeconds(const std::vector<std::uint8_t>& stream)
+{
+    BluetoothConnect link;
+    std::size_t received = 0;
+    const int observer = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, EADSessionDataReceivedNotification, [&](const Notification&) {
+        received += EADSessionController::sharedController().readBytesAvailable();
+    });
+    const double seconds = runLink(stream, link, [&] { return received >= stream.size(); });
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+    return seconds;
+}
+
 // 10 MiB without a frame marker: the receive buffer stays a few characters long and the
 // process does not grow. Beside it, in the same iteration, the C read loop (floor_ms, ratio);
-// the reading thread's processor time of both as cpu_ms, cpu_floor_ms, cpu_ratio.
+// the reading thread's processor time of both as cpu_ms, cpu_floor_ms, cpu_ratio; and both
+// again on one core (one_core_ms, one_core_floor_ms, one_core_ratio).
 void LinkWithoutMarkers(benchmark::State& state)
 {
     const std::vector<std::uint8_t> stream(kStreamBytes, 0x55);
@@ -282,10 +331,13 @@ void LinkWithoutMarkers(benchmark::State& state)
     long growthKiB = 0;
     bench::SideBySide figures;
     bench::SideBySide processor;
+    bench::SideBySide oneCore;
     for (auto _ : state) {
         const double floorStart = threadCpuMilliseconds();
         figures.addFloor(readLoopSeconds(stream) * 1000.0);
         processor.addFloor(threadCpuMilliseconds() - floorStart);
+        oneCore.addFloor(oneCoreMilliseconds([&] { return readLoopSeconds(stream); }));
+        oneCore.addProject(oneCoreMilliseconds([&] { return linkWithoutMarkersSeconds(stream); }));
         BluetoothConnect link;
         std::size_t received = 0;
         const int observer = 0;
@@ -315,6 +367,7 @@ void LinkWithoutMarkers(benchmark::State& state)
     }
     figures.report(state);
     processor.report(state, "cpu_");
+    oneCore.report(state, "one_core_");
     state.counters["largest_buffer_chars"] = static_cast<double>(largestBuffer);
     state.counters["rss_growth_KiB"] = static_cast<double>(growthKiB);
     state.counters["first_rss_growth_KiB"] = static_cast<double>(firstGrowthKiB);

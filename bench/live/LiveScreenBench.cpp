@@ -1,19 +1,23 @@
 // The live screen under the real link, off-screen:
 // - Reading latency: a loopback TCP peer sends one frame; timed from the send until the screen's
 //   labels hold the new reading (TCP backend, accessory session, link handler, decoder, display
-//   model, labels), one frame at a time, 10,000 frames.
+//   model, labels), one frame at a time, 10,000 frames. Floor, in the same run: the same frames
+//   over a plain loopback TCP connection, written, polled for and read (floor_median_us,
+//   median_ratio).
 // - Capture: a tap on the record button until the row is in the table and the measurement in
 //   the SQLite file of a temporary documents folder.
-// - A long session: 1,000 taps without clearing, the 10th, 100th, 500th and 1,000th tap (each
+// - A long session: 5,000 taps without clearing, the 10th, 100th, 1,000th and 5,000th tap (each
 //   the median of the ten taps ending there) beside the capture's own INSERT, a synced insert of
 //   one measurement into a second file of the same folder timed after each of those taps (the
-//   disk's sync time varies over a run on a busy machine).
+//   disk's sync time varies over a run on a busy machine); in wall time and in the processor
+//   time of the thread (tapN_cpu_ratio).
 //   norvalis_live_bench --benchmark_counters_tabular=true   (TMPDIR=/dev/shm: without the disk)
 #include "bench/SideBySide.h"
 #include "bench/support/ScreenRig.h"
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
-#include "link/FrameBuilder.h"
+#include "bench/support/InsulationFrames.h"
+#include "frame/FrameBuilder.h"
 #include "live/MainViewController.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
@@ -39,9 +43,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace norvalis {
 namespace {
@@ -49,6 +60,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 10000;
 constexpr int kCaptures = 1000;
+constexpr int kLongSession = 5000;
 constexpr int kRowsPerSession = 100; // the table is emptied (as after saving) every so many captures
 
 // The screen, telling when a reading has reached its labels.
@@ -71,15 +83,7 @@ public:
     Rig() : ScreenRig("norvalis-live-bench") { screen->blueConnect()->setDisconnectPause(std::chrono::milliseconds(0)); }
 };
 
-std::array<std::uint8_t, 36> insulationFrame(int i)
-{
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {static_cast<std::uint16_t>(1 + i % 60000), FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
-}
+using bench::insulationFrame;
 
 void report(benchmark::State& state, std::vector<double>& micros)
 {
@@ -89,6 +93,59 @@ void report(benchmark::State& state, std::vector<double>& micros)
     state.counters["max_us"] = micros.back();
     state.counters["samples"] = static_cast<double>(micros.size());
 }
+
+// A connected pair of loopback TCP sockets, for the floor of the reading path.
+class LoopbackPair {
+public:
+    LoopbackPair()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        writer_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(writer_, reinterpret_cast<sockaddr*>(&address), length) == 0)
+            reader_ = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        const int on = 1;
+        ::setsockopt(writer_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    ~LoopbackPair()
+    {
+        ::close(writer_);
+        ::close(reader_);
+    }
+    LoopbackPair(const LoopbackPair&) = delete;
+    LoopbackPair& operator=(const LoopbackPair&) = delete;
+
+    // Microseconds from writing the frame to having read all of it after poll() said so.
+    double roundTrip(const std::array<std::uint8_t, 36>& frame)
+    {
+        const Clock::time_point sent = Clock::now();
+        if (::write(writer_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+            return -1;
+        std::array<std::uint8_t, 64> buffer{};
+        std::size_t received = 0;
+        while (received < frame.size()) {
+            pollfd ready{reader_, POLLIN, 0};
+            if (::poll(&ready, 1, 1000) != 1)
+                return -1;
+            const ssize_t n = ::read(reader_, buffer.data(), buffer.size());
+            if (n <= 0)
+                return -1;
+            received += static_cast<std::size_t>(n);
+        }
+        return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
+    }
+
+private:
+    int writer_ = -1;
+    int reader_ = -1;
+};
 
 void BM_ReadingLatency(benchmark::State& state)
 {
@@ -103,9 +160,13 @@ void BM_ReadingLatency(benchmark::State& state)
             return;
         }
         std::vector<double> micros;
+        std::vector<double> floor;
         micros.reserve(kFrames);
+        floor.reserve(kFrames);
+        LoopbackPair plain;
         for (int i = 0; i < kFrames; ++i) {
             const auto frame = insulationFrame(i);
+            floor.push_back(plain.roundTrip(frame));
             const long before = rig.screen->shown;
             const Clock::time_point sent = Clock::now();
             if (!peer.write({frame.begin(), frame.end()}) || !test::waitUntil([&] { return rig.screen->shown > before; })) {
@@ -120,6 +181,9 @@ void BM_ReadingLatency(benchmark::State& state)
             return;
         }
         report(state, micros);
+        std::sort(floor.begin(), floor.end());
+        state.counters["floor_median_us"] = floor[floor.size() / 2];
+        state.counters["median_ratio"] = state.counters["median_us"] / floor[floor.size() / 2];
     }
 }
 BENCHMARK(BM_ReadingLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -166,7 +230,15 @@ void BM_CaptureTapToStoredRow(benchmark::State& state)
 }
 BENCHMARK(BM_CaptureTapToStoredRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_CaptureThousandTapsWithoutClearing(benchmark::State& state)
+// Processor time of the calling thread in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void BM_CaptureFiveThousandTapsWithoutClearing(benchmark::State& state)
 {
     for (auto _ : state) {
         Rig rig;
@@ -174,31 +246,41 @@ void BM_CaptureThousandTapsWithoutClearing(benchmark::State& state)
         showConnectedReading(rig);
         std::vector<double> taps;
         std::vector<double> inserts;
-        for (int i = 0; i < kCaptures; ++i) {
+        std::vector<double> tapsCpu;
+        std::vector<double> insertsCpu;
+        for (int i = 0; i < kLongSession; ++i) {
             // The tap and the events it posted, as the event loop runs them between taps.
+            double cpu = threadCpuMs();
             taps.push_back(bench::SideBySide::millisecondsOf([&] {
                 rig.screen->btnRecord()->click();
                 QCoreApplication::processEvents();
             }));
+            tapsCpu.push_back(threadCpuMs() - cpu);
+            cpu = threadCpuMs();
             inserts.push_back(bench::SideBySide::millisecondsOf([&] { floorDao.addMeasureForm(test::SampleData::capture(i)); }));
+            insertsCpu.push_back(threadCpuMs() - cpu);
         }
-        if (rig.screen->array().size() != std::size_t(kCaptures)) {
+        if (rig.screen->array().size() != std::size_t(kLongSession)) {
             state.SkipWithError("captures were not taken");
             return;
         }
-        for (const int tap : {10, 100, 500, 1000}) {
+        for (const int tap : {10, 100, 1000, 5000}) {
             bench::SideBySide figures;
+            bench::SideBySide processor;
             for (int i = tap - 10; i < tap; ++i) {
                 figures.addProject(taps[std::size_t(i)]);
                 figures.addFloor(inserts[std::size_t(i)]);
+                processor.addProject(tapsCpu[std::size_t(i)]);
+                processor.addFloor(insertsCpu[std::size_t(i)]);
             }
             figures.report(state, "tap" + std::to_string(tap) + "_");
+            processor.report(state, "tap" + std::to_string(tap) + "_cpu_");
         }
-        state.counters["tap1000_over_tap10"] = bench::SideBySide::median({taps.end() - 10, taps.end()})
+        state.counters["tap5000_over_tap10"] = bench::SideBySide::median({taps.end() - 10, taps.end()})
             / bench::SideBySide::median({taps.begin(), taps.begin() + 10});
     }
 }
-BENCHMARK(BM_CaptureThousandTapsWithoutClearing)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureFiveThousandTapsWithoutClearing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace norvalis

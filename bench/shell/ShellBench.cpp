@@ -3,9 +3,14 @@
 // - Start to the first reading: from the start-up until the live screen has shown the first
 //   reading of the simulated tester. The first run of the process is the cold one (fonts,
 //   artwork, database file); later runs are warm. Floor: a bare window with an empty screen.
+// - Cold start in a process of its own: from fork() until the application (this program run as
+//   a child, constructing QApplication, the resources and the AppDelegate as main() does) has
+//   shown its first reading, beside a bare Qt Widgets window's program timed from fork() to
+//   its first paint (floor), in the same iteration.
 // - Memory: resident size after 10,000 readings at the simulator's fastest rate, against the
 //   resident size at the first reading.
 //   norvalis_shell_bench --benchmark_counters_tabular=true
+#include "bench/SideBySide.h"
 #include "bench/support/Resident.h"
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
@@ -30,12 +35,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace norvalis {
 namespace {
@@ -154,6 +161,57 @@ void BM_ColdStartToFirstReading(benchmark::State& state)
 }
 BENCHMARK(BM_ColdStartToFirstReading)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+const char* const kChildOption = "--cold-start-child";
+std::string self; // this program, for the child runs
+
+// Milliseconds from fork() until the program run as `argv` (its last argument the descriptor
+// to write to) wrote a byte; negative when it did not.
+double millisecondsToSignal(std::vector<std::string> argv)
+{
+    int done[2];
+    if (::pipe(done) != 0)
+        return -1;
+    argv.push_back(std::to_string(done[1]));
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(done[0]);
+        std::vector<char*> args;
+        for (std::string& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(done[1]);
+    char byte = 0;
+    const bool signalled = pid > 0 && ::read(done[0], &byte, 1) == 1;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ::close(done[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    return signalled ? ms : -1;
+}
+
+void BM_ColdStartOwnProcess(benchmark::State& state)
+{
+    bench::SideBySide figures;
+    for (auto _ : state) {
+        const double start = millisecondsToSignal({self, kChildOption});
+        const double floor = millisecondsToSignal({NORVALIS_BARE_WINDOW});
+        if (start < 0 || floor < 0) {
+            state.SkipWithError("a child did not report");
+            return;
+        }
+        figures.addProject(start);
+        figures.addFloor(floor);
+    }
+    figures.report(state);
+}
+BENCHMARK(BM_ColdStartOwnProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void BM_WarmStartToFirstReading(benchmark::State& state)
 {
     double total = 0;
@@ -200,10 +258,28 @@ BENCHMARK(BM_MemoryAfter10000Readings)->Iterations(1)->Unit(benchmark::kMillisec
 } // namespace
 } // namespace norvalis
 
+// The child of BM_ColdStartOwnProcess: starts as the program does and writes a byte to the
+// descriptor `fd` once the first reading is shown.
+int coldStartChild(int argc, char** argv, int fd)
+{
+    QApplication application(argc, argv);
+    norvalis::norvalisInitResources();
+    norvalis::AccessoryBackends::registerSchemes();
+    norvalis::Launch launch("sim@1000");
+    launch.start();
+    if (!launch.readingsReach(1))
+        return 1;
+    const char done = 1;
+    return ::write(fd, &done, 1) == 1 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == norvalis::kChildOption)
+        return coldStartChild(1, argv, std::atoi(argv[2]));
+    norvalis::self = std::filesystem::read_symlink("/proc/self/exe").string();
     QElapsedTimer timer;
     timer.start();
     QApplication application(argc, argv);

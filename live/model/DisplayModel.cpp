@@ -2,7 +2,7 @@
 
 #include "live/model/DisplayObserver.h"
 #include "live/model/RcdSequence.h"
-#include "link/FunctionCode.h"
+#include "frame/FunctionCode.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "live/model/LiveVerdict.h"
 
-#include "link/FunctionCode.h"
+#include "frame/FunctionCode.h"
 #include "live/model/DisplayModel.h"
 
 #include <cstdio>

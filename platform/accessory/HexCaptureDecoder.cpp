@@ -1,19 +1,10 @@
 #include "platform/accessory/HexCaptureDecoder.h"
 
+#include "frame/HexText.h"
+
 namespace norvalis {
 
 namespace {
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -25,13 +16,13 @@ bool HexCaptureDecoder::feed(std::string_view text, std::vector<std::uint8_t>& b
     if (!error_.empty())
         return false;
     for (const char c : text) {
-        const int digit = hexDigit(c);
-        if (digit < 0 && !isSpace(c)) {
+        const std::uint8_t digit = HexText::digitValue(c);
+        if (digit == HexText::kNotDigit && !isSpace(c)) {
             error_ = "not a hexadecimal digit at offset " + std::to_string(offset_);
             return false;
         }
         ++offset_;
-        if (digit < 0)
+        if (digit == HexText::kNotDigit)
             continue;
         if (high_ < 0) {
             high_ = digit;

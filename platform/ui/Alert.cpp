@@ -42,7 +42,7 @@ Alert* Alert::show(const QString& title, const QString& message, AlertDelegate* 
 {
     auto* alert = new Alert(title, message, buttonTitle);
     alert->delegate_ = GuardedDelegate<AlertDelegate>(delegate);
-    alert->appear();
+    alert->appear(alert->button_);
     return alert;
 }
 
@@ -51,7 +51,7 @@ Alert* Alert::show(const QString& title, const QString& message, Callback callba
 {
     auto* alert = new Alert(title, message, buttonTitle);
     alert->callback_ = std::move(callback);
-    alert->appear();
+    alert->appear(alert->button_);
     return alert;
 }
 

@@ -15,7 +15,8 @@ namespace norvalis::ui {
 class Label;
 
 // An alert box inside the window: a title, a message and one button ("OK"). After the tap the
-// alert closes, then its delegate (or callback) receives the button index (0). A delegate that
+// alert closes, then its delegate (or callback) receives the button index (0). The button has
+// the keyboard while the alert shows: Enter, Return, Space and Escape all tap it. A delegate that
 // is a QObject and is destroyed meanwhile is not called.
 class Alert : public Overlay {
     Q_OBJECT
@@ -33,8 +34,9 @@ public:
     QString message() const;
     QString buttonTitle() const;
     QPushButton* button() const { return button_; }
-    // The same as a tap on the button.
+    // The same as a tap on the button; also Enter and Escape.
     void tapButton();
+    void cancel() override { tapButton(); }
 
 private:
     Alert(const QString& title, const QString& message, const QString& buttonTitle);

@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Images.h"
 
 #include <QKeyEvent>
@@ -98,11 +99,8 @@ void Button::paintEvent(QPaintEvent*)
     }
     if (isDown())
         painter.fillRect(rect(), QColor(0, 0, 0, 70));
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 210, 63), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    }
+    if (hasFocus())
+        FocusFrame::paint(painter, QRectF(rect()));
 }
 
 // Space is QAbstractButton's own (press on key down, action on key up); Enter and Return tap at once.

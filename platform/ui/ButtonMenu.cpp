@@ -39,7 +39,7 @@ ButtonMenu::ButtonMenu(const QStringList& titles, int cancelIndex, ButtonMenuDel
 
 void ButtonMenu::showMenu()
 {
-    appear();
+    appear(buttons_.empty() ? nullptr : buttons_.front());
 }
 
 void ButtonMenu::hideMenu()

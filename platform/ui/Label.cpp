@@ -17,6 +17,9 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent)
 
 void Label::setText(const QString& text)
 {
+    // A reading sets every label many times a second, mostly to the text it holds.
+    if (text == this->text())
+        return;
     QLabel::setText(text);
     applyFit();
 }
@@ -75,11 +78,16 @@ void Label::resizeEvent(QResizeEvent* event)
     applyFit();
 }
 
+// Setting a palette repolishes and repaints the label: only a new colour does.
 void Label::applyColor()
 {
+    const QColor& color = highlighted_ ? highlightedColor_ : textColor_;
+    if (appliedColor_ && *appliedColor_ == color && palette().color(QPalette::WindowText) == color)
+        return;
     QPalette colors = palette();
-    colors.setColor(QPalette::WindowText, highlighted_ ? highlightedColor_ : textColor_);
+    colors.setColor(QPalette::WindowText, color);
     setPalette(colors);
+    appliedColor_ = color;
 }
 
 // Shrinks the nominal font step by step until a one-line text fits the width.

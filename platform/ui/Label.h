@@ -38,7 +38,6 @@ public:
     // Highlighted: the text is drawn in the highlighted text colour.
     void setHighlightedTextColor(const QColor& color);
     void setHighlighted(bool on);
-    bool isHighlighted() const { return highlighted_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -51,6 +50,7 @@ private:
     QFont nominal_;
     QColor textColor_;
     QColor highlightedColor_;
+    std::optional<QColor> appliedColor_;
     bool shrinkToFit_ = false;
     bool highlighted_ = false;
     bool fitting_ = false;

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/mail/EmlDraft.h"
 #include "platform/mail/SmtpSubmission.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 
@@ -41,6 +42,7 @@ QPushButton* barButton(const QString& title, QWidget* parent)
     // Greyed while off (a send under way), so the user sees that a tap does nothing.
     button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(0, 122, 255); padding: 4px 6px; border: none; }"
                                          "QPushButton:disabled { color: rgb(170, 170, 170); }"));
+    FocusFrame::install(*button);
     return button;
 }
 
@@ -61,6 +63,7 @@ QLineEdit* fieldRow(const QString& title, QVBoxLayout& column, QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setFont(Fonts::system(14));
     field->setFrame(false);
+    FocusFrame::install(*field);
     row->addWidget(label);
     row->addWidget(field, 1);
     column.addLayout(row);
@@ -128,6 +131,7 @@ void MailComposeViewController::loadView()
     body_ = new QTextBrowser(this);
     body_->setFrameShape(QFrame::NoFrame);
     body_->setOpenLinks(false);
+    FocusFrame::install(*body_->viewport(), body_);
     column->addWidget(body_, 1);
 
     connect(cancel_, &QPushButton::clicked, this, &MailComposeViewController::pressCancel);
@@ -265,6 +269,13 @@ void MailComposeViewController::pressSave()
     if (draft)
         Log::line("mail: draft saved as " + draft->string());
     finish(draft ? MailComposeResult::Saved : MailComposeResult::Failed, draft ? std::string() : "the draft could not be saved");
+}
+
+bool MailComposeViewController::escape()
+{
+    if (cancel_->isEnabled())
+        pressCancel();
+    return true;
 }
 
 void MailComposeViewController::pressCancel()

@@ -48,6 +48,8 @@ public:
     void pressSend();
     void pressSave();
     void pressCancel();
+    // Escape: the cancel button.
+    bool escape() override;
     // Whether a submission is under way (the buttons are off until it reports).
     bool isSending() const { return sending_; }
 

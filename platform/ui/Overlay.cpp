@@ -1,9 +1,12 @@
 #include "platform/ui/Overlay.h"
 
 #include "platform/ui/Colors.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
 
@@ -45,7 +48,9 @@ QPushButton* Overlay::boxButton(const QString& title, bool bold)
 {
     auto* button = new QPushButton(title, box_);
     button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab moves between the box's buttons, within the overlay only (see Window).
+    button->setFocusPolicy(Qt::StrongFocus);
+    FocusFrame::install(*button);
     button->setMinimumHeight(buttonHeight);
     button->setFont(bold ? Fonts::boldSystem(17) : Fonts::system(17));
     QPalette blue = button->palette();
@@ -66,12 +71,44 @@ void Overlay::setPlacement(Placement placement)
     placeBox();
 }
 
-void Overlay::appear()
+void Overlay::appear(QWidget* focused)
 {
+    QWidget* before = QApplication::focusWidget();
+    if (before && !isAncestorOf(before))
+        focusBefore_ = before;
     setGeometry(parentWidget()->rect());
     placeBox();
     show();
     raise();
+    // The keyboard must never stay on a control below: Enter would press it behind the box.
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void Overlay::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    QPointer<QWidget> before = std::exchange(focusBefore_, nullptr);
+    if (before && before->isVisible() && before->isEnabled() && !front())
+        before->setFocus(Qt::OtherFocusReason);
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused && box_->isAncestorOf(focused)) {
+        if (!event->isAutoRepeat())
+            focused->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Overlay::resizeEvent(QResizeEvent* event)

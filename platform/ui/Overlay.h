@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -16,6 +17,8 @@ public:
     // The front-most showing overlay of that kind (Alert::staticMetaObject, ...), or nullptr.
     static Overlay* front(const QMetaObject& kind = Overlay::staticMetaObject);
     void close();
+    // What Escape does: the alert's "OK", the menu's cancel button.
+    virtual void cancel() = 0;
 
 protected:
     Overlay();
@@ -26,14 +29,20 @@ protected:
     // Places the box: centred (alerts) or at the bottom (menus).
     enum class Placement { Centre, Bottom };
     void setPlacement(Placement placement);
-    void appear();
+    // Shows the overlay in front with the keyboard on `focused` (a box button); the control
+    // that had the keyboard gets it back when the overlay hides.
+    void appear(QWidget* focused = nullptr);
 
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // Escape cancels; Enter and Return press the box button that has the keyboard.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void placeBox();
 
     QFrame* box_;
+    QPointer<QWidget> focusBefore_;
     Placement placement_ = Placement::Centre;
 };
 

@@ -105,7 +105,7 @@ void Screen::presentModal(Screen* screen, bool animated)
     }
     ViewAnimation::translate(*screen, QPointF(0.0, screen->height()), 0.0);
     QPointer<Screen> shown(screen);
-    ViewAnimation::translate(*screen, QPointF(), slideSeconds, [shown](bool) {
+    ViewAnimation::translate(*screen, QPointF(), slideSeconds, [shown, hold = Window::instance().holdInput()](bool) {
         if (shown)
             shown->notifyAppeared(true);
     });
@@ -137,7 +137,10 @@ void Screen::closePresented(bool animated)
     Window& window = Window::instance();
     const std::vector<QPointer<Screen>> leaving = window.takePresented(closing);
     QPointer<Screen> uncovered(window.topScreen());
-    auto finish = [leaving, uncovered, animated](bool) {
+    std::shared_ptr<void> hold;
+    if (animated && ViewAnimation::enabled())
+        hold = window.holdInput();
+    auto finish = [leaving, uncovered, animated, hold](bool) {
         for (const QPointer<Screen>& screen : leaving) {
             if (screen) {
                 screen->hide();
@@ -212,6 +215,16 @@ void Screen::transitionChild(Screen* from, Screen* to, std::function<void()> com
 void Screen::detachChild(Screen* child)
 {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+bool Screen::escape()
+{
+    const std::vector<QPointer<Screen>> children(children_.rbegin(), children_.rend());
+    for (const QPointer<Screen>& child : children) {
+        if (child && !child->isHidden() && child->escape())
+            return true;
+    }
+    return false;
 }
 
 NavigationController* Screen::navigationController() const

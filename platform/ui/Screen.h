@@ -62,6 +62,11 @@ public:
     virtual void willMoveToParentScreen(Screen* parent);
     virtual void didMoveToParentScreen(Screen* parent);
 
+    // Escape pressed while this screen is in front: its shown child screens are asked first
+    // (the last added first); then what the screen does itself, which by default is nothing.
+    // Screens with a back button go back. true when something took it.
+    virtual bool escape();
+
     // The navigation controller this screen is in, or nullptr.
     NavigationController* navigationController() const;
 

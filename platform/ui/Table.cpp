@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
@@ -11,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,6 +35,19 @@ int whole(double value)
 {
     return static_cast<int>(std::lround(value));
 }
+
+// The focus frame over the focused row; clicks go through it to the row.
+class RowFocusFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        FocusFrame::paint(painter, QRectF(rect()));
+    }
+};
 } // namespace
 
 Table::Table(QWidget* parent) : QAbstractScrollArea(parent)
@@ -57,6 +72,11 @@ Table::Table(QWidget* parent) : QAbstractScrollArea(parent)
     deleteButton_->setPalette(red);
     deleteButton_->hide();
     connect(deleteButton_, &QPushButton::clicked, this, &Table::commitDelete);
+
+    setFocusPolicy(Qt::StrongFocus);
+    focusFrame_ = new RowFocusFrame(viewport());
+    focusFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    focusFrame_->hide();
 }
 
 Table::~Table() = default;
@@ -86,16 +106,37 @@ void Table::reloadData()
     recycleAll();
     selected_ = -1;
     const int count = dataSource_ ? std::max(0, dataSource_->numberOfRows(*this)) : 0;
-    heights_.assign(count, 0.0);
-    tops_.assign(count, 0.0);
-    double top = 0.0;
-    for (int row = 0; row < count; ++row) {
+    heights_.clear();
+    tops_.clear();
+    addRowsUpTo(count);
+}
+
+void Table::appendRows()
+{
+    const int count = dataSource_ ? std::max(0, dataSource_->numberOfRows(*this)) : 0;
+    if (count < numberOfRows()) {
+        reloadData();
+        return;
+    }
+    hideDelete();
+    deselectRow(selected_, false);
+    addRowsUpTo(count);
+}
+
+// Asks the heights of the rows from numberOfRows() to count and lays out what comes into view.
+void Table::addRowsUpTo(int count)
+{
+    for (int row = numberOfRows(); row < count; ++row) {
+        const double top = contentHeight();
         const double height = delegate_ ? delegate_->heightForRow(*this, row) : rowHeight_;
-        heights_[row] = std::isfinite(height) && height > 0.0 ? height : 0.0;
-        tops_[row] = top;
-        top += heights_[row];
+        heights_.push_back(std::isfinite(height) && height > 0.0 ? height : 0.0);
+        tops_.push_back(top);
     }
     updateScrollRange();
+    // The focus stays on the same place: after a delete, on the row that took its place.
+    keyRow_ = std::min(keyRow_, count - 1);
+    if (hasFocus())
+        chooseFocusedRow();
     layoutRows();
 }
 
@@ -320,6 +361,7 @@ void Table::layoutRows()
         backgroundView_->setGeometry(QRect(QPoint(0, 0), size));
     if (deleteRow_ >= 0)
         showDelete(deleteRow_);
+    placeFocusFrame();
     laying_ = false;
 }
 
@@ -365,6 +407,8 @@ void Table::showDelete(int row)
                                deleteButtonWidth, whole(frame.height()));
     deleteButton_->show();
     deleteButton_->raise();
+    if (focusFrame_ && focusFrame_->isVisible())
+        focusFrame_->raise();
 }
 
 void Table::hideDelete()
@@ -396,30 +440,73 @@ void Table::keyPressEvent(QKeyEvent* event)
 {
     const int rows = numberOfRows();
     const int key = event->key();
+    const bool focused = keyRow_ >= 0 && keyRow_ < rows;
     if ((key == Qt::Key_Down || key == Qt::Key_Up) && rows > 0) {
-        const int next = keyRow_ < 0 ? (key == Qt::Key_Down ? 0 : rows - 1)
-                                     : std::clamp(keyRow_ + (key == Qt::Key_Down ? 1 : -1), 0, rows - 1);
-        if (keyRow_ >= 0 && keyRow_ != selected_)
-            setHighlight(keyRow_, false);
-        keyRow_ = next;
-        scrollToRow(next, ScrollPosition::None, false);
-        setHighlight(next, true);
-    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && keyRow_ >= 0
-               && keyRow_ < rows) {
+        hideDelete();
+        const int step = key == Qt::Key_Down ? 1 : -1;
+        setFocusedRow(focused ? std::clamp(keyRow_ + step, 0, rows - 1) : (step > 0 ? 0 : rows - 1));
+        scrollToRow(keyRow_, ScrollPosition::None, false);
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && focused) {
+        hideDelete();
         select(keyRow_);
-    } else {
+    } else if (key == Qt::Key_Delete && focused && offersDelete()) {
+        if (deleteRow_ == keyRow_) {
+            commitDelete();
+        } else {
+            scrollToRow(keyRow_, ScrollPosition::None, false);
+            showDelete(keyRow_);
+        }
+    } else if (key == Qt::Key_Escape && deleteRow_ >= 0) {
+        hideDelete();
+    } else if (key != Qt::Key_Backspace) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     event->accept();
 }
 
+// A table reached with Tab shows the focus on the row last chosen, or on the first in view.
+void Table::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    chooseFocusedRow();
+    placeFocusFrame();
+}
+
+void Table::chooseFocusedRow()
+{
+    if (keyRow_ < 0 && numberOfRows() > 0)
+        keyRow_ = selected_ >= 0 ? selected_ : std::min(firstRowFrom(contentOffset()), numberOfRows() - 1);
+}
+
 void Table::focusOutEvent(QFocusEvent* event)
 {
-    if (keyRow_ >= 0 && keyRow_ != selected_)
-        setHighlight(keyRow_, false);
-    keyRow_ = -1;
     QAbstractScrollArea::focusOutEvent(event);
+    placeFocusFrame();
+}
+
+void Table::setFocusedRow(int row)
+{
+    keyRow_ = row;
+    placeFocusFrame();
+}
+
+void Table::placeFocusFrame()
+{
+    if (!focusFrame_)
+        return;
+    if (!hasFocus()) {
+        focusFrame_->hide();
+        return;
+    }
+    QRect frame(QPoint(0, 0), viewportSize());
+    if (keyRow_ >= 0 && keyRow_ < numberOfRows()) {
+        const QRectF row = rectForRow(keyRow_).translated(0.0, -contentOffset());
+        frame = QRect(0, whole(row.y()), viewportSize().width(), whole(row.height()));
+    }
+    focusFrame_->setGeometry(frame);
+    focusFrame_->show();
+    focusFrame_->raise();
 }
 
 void Table::setHighlight(int row, bool on)
@@ -444,6 +531,8 @@ void Table::mousePressEvent(QMouseEvent* event)
     hideDelete();
     pressedRow_ = swiped_ ? -1 : rowAtY(pressAt_.y() + contentOffset());
     setHighlight(pressedRow_, true);
+    if (pressedRow_ >= 0)
+        setFocusedRow(pressedRow_);
     event->accept();
 }
 
@@ -458,6 +547,7 @@ void Table::mouseMoveEvent(QMouseEvent* event)
             swiped_ = true;
             setHighlight(pressedRow_, pressedRow_ == selected_);
             showDelete(pressedRow_);
+            placeFocusFrame();
         } else if (!horizontal && std::abs(moved.y()) > dragDistance) {
             dragging_ = true;
             setHighlight(pressedRow_, pressedRow_ == selected_);

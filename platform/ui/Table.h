@@ -22,7 +22,8 @@ class TableRow;
 // identifier; heights are asked for every row on reloadData(). Rows span the table's width.
 // Transparent, without frame, scroll bars or separator lines; scrolls with the wheel or by
 // dragging. A tap on a row selects it (delegate didSelectRow); swipe-to-delete see TableEditing.
-// Tab reaches it; then the arrow keys and Enter choose a row.
+// Tab reaches it; the row with the keyboard focus is drawn with a focus frame (the whole table
+// while it has no rows), the arrow keys move it and Enter chooses that row.
 class Table : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -32,7 +33,6 @@ public:
     ~Table() override;
 
     void setDataSource(TableDataSource* dataSource) { dataSource_ = dataSource; }
-    TableDataSource* dataSource() const { return dataSource_; }
     void setDelegate(TableDelegate* delegate) { delegate_ = delegate; }
     TableDelegate* delegate() const { return delegate_; }
     // Height of rows when the delegate does not give one (default 44).
@@ -41,6 +41,9 @@ public:
 
     // Asks the data source and the delegate again for everything.
     void reloadData();
+    // The data source has added rows at its end (and changed no other): asks for their heights
+    // alone; the rows in view stay as they are. Ends a swipe and the selection as reloadData().
+    void appendRows();
     // Row count as last asked.
     int numberOfRows() const { return static_cast<int>(heights_.size()); }
     double heightOfRow(int row) const;
@@ -65,7 +68,6 @@ public:
 
     // A view drawn behind the rows, filling the table (owned by the table).
     void setBackgroundView(QWidget* view);
-    QWidget* backgroundView() const { return backgroundView_; }
 
     // A thin scroll bar over the right edge of the rows, shown while the rows are taller than
     // the table; it takes no width from them and can be dragged. Off by default.
@@ -77,15 +79,24 @@ public:
     int rowShowingDelete() const { return deleteRow_; }
     QPushButton* deleteButton() const { return deleteButton_; }
 
+    // The row with the keyboard focus (-1 none): the last row moved to with the keys or tapped.
+    int focusedRow() const { return keyRow_; }
+    // The focus frame, shown while the table has the focus.
+    QWidget* focusFrame() const { return focusFrame_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Keyboard: Up and Down move a highlight over the rows (scrolling it into view), Enter,
-    // Return or Space select the highlighted row as a tap does.
+    // Keyboard: Up and Down move the focused row (scrolling it into view), Enter, Return or
+    // Space select it as a tap does. Where rows can be deleted, Delete never deletes at once:
+    // it shows the focused row's "Delete" button, as a swipe does, and a second Delete (or a
+    // click on the button) deletes; Escape, Up or Down put the button away. Backspace does
+    // nothing.
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -93,6 +104,7 @@ private:
     QSize viewportSize() const;
     int rowAtY(double contentY) const;
     int firstRowFrom(double contentY) const;
+    void addRowsUpTo(int count);
     void updateScrollRange();
     void placeIndicator();
     void layoutRows();
@@ -104,6 +116,9 @@ private:
     void commitDelete();
     void select(int row);
     void setHighlight(int row, bool on);
+    void setFocusedRow(int row);
+    void chooseFocusedRow();
+    void placeFocusFrame();
 
     TableDataSource* dataSource_ = nullptr;
     TableDelegate* delegate_ = nullptr;
@@ -115,6 +130,7 @@ private:
     QWidget* backgroundView_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QScrollBar* indicator_ = nullptr;
+    QWidget* focusFrame_ = nullptr;
     int deleteRow_ = -1;
     int selected_ = -1;
     int keyRow_ = -1;

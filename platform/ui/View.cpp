@@ -1,15 +1,33 @@
 #include "platform/ui/View.h"
 
 #include <QPalette>
-#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace norvalis::ui {
 
 namespace {
-constexpr const char* tagProperty = "norvalisTag";
+// Tags by view, looked up as a number: a dynamic property is found by comparing its name. Never
+// freed, so views destroyed at exit still find it.
+std::unordered_map<const QObject*, int>& tags()
+{
+    static auto* byView = new std::unordered_map<const QObject*, int>();
+    return *byView;
+}
+
+bool hasBackground(const QWidget& view, const QBrush& brush, bool fill)
+{
+    const QPalette& palette = view.palette();
+    if (view.autoFillBackground() != fill || view.backgroundRole() != QPalette::Window)
+        return false;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (!palette.isBrushSet(group, QPalette::Window) || palette.brush(group, QPalette::Window) != brush)
+            return false;
+    }
+    return true;
+}
 
 int roundPoints(double value)
 {
@@ -45,13 +63,26 @@ void View::setBackground(QWidget& view, const QBrush& brush)
 {
     const bool fill = brush.style() != Qt::NoBrush
                       && (brush.style() != Qt::SolidPattern || brush.color().alpha() > 0);
+    const QBrush shown = fill ? brush : QBrush(Qt::transparent);
+    // A new palette repolishes and repaints the view: the live screen sets its backgrounds on
+    // every reading, mostly to the ones they have.
+    if (hasBackground(view, shown, fill))
+        return;
     QPalette palette = view.palette();
-    palette.setBrush(QPalette::Window, fill ? brush : QBrush(Qt::transparent));
+    palette.setBrush(QPalette::Window, shown);
     view.setPalette(palette);
     // Views inherit their parent's background role, and a scroll area's viewport (a table's)
     // paints Base: without this a view inside a table would fill with Base, not its colour.
     view.setBackgroundRole(QPalette::Window);
     view.setAutoFillBackground(fill);
+}
+
+void View::setDescription(QWidget& view, const QString& text)
+{
+    if (view.toolTip() != text)
+        view.setToolTip(text);
+    if (view.accessibleDescription() != text)
+        view.setAccessibleDescription(text);
 }
 
 QWidget* View::filled(QWidget& parent, const QRectF& frame, const QBrush& brush)
@@ -73,12 +104,15 @@ void View::addSubview(QWidget& parent, QWidget& child)
 
 void View::setTag(QWidget& view, int value)
 {
-    view.setProperty(tagProperty, value);
+    const auto [place, added] = tags().insert_or_assign(&view, value);
+    if (added)
+        QObject::connect(&view, &QObject::destroyed, [](QObject* gone) { tags().erase(gone); });
 }
 
 int View::tag(const QWidget& view)
 {
-    return view.property(tagProperty).toInt();
+    const auto found = tags().find(&view);
+    return found == tags().end() ? 0 : found->second;
 }
 
 QWidget* View::viewWithTag(const QWidget& root, int wanted)

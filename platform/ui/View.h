@@ -25,6 +25,10 @@ public:
     // Qt::NoBrush) turns filling off, so what lies behind shows through.
     static void setBackground(QWidget& view, const QBrush& brush);
 
+    // The tool tip and the accessible description, set only when they change (each set sends
+    // events, and the live screen sets them on every reading).
+    static void setDescription(QWidget& view, const QString& text);
+
     // A plain filled view (rules, separators, areas) added to `parent` at `frame`.
     static QWidget* filled(QWidget& parent, const QRectF& frame, const QBrush& brush);
 

@@ -4,6 +4,8 @@
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -11,11 +13,43 @@
 namespace norvalis::ui {
 
 namespace {
+constexpr const char* coveredProperty = "norvalisCovered";
+
 Window*& theWindow()
 {
     static Window* window = nullptr;
     return window;
 }
+
+// Drops the input events of one window (see Window::holdInput).
+class InputFilter : public QObject {
+public:
+    InputFilter(QWidget& window) : QObject(&window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->window() == &window_;
+    }
+
+private:
+    QWidget& window_;
+};
 } // namespace
 
 Window& Window::instance()
@@ -104,6 +138,8 @@ void Window::makeKeyAndVisible()
 void Window::pushPresented(Screen* screen)
 {
     compact();
+    if (Screen* covered = topScreen())
+        focusUnder_.emplace_back(covered, focusWidget());
     stack_.push_back(screen);
     fill(*screen);
     dropFocusOutside(screen);
@@ -116,7 +152,18 @@ std::vector<QPointer<Screen>> Window::takePresented(Screen* screen)
                                  stack_.end(), screen);
     std::vector<QPointer<Screen>> taken(found, stack_.end());
     stack_.erase(found, stack_.end());
-    dropFocusOutside(topScreen());
+    Screen* uncovered = topScreen();
+    dropFocusOutside(uncovered);
+    // The control that had the keyboard before gets it back.
+    QPointer<QWidget> before;
+    while (!focusUnder_.empty() && focusUnder_.back().first != uncovered)
+        focusUnder_.pop_back();
+    if (!focusUnder_.empty()) {
+        before = focusUnder_.back().second;
+        focusUnder_.pop_back();
+    }
+    if (before && uncovered && uncovered->isAncestorOf(before) && !Overlay::front())
+        before->setFocus(Qt::OtherFocusReason);
     return taken;
 }
 
@@ -166,6 +213,56 @@ void Window::dropFocusOutside(QWidget* layer)
         focused->clearFocus();
 }
 
+std::shared_ptr<void> Window::holdInput()
+{
+    if (inputHolds_++ == 0) {
+        inputFilter_ = new InputFilter(*this);
+        qApp->installEventFilter(inputFilter_);
+    }
+    QPointer<Window> window(this);
+    return std::shared_ptr<void>(nullptr, [window](void*) {
+        if (window)
+            window->releaseInput();
+    });
+}
+
+void Window::releaseInput()
+{
+    if (inputHolds_ == 0 || --inputHolds_ > 0)
+        return;
+    qApp->removeEventFilter(inputFilter_);
+    delete std::exchange(inputFilter_, nullptr);
+}
+
+void Window::setCovered(QWidget& part, bool covered)
+{
+    part.setProperty(coveredProperty, covered);
+    QWidget* focused = QApplication::focusWidget();
+    if (covered && focused && part.isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+bool Window::isCovered(const QWidget& widget)
+{
+    for (const QWidget* part = &widget; part; part = part->parentWidget()) {
+        if (part->property(coveredProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (Overlay* overlay = Overlay::front())
+        overlay->cancel();
+    else if (Screen* screen = topScreen())
+        screen->escape();
+}
+
 bool Window::focusNextPrevChild(bool next)
 {
     QWidget* layer = frontLayer();
@@ -177,7 +274,8 @@ bool Window::focusNextPrevChild(bool next)
     do {
         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
         const bool takesTab = (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-        if (takesTab && layer->isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()) {
+        if (takesTab && layer->isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()
+            && !isCovered(*candidate)) {
             candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace norvalis::ui {
@@ -39,11 +41,25 @@ public:
     // Keeps overlays (alerts, menus) in front after the screen stack changed.
     void raiseOverlays();
 
+    // While a screen slides in or out, taps, clicks, the wheel and keys in the window are
+    // ignored (shortcuts such as Ctrl+Q still work): a second tap would act on the screen
+    // beneath. Input comes back once every token handed out is gone.
+    std::shared_ptr<void> holdInput();
+    bool holdsInput() const { return inputHolds_ > 0; }
+
+    // A covered part of a screen (the content area while a side bar is open, the side bars
+    // behind it while closed): Tab passes over its controls.
+    static void setCovered(QWidget& part, bool covered);
+    static bool isCovered(const QWidget& widget);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // Tab and Shift+Tab move only between the controls of the front layer (the top screen, or
     // an alert or menu over it), never into the screens it covers.
     bool focusNextPrevChild(bool next) override;
+    // Escape that no control took: the front overlay cancels, else the front screen goes back
+    // (Screen::escape).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Window();
@@ -54,8 +70,13 @@ private:
     // A control of a covered screen must not keep the keyboard.
     void dropFocusOutside(QWidget* layer);
     void compact();
+    void releaseInput();
 
     std::vector<QPointer<Screen>> stack_;
+    // The control that had the keyboard when a screen was presented over it, by covered screen.
+    std::vector<std::pair<QPointer<Screen>, QPointer<QWidget>>> focusUnder_;
+    QObject* inputFilter_ = nullptr;
+    int inputHolds_ = 0;
 };
 
 } // namespace norvalis::ui

@@ -15,20 +15,36 @@ WrappedLabel::WrappedLabel(QWidget* parent) : Label(parent)
     setWordWrap(true);
 }
 
+WrappedLabel::~WrappedLabel() = default;
+
+const QTextLayout& WrappedLabel::laidOut(const QRectF& area)
+{
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    if (layout_ && layout_->text() == text() && layout_->font() == font() && laidArea_ == area.size()
+        && laidAlignment_ == horizontal)
+        return *layout_;
+    QTextOption option(horizontal);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout_ = std::make_unique<QTextLayout>(text(), font());
+    layout_->setTextOption(option);
+    // Keeps the shaped glyphs after laying out, so a repaint only draws them.
+    layout_->setCacheEnabled(true);
+    laidHeight_ = TextMeasure::layOut(*layout_, area.width(), area.height()).height();
+    laidArea_ = area.size();
+    laidAlignment_ = horizontal;
+    return *layout_;
+}
+
 void WrappedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (autoFillBackground())
         painter.fillRect(rect(), palette().brush(backgroundRole()));
-    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QTextLayout layout(text(), font());
-    layout.setTextOption(option);
     const QRectF area(contentsRect());
-    const double height = TextMeasure::layOut(layout, area.width(), area.height()).height();
+    const QTextLayout& layout = laidOut(area);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setClipRect(area);
-    layout.draw(&painter, QPointF(area.left(), area.top() + std::max(0.0, (area.height() - height) / 2)));
+    layout.draw(&painter, QPointF(area.left(), area.top() + std::max(0.0, (area.height() - laidHeight_) / 2)));
 }
 
 } // namespace norvalis::ui

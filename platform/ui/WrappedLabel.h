@@ -2,18 +2,32 @@
 
 #include "platform/ui/Label.h"
 
+#include <memory>
+
+class QTextLayout;
+
 namespace norvalis::ui {
 
 // A label whose text wraps at word boundaries and, where one word is wider than the label (the
 // capture texts have long runs without a blank), anywhere inside it; lines that do not fit the
-// label's height are cut. Horizontal alignment as set; vertically centred.
+// label's height are cut. Horizontal alignment as set; vertically centred. The text is laid out
+// once and kept until its text, font, alignment or size change.
 class WrappedLabel : public Label {
     Q_OBJECT
 public:
     explicit WrappedLabel(QWidget* parent = nullptr);
+    ~WrappedLabel() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QTextLayout& laidOut(const QRectF& area);
+
+    std::unique_ptr<QTextLayout> layout_;
+    QSizeF laidArea_;
+    Qt::Alignment laidAlignment_;
+    double laidHeight_ = 0;
 };
 
 } // namespace norvalis::ui

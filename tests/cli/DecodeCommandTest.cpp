@@ -1,9 +1,9 @@
 // norvalis-cli decode, run as the built program.
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "tests/cli/CommandRun.h"
-#include "tests/link/Decode.h"
+#include "tests/frame/Decode.h"
 #include "tests/cli/JsonCanon.h"
-#include "tests/link/TourCapture.h"
+#include "tests/frame/TourCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +31,17 @@ CommandRun decode(const std::string& arguments, const std::string& input = "")
     return CommandRun::run(CommandRun::quote(kCli) + " decode " + arguments, input);
 }
 
-std::string bytesOf(const FrameParts& spec)
+std::string bytesOf(const FrameParts& parts)
 {
-    const auto frame = FrameBuilder::build(spec);
+    const auto frame = FrameBuilder::build(parts);
     return std::string(frame.begin(), frame.end());
 }
 
 std::vector<ReadingRecord> tourRecords()
 {
     std::vector<ReadingRecord> records;
-    for (const FrameParts& spec : test::TourCapture::frames())
-        records.push_back(Decode::frame(spec));
+    for (const FrameParts& parts : test::TourCapture::frames())
+        records.push_back(Decode::frame(parts));
     return records;
 }
 
@@ -75,20 +75,20 @@ TEST(DecodeCommand, TourDecodesAlikeFromBytesHexAndFrameTexts)
 
 TEST(DecodeCommand, RawBytesGoThroughTheExtractor)
 {
-    FrameParts spec = Decode::spec('6');
-    spec.values[0] = {253, 0x92};
-    const std::string frame = bytesOf(spec);
+    FrameParts parts = Decode::parts('6');
+    parts.values[0] = {253, 0x92};
+    const std::string frame = bytesOf(parts);
     // Garbage, a frame, half a frame: one record, the half frame waits for data that never comes.
     const CommandRun run = decode("", std::string("\x00\xff\x7e", 3) + frame + frame.substr(0, 18));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    expectRecords(run.out, {Decode::frame(spec)}, "stdin");
+    expectRecords(run.out, {Decode::frame(parts)}, "stdin");
 }
 
 TEST(DecodeCommand, HexIgnoresCaseAndWhiteSpaceAnywhere)
 {
-    FrameParts spec = Decode::spec('4');
-    spec.values[0] = {2304, 0x11};
-    std::string text = FrameBuilder::buildText(spec);
+    FrameParts parts = Decode::parts('4');
+    parts.values[0] = {2304, 0x11};
+    std::string text = FrameBuilder::buildText(parts);
     std::string spaced = " 0";
     for (std::size_t i = 0; i < text.size(); ++i) {
         spaced += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
@@ -97,15 +97,15 @@ TEST(DecodeCommand, HexIgnoresCaseAndWhiteSpaceAnywhere)
     // The leading digit shifts the frame to an odd position: the marker is still found.
     const CommandRun run = decode("--hex", spaced + "\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    expectRecords(run.out, {Decode::frame(spec)}, "spaced hex");
+    expectRecords(run.out, {Decode::frame(parts)}, "spaced hex");
 }
 
 TEST(DecodeCommand, BadHexCharacterStopsAfterTheFramesBeforeItAndNamesTheOffset)
 {
-    const std::string good = FrameBuilder::buildText(Decode::spec('1'));
+    const std::string good = FrameBuilder::buildText(Decode::parts('1'));
     const CommandRun run = decode("--hex", good + "\n" + good.substr(0, 10) + "x" + good.substr(10) + "\n" + good);
     EXPECT_EQ(run.exitCode, 2);
-    expectRecords(run.out, {Decode::frame(Decode::spec('1'))}, "the frame before the bad character");
+    expectRecords(run.out, {Decode::frame(Decode::parts('1'))}, "the frame before the bad character");
     EXPECT_NE(run.err.find("offset 83"), std::string::npos) << run.err;
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
 }
@@ -114,22 +114,22 @@ TEST(DecodeCommand, BadHexCharacterStopsAfterTheFramesBeforeItAndNamesTheOffset)
 // and memory stays bounded meanwhile (the pipe after the frame is endless).
 TEST(DecodeCommand, HexFromALivePipeIsDecodedAsItArrives)
 {
-    const std::string good = FrameBuilder::buildText(Decode::spec('3'));
+    const std::string good = FrameBuilder::buildText(Decode::parts('3'));
     const CommandRun run = CommandRun::run("({ printf '%s\\n' " + good + "; yes 00; } | timeout 20 "
                                            + CommandRun::quote(kCli) + " decode --hex --count 1)");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    expectRecords(run.out, {Decode::frame(Decode::spec('3'))}, "live hex");
+    expectRecords(run.out, {Decode::frame(Decode::parts('3'))}, "live hex");
 }
 
 // Input that stays open after a frame: its record reaches the pipe before the input ends,
 // though lines are written out in blocks (the run is cut off while the input is still open).
 TEST(DecodeCommand, ARecordIsPrintedWhileTheInputStaysOpen)
 {
-    const FrameParts spec = Decode::spec('5');
-    const std::string text = FrameBuilder::buildText(spec);
+    const FrameParts parts = Decode::parts('5');
+    const std::string text = FrameBuilder::buildText(parts);
     const std::string octal = [&] {
         std::string escaped;
-        for (const unsigned char byte : bytesOf(spec))
+        for (const unsigned char byte : bytesOf(parts))
             escaped += "\\" + std::to_string(byte >> 6) + std::to_string(byte >> 3 & 7) + std::to_string(byte & 7);
         return escaped;
     }();
@@ -141,14 +141,14 @@ TEST(DecodeCommand, ARecordIsPrintedWhileTheInputStaysOpen)
         const CommandRun run = CommandRun::run("({ printf '" + c.printed + "'; sleep 3; } | timeout 1.5 "
                                                + CommandRun::quote(kCli) + " decode " + c.mode + ")");
         EXPECT_EQ(run.exitCode, 124) << c.mode << ": the run was to be cut off";
-        expectRecords(run.out, {Decode::frame(spec)}, std::string("open input ") + c.mode);
+        expectRecords(run.out, {Decode::frame(parts)}, std::string("open input ") + c.mode);
     }
 }
 
 // Endless frames into a full device: the run ends at the failed write instead of decoding on.
 TEST(DecodeCommand, AFailingStandardOutputEndsTheRun)
 {
-    const std::string good = FrameBuilder::buildText(Decode::spec('2'));
+    const std::string good = FrameBuilder::buildText(Decode::parts('2'));
     const CommandRun run = CommandRun::run("(yes " + good + " | timeout 20 " + CommandRun::quote(kCli)
                                            + " decode --hex > /dev/full)");
     EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -159,11 +159,11 @@ TEST(DecodeCommand, AFailingStandardOutputEndsTheRun)
 // starting over at every chunk (which took minutes).
 TEST(DecodeCommand, AnOverlongFrameLineIsOneZeroRecord)
 {
-    const std::string good = FrameBuilder::buildText(Decode::spec('4'));
+    const std::string good = FrameBuilder::buildText(Decode::parts('4'));
     const CommandRun run = CommandRun::run("({ head -c 300000000 /dev/zero | tr '\\0' a; printf '\\n%s\\n' " + good
                                            + "; } | timeout 60 " + CommandRun::quote(kCli) + " decode --frame)");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    expectRecords(run.out, {ReadingRecord{}, Decode::frame(Decode::spec('4'))}, "overlong line");
+    expectRecords(run.out, {ReadingRecord{}, Decode::frame(Decode::parts('4'))}, "overlong line");
 }
 
 TEST(DecodeCommand, AnAccessoryLinkLeavesTheApplicationsSettingsAlone)
@@ -193,16 +193,16 @@ TEST(DecodeCommand, AnEndlessReplayStopsAtSigterm)
 
 TEST(DecodeCommand, FrameLinesAreDecodedWithoutTheExtractor)
 {
-    FrameParts spec = Decode::spec('2');
-    spec.values[0] = {125, 0x12};
-    std::string moved = FrameBuilder::buildText(spec);
+    FrameParts parts = Decode::parts('2');
+    parts.values[0] = {125, 0x12};
+    std::string moved = FrameBuilder::buildText(parts);
     moved.replace(0, 4, "0000"); // marker bytes 0 and 1 are not checked by the decoder
     std::string wrongMarker = moved;
     wrongMarker.replace(4, 2, "1f");
     const std::string input = moved + "\r\n\n   \n" + wrongMarker + "\n" + "7e0d1" + "\n  " + moved;
     const CommandRun run = decode("--frame", input);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    expectRecords(run.out, {Decode::frame(spec), ReadingRecord{}, ReadingRecord{}, Decode::frame(spec)}, "frames");
+    expectRecords(run.out, {Decode::frame(parts), ReadingRecord{}, ReadingRecord{}, Decode::frame(parts)}, "frames");
 }
 
 TEST(DecodeCommand, CountStopsAfterThatManyRecords)

@@ -1,6 +1,6 @@
 #include "tests/cli/JsonCanon.h"
 
-#include "link/RecordMembers.h"
+#include "frame/RecordMembers.h"
 #include "tests/cli/CommandRun.h"
 
 #include <gtest/gtest.h>

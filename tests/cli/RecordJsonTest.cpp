@@ -1,8 +1,8 @@
 // Records as JSON, read back by Python's json module.
 #include "cli/RecordJson.h"
 #include "tests/cli/JsonCanon.h"
-#include "tests/link/TourCapture.h"
-#include "tests/link/Decode.h"
+#include "tests/frame/TourCapture.h"
+#include "tests/frame/Decode.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST(RecordJson, ReadsBackExactlyWithAnIndependentReader)
     longTexts.x5180.strUnitD1 = std::string(20000, 'x');
     longTexts.strUF = std::string(7000, '\\');
     std::vector<ReadingRecord> records = {awkwardRecord(), ReadingRecord{}, longTexts};
-    for (const FrameParts& spec : test::TourCapture::frames())
-        records.push_back(test::Decode::frame(spec));
+    for (const FrameParts& parts : test::TourCapture::frames())
+        records.push_back(test::Decode::frame(parts));
     std::string lines;
     for (const ReadingRecord& r : records) {
         const std::string line = cli::RecordJson::line(r);

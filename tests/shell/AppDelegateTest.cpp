@@ -56,7 +56,7 @@ TEST_F(Launch, firstLaunchCreatesTheTablesAndMakesTheContainerTheRoot)
     ASSERT_FALSE(std::filesystem::exists(documents.database()));
     SidebarViewController& container = launch();
     EXPECT_NE(delegate->dataDB(), nullptr);
-    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "measurefrom", "recordfrom"}));
+    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "captureverdict", "measurefrom", "recordfrom"}));
     EXPECT_TRUE(UserDefaults(defaultsFile()).boolForKey(AppDelegate::kFirstLaunchKey)) << "stored through";
     ui::Window& window = ui::Window::instance();
     EXPECT_EQ(window.rootScreen(), &container);
@@ -221,14 +221,24 @@ TEST_F(Desktop, theMenuRowsAreChosenWithTheArrowKeysAndEnter)
     for (int press = 0; press < 40 && QApplication::focusWidget() != menu; ++press)
         QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), menu) << "Tab never reached the menu";
+    // Tab stays in the open menu: the live screen's strip beside it is covered.
+    for (int press = 0; press < 12; ++press) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        EXPECT_FALSE(container.contentView()->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->metaObject()->className();
+    }
+    while (QApplication::focusWidget() != menu)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    // Tab puts the focus on the first row; the last row stops Down.
+    EXPECT_EQ(menu->focusedRow(), 0);
+    EXPECT_TRUE(menu->focusFrame()->isVisible());
+    EXPECT_EQ(menu->focusFrame()->geometry(), menu->visibleRow(0)->geometry());
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
         QTest::keyClick(window.windowHandle(), key);
-    // Down from none is the first row, and the last row stops it.
-    EXPECT_TRUE(menu->visibleRow(0)->isHighlighted());
-    EXPECT_FALSE(menu->visibleRow(1)->isHighlighted());
+    EXPECT_EQ(menu->focusedRow(), 0);
     QTest::keyClick(window.windowHandle(), Qt::Key_Down);
-    EXPECT_FALSE(menu->visibleRow(0)->isHighlighted());
-    EXPECT_TRUE(menu->visibleRow(1)->isHighlighted());
+    EXPECT_EQ(menu->focusedRow(), 1);
+    EXPECT_EQ(menu->focusFrame()->geometry(), menu->visibleRow(1)->geometry());
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     settle();
     EXPECT_NE(qobject_cast<AboutViewController*>(top()), nullptr);

@@ -91,6 +91,27 @@ TEST_F(Information, everyScreenHasItsTitleBar)
     }
 }
 
+// Escape is each screen's back button: it closes the screen over what presented it.
+TEST_F(Information, escapeGoesBackFromEveryScreen)
+{
+    const std::vector<std::function<InformationScreen*()>> makers = {
+        [] { return new HelpViewController; },       [] { return new BluetoothConnectionHelpViewController; },
+        [] { return new SafetyTipsViewController; }, [] { return new HowtoUseViewController; },
+        [] { return new AboutViewController; },      [] { return new MoreAppsViewController; },
+    };
+    auto* root = new ui::Screen;
+    ui::Window::instance().setRootScreen(root);
+    showWindow();
+    for (const auto& make : makers) {
+        InformationScreen* shown = make();
+        root->presentModal(shown, false);
+        SCOPED_TRACE(shown->titleLabel()->text().toStdString());
+        ui::test::key(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(ui::Window::instance().topScreen(), root);
+    }
+}
+
 TEST_F(Information, helpEntriesFireAsSoonAsTheyArePressed)
 {
     struct Case {

@@ -135,6 +135,29 @@ TEST_F(Sidebar, aTapOnTheVisibleStripClosesTheOpenSideBar)
     }
 }
 
+// Escape slides an open side bar back as a tap on the strip does; the control that opened it
+// has the keyboard again. Closed, Escape does nothing.
+TEST_F(Sidebar, escapeClosesTheOpenSideBar)
+{
+    for (int direction : {1, 2}) {
+        SCOPED_TRACE(direction);
+        ui::Button* opener = direction == 1 ? live().leftButton() : live().rightButton();
+        opener->setFocus();
+        container->showSideBarControllerWithDirection(direction);
+        settle();
+        EXPECT_FALSE(opener->hasFocus()) << "the covered content gives up the keyboard";
+        homeBackDirections.clear();
+        ui::test::key(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(homeBackDirections, std::vector<int>{0});
+        EXPECT_EQ(offset(), 0.0);
+        EXPECT_TRUE(opener->hasFocus());
+    }
+    ui::test::key(Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(homeBackDirections.size() == 1u && offset() == 0.0);
+}
+
 // Closed, nothing takes the taps: they reach the live screen and never slide anything.
 TEST_F(Sidebar, whileClosedTapsReachTheLiveScreen)
 {

@@ -69,7 +69,7 @@ class Desktop(unittest.TestCase):
     def application(self):
         desktop = self.atspi.Registry.getDesktop(0)
         for app in desktop:
-            if app is not None and app.name == "norvalis":
+            if app is not None and app.name == "norvalis" and app.get_process_id() == self.app.pid:
                 return app
         return None
 
@@ -176,6 +176,34 @@ class Desktop(unittest.TestCase):
         self.assertNotIn("pw-about-9x", text)
 
     # The walk ---------------------------------------------------------------------------------
+    def test_a_second_window_on_the_folder_says_so_and_ends_on_ok(self):
+        documents = os.path.join(self.folder.name, "documents-twice")
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
+        first = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        try:
+            self.app = first
+            self.front("Information", "push button")
+            self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+            message = "Norvalis is already running on the documents folder %s." % documents
+            self.front("Tips", "label")
+            self.front(message, "label")
+            self.shot("second-window")
+            self.press("OK")
+            out, err = self.app.communicate(timeout=30)
+            self.assertEqual(self.app.returncode, 0, err.decode(errors="replace")[-2000:])
+            self.assertIn(("norvalis: %s\n" % message).encode(), err)
+            self.assertIsNone(first.poll(), "the first window goes on")
+        finally:
+            first.send_signal(signal.SIGTERM)
+            first.communicate(timeout=30)
+            if self.app is not first and self.app.poll() is None:
+                self.app.kill()
+                self.app.communicate()
+
     def test_walk_through_the_menu_and_quit_on_sigterm(self):
         documents = os.path.join(self.folder.name, "documents")
         database = os.path.join(documents, "norvalis.sqlite")

@@ -121,7 +121,7 @@ class NorvalisProgram(unittest.TestCase):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         database = os.path.join(self.documents, "norvalis.sqlite")
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
-        expected = ["captureframe", "measurefrom", "recordfrom"]
+        expected = ["captureframe", "captureverdict", "measurefrom", "recordfrom"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
             self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
@@ -165,11 +165,49 @@ class NorvalisProgram(unittest.TestCase):
         app = self.start("--accessory", "replay:" + fifo)
         database = os.path.join(self.documents, "norvalis.sqlite")
         try:
-            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "measurefrom", "recordfrom"],
+            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "captureverdict", "measurefrom", "recordfrom"],
                                     "start-up did not finish")
         finally:
             app.terminate()
             app.communicate(timeout=30)
+
+    def lines_until(self, app, text):
+        """The standard error lines of a running program, up to the first holding the text."""
+        lines = []
+        for line in app.stderr:
+            lines.append(line.decode(errors="replace"))
+            if text in lines[-1]:
+                break
+        return lines
+
+    def test_one_window_per_documents_folder_and_the_lock_goes_with_the_window(self):
+        database = os.path.join(self.documents, "norvalis.sqlite")
+        message = "Norvalis is already running on the documents folder %s." % self.documents
+        first = self.start("--accessory", "sim")
+        try:
+            self.wait_while_running(first, lambda: len(self.tables(database)) == 4, "start-up did not finish")
+            second = self.start("--accessory", "sim")
+            try:
+                lines = self.lines_until(second, "already running")
+                self.assertEqual(lines[-1], "norvalis: " + message + "\n")
+            finally:
+                # It waits for its "Tips" to be answered (desktop_test presses its OK).
+                second.terminate()
+                _, err = second.communicate(timeout=30)
+            self.assertEqual(second.returncode, 0, err[-2000:])
+            self.assertIsNone(first.poll(), "the first window goes on")
+        finally:
+            first.kill()  # dies: the kernel releases the lock
+            first.communicate(timeout=30)
+        third = self.start("--accessory", "sim")
+        try:
+            lines = self.lines_until(third, "状态:")
+            self.assertTrue(lines and "状态:" in lines[-1], lines)
+            self.assertFalse(any("already running" in line for line in lines), lines)
+            self.assertIsNone(third.poll())
+        finally:
+            third.terminate()
+            third.communicate(timeout=30)
 
     def test_sigint_and_sigterm_end_the_program_cleanly(self):
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")

@@ -1,7 +1,7 @@
 #include "tests/sim/SimTestSupport.h"
 
-#include "link/FrameLayout.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameLayout.h"
+#include "frame/QV7310protocal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "sim/SimulatedTester.h"
 
-#include "link/FunctionCode.h"
-#include "link/ReadingRecord.h"
+#include "frame/FunctionCode.h"
+#include "frame/ReadingRecord.h"
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ struct AutoTable {
             current = {};
         if (count >= 3 && count % 2 == 1) {
             current.rows[static_cast<std::size_t>((count - 1) / 2 - 1)] = record.strValue1.value_or("");
-            current.steps.push_back(frame.spec.values[0].status & 0xF);
+            current.steps.push_back(frame.parts.values[0].status & 0xF);
             current.rated.insert(record.iSubFuncF2);
         }
         if (count == 13)

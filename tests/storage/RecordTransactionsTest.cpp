@@ -55,6 +55,35 @@ TEST_F(RecordTransactionsTest, SaveAttachesEveryMeasurementToTheNewRecord)
     EXPECT_EQ(dao.findRecordofId(id).at(0).samples(), 3);
 }
 
+// Two windows' save forms on one database, each with the unsaved rows it read: the first save
+// takes them; the second, whose rows are no longer unsaved when its transaction runs, fails
+// whole and leaves the first record its measurements.
+TEST_F(RecordTransactionsTest, ASaveNeverTakesMeasurementsAnotherSaveAttached)
+{
+    ServiceDao windowA;
+    ServiceDao windowB;
+    const std::vector<MeasureData> seenByA = captureThree(windowA);
+    const std::vector<MeasureData> seenByB = windowB.findMeasureForm(false);
+    ASSERT_EQ(seenByB.size(), 3u);
+
+    const std::int64_t first = RecordTransactions::saveRecord(windowA, SampleData::record("A", 3), seenByA);
+    ASSERT_GT(first, 0);
+    const std::string before = snapshot();
+    std::string error;
+    EXPECT_EQ(RecordTransactions::saveRecord(windowB, SampleData::record("B", 3), seenByB, &error), 0);
+    EXPECT_NE(error.find("is no longer unsaved"), std::string::npos) << error;
+    EXPECT_EQ(snapshot(), before) << "no record B, and A keeps its rows";
+    EXPECT_EQ(windowA.findMeasureofId(first).size(), 3u);
+
+    // One row taken meanwhile is enough to refuse the rest too.
+    const std::vector<MeasureData> next = captureThree(windowB);
+    ASSERT_EQ(next.size(), 3u);
+    ASSERT_TRUE(windowA.updateMeasureForm("A", first, next[1].dataId()));
+    const std::string partly = snapshot();
+    EXPECT_EQ(RecordTransactions::saveRecord(windowB, SampleData::record("B", 3), next), 0);
+    EXPECT_EQ(snapshot(), partly);
+}
+
 // Another writer's record lands right after ours (a trigger stands in for it): the new id is
 // the one our own insert returned, not the newest row in the table.
 TEST_F(RecordTransactionsTest, TheNewIdIsTheInsertsOwnEvenWhenAnotherRowFollows)

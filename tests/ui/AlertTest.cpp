@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/AlertDelegate.h"
 #include "platform/ui/ButtonMenu.h"
 #include "platform/ui/ButtonMenuDelegate.h"
@@ -120,6 +121,46 @@ TEST_F(AlertTest, ButtonMenuReportsTheTappedIndexAndShowsAgain)
     flushDeletes();
     flushDeletes();
     EXPECT_TRUE(watch.isNull());
+}
+
+// Enter, Return and Escape close an alert as its "OK" does. The alert has the keyboard while it
+// shows, so Enter never presses the button below it, which has the keyboard again afterwards.
+TEST_F(AlertTest, EnterReturnAndEscapeCloseTheAlertAndNeverReachTheControlBelow)
+{
+    AlertingScreen& screen = shownScreen();
+    auto* below = new Button(&screen);
+    below->setGeometry(10, 10, 44, 44);
+    below->show();
+    int pressedBelow = 0;
+    below->onTouchUpInside([&] { ++pressedBelow; });
+    for (int closing : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        below->setFocus();
+        Alert* alert = Alert::show("Tips", "The record could not be saved.", &screen);
+        EXPECT_TRUE(alert->button()->hasFocus());
+        EXPECT_GT(focusFramePixels(*alert->button()), 50) << "its focus shows";
+        key(closing);
+        EXPECT_EQ(Alert::current(), nullptr) << closing;
+        EXPECT_TRUE(below->hasFocus()) << closing;
+    }
+    EXPECT_EQ(screen.answers, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(pressedBelow, 0);
+}
+
+// Escape is the menu's cancel button; Tab moves down its buttons and Enter presses one.
+TEST_F(AlertTest, ButtonMenuCancelsOnEscapeAndPressesTheFocusedButtonOnEnter)
+{
+    auto& screen = showRoot<MenuScreen>();
+    auto* menu = new ButtonMenu({"Email", "Export to CSV", "Export to PDF", "Cancel"}, 3, &screen,
+                                &screen);
+    menu->showMenu();
+    EXPECT_TRUE(menu->button(0)->hasFocus());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(menu->isHidden());
+    menu->showMenu();
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(menu->button(1)->hasFocus());
+    key(Qt::Key_Enter);
+    EXPECT_EQ(screen.tapped, (std::vector<int>{3, 1}));
 }
 
 } // namespace

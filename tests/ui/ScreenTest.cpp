@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationDelegate.h"
@@ -238,6 +239,67 @@ TEST_F(ScreenTest, AnimatedPresentationAppearsWhenTheSlideEnds)
     sliding->dismissModal(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.back() == "root appear"; }, 5000));
     EXPECT_EQ(Window::instance().screens(), (std::vector<Screen*>{&root}));
+}
+
+// While a screen slides in or out, taps and keys on the window go nowhere: a second tap on the
+// screen beneath would act on it (present a second screen, choose another row).
+TEST_F(ScreenTest, InputIsIgnoredWhileAScreenSlidesInOrOut)
+{
+    Recording& root = showRoot();
+    auto* below = new Button(&root);
+    below->setGeometry(10, 300, 80, 44);
+    below->show();
+    int taps = 0;
+    below->onTouchUpInside([&] { ++taps; });
+    ViewAnimation::setEnabled(true);
+    auto* sliding = new Recording("sliding", events);
+    root.presentModal(sliding, true);
+    EXPECT_TRUE(Window::instance().holdsInput());
+    click(*below, below->rect().center()); // still uncovered in the slide's first frames
+    below->setFocus();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.back() == "sliding appear"; }, 5000));
+    EXPECT_FALSE(Window::instance().holdsInput());
+    EXPECT_EQ(taps, 0);
+
+    sliding->dismissModal(true);
+    EXPECT_TRUE(Window::instance().holdsInput());
+    click(*below, below->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.back() == "root appear"; }, 5000));
+    EXPECT_EQ(taps, 0);
+    click(*below, below->rect().center());
+    EXPECT_EQ(taps, 1) << "input is back once the slide has ended";
+}
+
+// Escape goes to the front screen's innermost shown child first, then to the screen.
+TEST_F(ScreenTest, EscapeGoesToTheFrontScreenInnermostFirst)
+{
+    struct Backing : Screen {
+        int escapes = 0;
+        bool takes = true;
+        bool escape() override
+        {
+            if (Screen::escape())
+                return true;
+            ++escapes;
+            return takes;
+        }
+    };
+    Backing& root = UiTest::showRoot<Backing>();
+    auto* child = new Backing;
+    root.addChildScreen(child, &root);
+    auto* presented = new Backing;
+    root.presentModal(presented, false);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(presented->escapes, 1);
+    EXPECT_EQ(child->escapes + root.escapes, 0) << "a covered screen hears nothing";
+    presented->dismissModal(false);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(child->escapes, 1);
+    EXPECT_EQ(root.escapes, 0);
+    child->takes = false;
+    key(Qt::Key_Escape);
+    EXPECT_EQ(root.escapes, 1);
 }
 
 TEST_F(ScreenTest, AScreenPresentedDuringTheClosingSlideStays)

@@ -156,6 +156,31 @@ TEST_F(TableTest, ReloadAsksForEverythingAgain)
     EXPECT_EQ(table.visibleRow(0), nullptr);
 }
 
+TEST_F(TableTest, AppendingAsksOnlyForTheNewRows)
+{
+    Rows rows;
+    rows.fill(2, "row");
+    Table& table = shownTable(rows);
+    TableRow* first = table.visibleRow(0);
+    const int asked = rows.asked;
+    rows.heights.push_back(50.0f);
+    rows.names.push_back("row 2");
+    table.appendRows();
+    EXPECT_EQ(table.numberOfRows(), 3);
+    EXPECT_EQ(table.contentHeight(), 105.0);
+    // The rows in view stay as they were; only the new one was asked for.
+    EXPECT_EQ(table.visibleRow(0), first);
+    EXPECT_EQ(rows.asked, asked + 1);
+    EXPECT_EQ(textOf(table, 2), "row 2");
+    EXPECT_EQ(table.visibleRow(2)->geometry(), QRect(0, 55, 320, 50));
+
+    // Fewer rows than before: everything is asked again.
+    rows.fill(1, "new");
+    table.appendRows();
+    EXPECT_EQ(table.numberOfRows(), 1);
+    EXPECT_EQ(textOf(table, 0), "new 0");
+}
+
 TEST_F(TableTest, ScrollsARowToTheBottomOrTop)
 {
     Rows rows;

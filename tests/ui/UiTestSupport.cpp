@@ -1,11 +1,13 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QTest>
 #include <QWindow>
 
@@ -76,6 +78,31 @@ void click(QWidget& widget, QPoint at)
 {
     press(widget, at);
     release(widget, at);
+}
+
+void key(int key, Qt::KeyboardModifiers modifiers)
+{
+    Window& window = Window::instance();
+    if (!window.isActiveWindow()) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QTest::keyClick(window.windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}
+
+int focusFramePixels(QWidget& widget, QRect area)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    const QRect pixels = area.isEmpty() ? image.rect()
+                                        : QRect((QRectF(area).topLeft() * scale).toPoint(),
+                                                (QSizeF(area.size()) * scale).toSize());
+    const QRgb frame = FocusFrame::color().rgb();
+    int count = 0;
+    for (int y = std::max(0, pixels.top()); y <= std::min(image.height() - 1, pixels.bottom()); ++y)
+        for (int x = std::max(0, pixels.left()); x <= std::min(image.width() - 1, pixels.right()); ++x)
+            count += image.pixel(x, y) == frame;
+    return count;
 }
 
 } // namespace norvalis::ui::test

@@ -51,5 +51,10 @@ void press(QWidget& widget, QPoint at);
 void move(QWidget& widget, QPoint at);
 void release(QWidget& widget, QPoint at);
 void click(QWidget& widget, QPoint at);
+// A key typed on the keyboard: to the active window, which hands it to the focused control.
+void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Pixels of the focus frame's colour inside `area` of the widget as drawn now (whole widget
+// when `area` is empty).
+int focusFramePixels(QWidget& widget, QRect area = QRect());
 
 } // namespace norvalis::ui::test

@@ -1,6 +1,6 @@
 #include "tests/verdict/Frames.h"
 
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 
 namespace norvalis::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/FrameParts.h"
+#include "frame/FrameParts.h"
 
 #include <cstdint>
 

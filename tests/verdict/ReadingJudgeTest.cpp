@@ -1,5 +1,5 @@
 // Verdicts at each limit's boundary, from real frames decoded as the link decodes them.
-#include "tests/link/Decode.h"
+#include "tests/frame/Decode.h"
 #include "tests/verdict/Frames.h"
 #include "verdict/ReadingJudge.h"
 

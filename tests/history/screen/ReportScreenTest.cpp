@@ -13,7 +13,9 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
+#include "platform/ui/CellEditor.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/storage/LockingProgram.h"
@@ -22,6 +24,8 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -186,7 +190,7 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     ui::Table& table = *detail->tableView();
     ASSERT_EQ(table.numberOfRows(), 6);
     const char* titles[] = {"Data Name", "Function", "Parameters", "Result", "Date Time", "Comments"};
-    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", " "};
+    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", "stored comment"};
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(rowText(table, row, 1), titles[row]);
         EXPECT_EQ(rowText(table, row, 2), values[row]);
@@ -195,6 +199,68 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     screenshot("measurement-detail.png");
     tap(*detail->backButton());
     EXPECT_EQ(top(), &report);
+}
+
+// The stored verdicts tint the report's Result cells and the detail's Result row; the detail's
+// Comments row takes a comment, stored with the measurement.
+TEST_F(ReportScreenTest, StoredVerdictsTintTheResultsAndTheDetailTakesAComment)
+{
+    const std::int64_t id = storeRecord("Plant room", 3);
+    const std::vector<MeasureData> measures = ServiceDao(documents.database()).findMeasureofId(id);
+    PeerConnection peer(documents.database());
+    for (const auto& [index, result] : {std::pair{0, "fail"}, std::pair{1, "pass"}})
+        ASSERT_TRUE(peer.exec("INSERT INTO captureverdict VALUES (" + std::to_string(measures[index].dataId()) + ", '" +
+                              result + "', '1.35', 'Ω', '≤ 1.09 Ω', 'Zs ≤ 1.09 Ω (B32)', '', 'protectiveDevice=B32')"));
+    HistoryViewController& report = openReport(id);
+    ui::Table& rows = *report.tableView();
+    auto result = [&](int row) { return qobject_cast<ui::Label*>(rows.visibleRow(row)->viewWithTag(4)); };
+    EXPECT_EQ(result(0)->toolTip().toStdString(), "FAIL: Zs ≤ 1.09 Ω (B32): 1.35 Ω (limit ≤ 1.09 Ω)");
+    EXPECT_EQ(result(0)->accessibleDescription(), result(0)->toolTip());
+    EXPECT_EQ(result(0)->palette().color(QPalette::Window), ui::VerdictTint::fail());
+    EXPECT_EQ(result(1)->palette().color(QPalette::Window), ui::VerdictTint::pass());
+    EXPECT_FALSE(result(2)->autoFillBackground()) << "a capture without a verdict";
+    screenshot("report-tinted-rows.png");
+
+    HistoryCellViewController& detail = openDetail(measures[0].dataId());
+    ui::Table& table = *detail.tableView();
+    auto value = [&](int row) { return qobject_cast<ui::Label*>(table.visibleRow(row)->viewWithTag(2)); };
+    EXPECT_EQ(value(3)->palette().color(QPalette::Window), ui::VerdictTint::fail());
+    EXPECT_EQ(value(3)->toolTip().left(5), QStringLiteral("FAIL:"));
+    EXPECT_FALSE(value(2)->autoFillBackground()) << "only the Result row";
+    EXPECT_EQ(value(5)->utf8Text(), " ");
+
+    QTest::mouseDClick(value(4), Qt::LeftButton, {}, value(4)->rect().center());
+    EXPECT_EQ(detail.commentEditor()->editor(), nullptr) << "only the Comments row is edited";
+    QTest::mouseDClick(value(5), Qt::LeftButton, {}, value(5)->rect().center());
+    QLineEdit* editor = detail.commentEditor()->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Loose neutral, fixed on site"));
+    screenshot("detail-comment-editing.png");
+    QTest::keyClick(editor, Qt::Key_Enter);
+    EXPECT_EQ(value(5)->utf8Text(), "Loose neutral, fixed on site");
+    EXPECT_EQ(ServiceDao(documents.database()).findMeasureofDataId(measures[0].dataId()).at(0).comments(),
+              "Loose neutral, fixed on site");
+    screenshot("detail-tinted-commented.png");
+}
+
+// Escape: the export menu as its "Cancel", the detail and the report as their back buttons.
+TEST_F(ReportScreenTest, EscapeCancelsTheMenuThenGoesBackScreenByScreen)
+{
+    HistoryViewController& report = openReport(storeRecord("Plant room", 2));
+    tap(*report.shareButton());
+    ASSERT_TRUE(report.exportMenu()->isVisible());
+    ui::test::key(Qt::Key_Escape);
+    EXPECT_FALSE(report.exportMenu()->isVisible());
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_EQ(top(), &report);
+    tapRow(*report.tableView(), 0);
+    ASSERT_NE(qobject_cast<HistoryCellViewController*>(top()), nullptr);
+    ui::test::key(Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(top(), &report);
+    ui::test::key(Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(top(), root);
 }
 
 TEST_F(ReportScreenTest, DetailRowsFillScreensOfOtherHeights)

@@ -127,6 +127,32 @@ TEST_F(SaveFormScreenTest, TypedTextsAreStoredAsTypedSpacesIncluded)
         EXPECT_EQ(measure.recordName(), "   ");
 }
 
+// The back button and Escape (also while typing) close the form without saving: the captures
+// stay unsaved in the session, as they were.
+TEST_F(SaveFormScreenTest, BackAndEscapeCloseTheFormWithoutSaving)
+{
+    SaveDataViewController& form = openWithCaptures();
+    ASSERT_NE(form.backButton(), nullptr);
+    EXPECT_EQ(form.backButton()->accessibleName(), "Back");
+    EXPECT_LT(form.backButton()->x(), form.saveButton()->x());
+    screenshot("save-form-back.png");
+    ui::test::click(*form.backButton(), form.backButton()->rect().center());
+    flushDeletes();
+    EXPECT_EQ(top(), screen);
+
+    auto* again = new SaveDataViewController;
+    screen->presentModal(again, false);
+    again->projectName()->setFocus();
+    ui::test::key(Qt::Key_P);
+    EXPECT_EQ(again->projectName()->text(), "p");
+    ui::test::key(Qt::Key_Escape);
+    EXPECT_EQ(top(), screen);
+    EXPECT_TRUE(ServiceDao(documents.database()).findRecordForm().empty());
+    EXPECT_EQ(storedUnsaved().size(), 2u);
+    EXPECT_EQ(screen->array().size(), 2u);
+    EXPECT_TRUE(clearTable.received.empty());
+}
+
 TEST_F(SaveFormScreenTest, AFailedSaveKeepsTheFormTheListAndTheDatabase)
 {
     SaveDataViewController& form = openWithCaptures();
@@ -149,8 +175,11 @@ TEST_F(SaveFormScreenTest, AFailedSaveKeepsTheFormTheListAndTheDatabase)
     EXPECT_EQ(screen->array().size(), 2u);
     EXPECT_NE(logIndex("save form: the record was not saved"), -1);
 
-    // Once the file can be written again, the same form saves what was typed.
-    alert->tapButton();
+    // Escape closes only the alert. Once the file can be written again, the same form saves what
+    // was typed.
+    ui::test::key(Qt::Key_Escape);
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    EXPECT_EQ(top(), &form);
     ASSERT_TRUE(setReadOnly(documents.database(), false));
     readOnly_ = false;
     EXPECT_EQ(snapshot(), before);

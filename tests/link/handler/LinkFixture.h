@@ -3,8 +3,8 @@
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
 #include "link/EADSessionController.h"
-#include "link/FrameBuilder.h"
-#include "link/QV7310protocal.h"
+#include "frame/FrameBuilder.h"
+#include "frame/QV7310protocal.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EASession.h"
 #include "platform/accessory/SerialAccessoryBackend.h"
@@ -64,10 +64,10 @@ protected:
     // A valid low-ohm frame whose first value is the sequence number.
     static std::vector<std::uint8_t> frame(std::uint16_t sequence)
     {
-        FrameParts spec;
-        spec.function = '3';
-        spec.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
-        const auto bytes = FrameBuilder::build(spec);
+        FrameParts parts;
+        parts.function = '3';
+        parts.values[0] = {sequence, FrameBuilder::status(false, 0, 2)};
+        const auto bytes = FrameBuilder::build(parts);
         return {bytes.begin(), bytes.end()};
     }
     static ReadingRecord decoded(const std::vector<std::uint8_t>& bytes)

@@ -1,6 +1,6 @@
 // Taps on the record button: the session table and the stored measurements.
 #include "link/BluetoothConnect.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"

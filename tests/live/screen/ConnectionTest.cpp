@@ -1,6 +1,6 @@
 // The connection indicator, from notifications and from a real accessory link.
 #include "link/BluetoothConnect.h"
-#include "link/FrameBuilder.h"
+#include "frame/FrameBuilder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/AccessoryBackend.h"
@@ -50,12 +50,12 @@ bool disconnectedLook(MainViewController& s)
 // An insulation frame whose main reading is raw/10 MΩ.
 std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
 {
-    FrameParts spec;
-    spec.function = '2';
-    spec.settings = {2, 0, 1, 2, 0};
-    spec.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
-    spec.values[1] = {512, FrameBuilder::status(false, 0, 0)};
-    return FrameBuilder::build(spec);
+    FrameParts parts;
+    parts.function = '2';
+    parts.settings = {2, 0, 1, 2, 0};
+    parts.values[0] = {raw, FrameBuilder::status(false, 0, 1)};
+    parts.values[1] = {512, FrameBuilder::status(false, 0, 0)};
+    return FrameBuilder::build(parts);
 }
 
 // Writes insulation frames of these raw readings to `path` and connects a replay of them at
@@ -103,9 +103,9 @@ TEST_F(LiveScreenConnection, statesOneThenZero)
     for (DisplayLabel label : {DisplayLabel::D1Value, DisplayLabel::D2Unit, DisplayLabel::RCD1Row, DisplayLabel::RCD6Unit})
         EXPECT_TRUE(s.label(label)->isHidden()) << displayLabelName(label);
     EXPECT_FALSE(s.functionLabel(6)->autoFillBackground());
-    // A written trip time keeps its text and visibility.
+    // A written trip time keeps its text, hidden until the next reading.
     EXPECT_EQ(s.label(DisplayLabel::RCD1Value)->text(), "15");
-    EXPECT_FALSE(s.label(DisplayLabel::RCD1Value)->isHidden());
+    EXPECT_TRUE(s.label(DisplayLabel::RCD1Value)->isHidden());
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey), 0);
     ASSERT_NE(logIndex("状态:1"), -1);
     EXPECT_NE(logIndex("状态:0", logIndex("状态:1")), -1);
@@ -196,72 +196,45 @@ TEST_F(LiveScreenConnection, settingsTheCliWritesMeanwhileSurviveAndTakeEffect)
         << "the window's own store follows the file";
 }
 
-// What the view paints itself (its filled background, if any, its content and subviews), on
-// transparency: alpha 255 where it is opaque.
-QImage ownPixels(QWidget& view)
-{
-    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QWidget::RenderFlags flags = QWidget::DrawChildren;
-    if (view.autoFillBackground())
-        flags |= QWidget::DrawWindowBackground;
-    view.render(&picture, QPoint(), QRegion(), flags);
-    return picture;
-}
-
-TEST_F(LiveScreenConnection, theIndicatorIsDrawnAboveTheTripTimes)
+// Disconnected, the panel shows no reading beside "Not Connected": the last trip time or value
+// would pass for a live one. The labels keep their texts and the captures theirs; the next
+// reading after a reconnect shows them again.
+TEST_F(LiveScreenConnection, theDisconnectedPanelHidesItsReadingsUntilTheNextOne)
 {
     MainViewController& s = load();
-    ui::Window& window = ui::Window::instance();
-    const auto grab = [&] { return window.grab().toImage(); };
-    const auto grabWithoutIndicator = [&] {
-        s.lblNoCon()->hide();
-        s.btnHelp()->hide();
-        QImage picture = grab();
-        s.lblNoCon()->show();
-        s.btnHelp()->show();
-        return picture;
+    struct Case {
+        std::vector<ReadingRecord> readings;
+        DisplayLabel shown;
+        const char* text;
     };
-    const QImage indicator = grab();
-    const QImage bare = grabWithoutIndicator();
+    const Case cases[] = {
+        {{rcdAutoReading(true, "1"), rcdAutoReading(true, "2"), rcdAutoReading(true, "37.2")}, rcdValueLabel(1), "37.2"},
+        {{voltageReading()}, DisplayLabel::D1Value, nullptr},
+    };
+    for (const Case& c : cases) {
+        show(c.readings);
+        ui::Label& reading = *s.label(c.shown);
+        ASSERT_FALSE(reading.isHidden());
+        EXPECT_TRUE(!c.text || reading.text() == c.text) << reading.text().toStdString();
+        const QString text = reading.text();
+        const Text results = s.model().results();
 
-    // Each phase leaves one wide trip time showing, under the help button, then under the message.
-    struct Phase {
-        std::vector<const char*> values;
-        int row;
-        QWidget* above;
-    };
-    const Phase phases[] = {
-        {{"1", "2", "888.8", "3", "888.8"}, 2, s.btnHelp()},
-        {{"4", "888.8", "5", "888.8"}, 4, s.lblNoCon()},
-    };
-    for (const Phase& phase : phases) {
-        std::vector<ReadingRecord> sequence;
-        for (const char* value : phase.values)
-            sequence.push_back(rcdAutoReading(true, value));
-        show(sequence);
         setLinkState("0");
-        ASSERT_EQ(s.label(rcdValueLabel(phase.row))->text(), "888.8");
-        ASSERT_FALSE(s.label(rcdValueLabel(phase.row))->isHidden()) << "a trip time keeps its visibility";
-        const QImage tripTime = grabWithoutIndicator();
-        const QImage both = grab();
-        // Where the indicator is opaque, nothing below it may show.
-        const QImage own = ownPixels(*phase.above);
-        const QPoint origin = phase.above->geometry().topLeft();
-        int reached = 0, covered = 0;
-        for (int y = 0; y < own.height(); ++y)
-            for (int x = 0; x < own.width(); ++x) {
-                if (qAlpha(own.pixel(x, y)) != 255)
-                    continue;
-                const QPoint at = origin + QPoint(x, y);
-                reached += tripTime.pixel(at) != bare.pixel(at) ? 1 : 0;
-                covered += both.pixel(at) != indicator.pixel(at) ? 1 : 0;
-            }
-        ASSERT_GT(reached, 0) << "row " << phase.row << ": the trip time must lie under the indicator";
-        EXPECT_EQ(covered, 0) << "row " << phase.row;
+        EXPECT_TRUE(s.readingsHidden());
+        for (int which = 0; which < kDisplayLabelCount; ++which)
+            EXPECT_TRUE(s.label(DisplayLabel(which))->isHidden()) << which;
+        EXPECT_EQ(reading.text(), text) << "the label keeps its text";
+        EXPECT_EQ(s.model().results(), results) << "and the capture its";
+
+        setLinkState("1");
+        EXPECT_TRUE(reading.isHidden()) << "until a reading arrives";
+        s.didReceive7310Data(c.readings.back(), true);
+        EXPECT_FALSE(reading.isHidden());
+        EXPECT_FALSE(s.readingsHidden());
     }
     const QPoint help = s.btnHelp()->geometry().center();
-    ui::test::click(window, help);
+    setLinkState("0");
+    ui::test::click(ui::Window::instance(), help);
     EXPECT_NE(logIndex("Bluetooth connection help"), -1) << "the click reaches the help button";
 }
 

@@ -146,8 +146,9 @@ TEST_F(LiveScreenLayout, loadedWithNoStateStored)
     for (DisplayLabel hidden : {DisplayLabel::D1Value, DisplayLabel::D2Unit, DisplayLabel::RCD1Row,
                                 DisplayLabel::RCD4Angle, DisplayLabel::RCD6Unit})
         EXPECT_TRUE(s.label(hidden)->isHidden()) << displayLabelName(hidden);
+    // Blank trip times, hidden with every reading label while no tester is connected.
     for (int row = 1; row <= 6; ++row) {
-        EXPECT_FALSE(s.label(rcdValueLabel(row))->isHidden());
+        EXPECT_TRUE(s.label(rcdValueLabel(row))->isHidden());
         EXPECT_EQ(s.label(rcdValueLabel(row))->text(), " ");
     }
     EXPECT_TRUE(s.blueImage()->isHidden());

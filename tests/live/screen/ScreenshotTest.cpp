@@ -93,6 +93,21 @@ const QRectF kMainUnit(240, 85, 50, 25);
 const QRectF kLeftBolt(0, 52, 40, 121);
 const QRectF kRightBolt(280, 52, 40, 121);
 
+// The tester gone, no reading is drawn in the panel, only "Not Connected" and its help.
+TEST_F(LiveScreenshot, theDisconnectedPanelDrawsNoReading)
+{
+    load();
+    announce("0");
+    const QImage never = picture();
+    show({voltageReading()});
+    ASSERT_NE(picture().copy(inPicture(kMainValue)), never.copy(inPicture(kMainValue)));
+    announce("0");
+    const QImage disconnected = picture();
+    for (const QRectF& frame : {kMainValue, kMainUnit})
+        EXPECT_EQ(disconnected.copy(inPicture(frame)), never.copy(inPicture(frame))) << "as before any reading at " << frame.x();
+    save("live-disconnected.png");
+}
+
 TEST_F(LiveScreenshot, theReadingIsDrawnCentredInItsPlace)
 {
     load();
