@@ -28,6 +28,10 @@ constexpr const char* kCreateRecordTable =
 constexpr const char* kCreateFrameTable =
     "CREATE TABLE IF NOT EXISTS captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
     "frame TEXT NOT NULL, receivedAt TEXT NOT NULL)";
+constexpr const char* kCreateVerdictTable =
+    "CREATE TABLE IF NOT EXISTS captureverdict(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
+    "result TEXT NOT NULL, value TEXT NOT NULL, unit TEXT NOT NULL, limitText TEXT NOT NULL, "
+    "rule TEXT NOT NULL, note TEXT NOT NULL, settings TEXT NOT NULL)";
 // A record's measurements are looked up by recordId; without the index that is a full scan.
 constexpr const char* kCreateRecordIdIndex =
     "CREATE INDEX IF NOT EXISTS measurefrom_recordId ON measurefrom (recordId)";
@@ -48,8 +52,20 @@ constexpr const char* kDeleteMeasure = "DELETE FROM measurefrom WHERE dataId = ?
 constexpr const char* kInsertFrame = "INSERT OR REPLACE INTO captureframe (dataId, frame, receivedAt) VALUES (?, ?, ?)";
 constexpr const char* kDeleteFrame = "DELETE FROM captureframe WHERE dataId = ?";
 constexpr const char* kSelectFrame = "SELECT dataId, frame, receivedAt FROM captureframe WHERE dataId = ?";
-constexpr const char* kFrameTableExists =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'captureframe'";
+constexpr const char* kTableExists = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?";
+constexpr const char* kInsertVerdict =
+    "INSERT OR REPLACE INTO captureverdict (dataId, result, value, unit, limitText, rule, note, settings) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kDeleteVerdict = "DELETE FROM captureverdict WHERE dataId = ?";
+constexpr const char* kSelectVerdict =
+    "SELECT dataId, result, value, unit, limitText, rule, note, settings FROM captureverdict WHERE dataId = ?";
+constexpr const char* kSelectVerdictsByRecord =
+    "SELECT v.dataId, v.result, v.value, v.unit, v.limitText, v.rule, v.note, v.settings "
+    "FROM captureverdict v JOIN measurefrom m ON m.dataId = v.dataId WHERE m.recordId = ? ORDER BY v.dataId";
+constexpr const char* kSelectRecordVerdicts =
+    "SELECT m.recordId, sum(v.result = 'pass'), sum(v.result = 'fail') FROM captureverdict v "
+    "JOIN measurefrom m ON m.dataId = v.dataId WHERE m.recordId != 0 GROUP BY m.recordId ORDER BY m.recordId";
+constexpr const char* kUpdateComments = "UPDATE measurefrom SET comments = ? WHERE dataId = ?";
 constexpr const char* kDeleteRecord = "DELETE FROM recordfrom WHERE dataId = ?";
 
 constexpr const char* kSelectRecords = "SELECT * FROM recordfrom ORDER BY dataId";
@@ -147,6 +163,19 @@ CaptureFrame readRow<CaptureFrame>(const Statement& row)
 }
 
 template <>
+CaptureVerdict readRow<CaptureVerdict>(const Statement& row)
+{
+    return CaptureVerdict{row.integer(0), row.text(1), row.text(2), row.text(3),
+                          row.text(4),    row.text(5), row.text(6), row.text(7)};
+}
+
+template <>
+RecordVerdicts readRow<RecordVerdicts>(const Statement& row)
+{
+    return RecordVerdicts{row.integer(0), static_cast<int>(row.integer(1)), static_cast<int>(row.integer(2))};
+}
+
+template <>
 MeasureData readRow<MeasureData>(const Statement& row)
 {
     MeasureData measure;
@@ -209,7 +238,13 @@ bool needsReopen(int code)
 
 ServiceDao::ServiceDao() : ServiceDao(DocumentsFolder::path() / kFileName) {}
 
-ServiceDao::ServiceDao(std::filesystem::path file, Access access) : file_(std::move(file)), access_(access)
+ServiceDao::ServiceDao(std::filesystem::path file, Access access)
+    : ServiceDao(std::move(file), access, kDefaultBusyTimeoutMs)
+{
+}
+
+ServiceDao::ServiceDao(std::filesystem::path file, Access access, int busyTimeoutMs)
+    : file_(std::move(file)), access_(access), busyTimeoutMs_(busyTimeoutMs)
 {
     createDatadase();
 }
@@ -333,7 +368,8 @@ bool ServiceDao::run(const char* operation, const char* sql)
 bool ServiceDao::createTables()
 {
     return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
-           run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable);
+           run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable) &&
+           run("createTable", kCreateVerdictTable);
 }
 
 // Rows are read by column position, so a table with other columns would come out shifted:
@@ -463,10 +499,20 @@ bool ServiceDao::attachUnsavedMeasure(const std::string& recordName, std::int64_
 
 std::int64_t ServiceDao::addMeasureForm(const MeasureData& measure, const CaptureFrame& frame)
 {
+    return addCapture(measure, frame, std::nullopt);
+}
+
+std::int64_t ServiceDao::addCapture(const MeasureData& measure, const std::optional<CaptureFrame>& frame,
+                                    const std::optional<CaptureVerdict>& verdict)
+{
     std::int64_t dataId = 0;
     const bool stored = atomically("addMeasureForm", [&] {
         dataId = addMeasureForm(measure);
-        return dataId != 0 && write("addMeasureForm", kInsertFrame, dataId, frame.frame, frame.receivedAt);
+        return dataId != 0
+               && (!frame || write("addMeasureForm", kInsertFrame, dataId, frame->frame, frame->receivedAt))
+               && (!verdict
+                   || write("addMeasureForm", kInsertVerdict, dataId, verdict->result, verdict->value, verdict->unit,
+                            verdict->limitText, verdict->rule, verdict->note, verdict->settings));
     });
     return stored ? dataId : 0;
 }
@@ -475,8 +521,18 @@ bool ServiceDao::DeleteMeasureFormData(std::int64_t dataId)
 {
     return atomically("DeleteMeasureFormData", [&] {
         return write("DeleteMeasureFormData", kDeleteFrame, dataId)
+               && write("DeleteMeasureFormData", kDeleteVerdict, dataId)
                && write("DeleteMeasureFormData", kDeleteMeasure, dataId);
     });
+}
+
+bool ServiceDao::updateComments(std::int64_t dataId, const std::string& comments)
+{
+    if (!write("updateComments", kUpdateComments, comments, dataId))
+        return false;
+    if (sqlite3_changes(db_) == 0)
+        return refuse("updateComments", "no measurement " + std::to_string(dataId));
+    return true;
 }
 
 template <typename Body>
@@ -545,21 +601,46 @@ std::vector<RecordData> ServiceDao::findRecordofId(std::int64_t recordId)
     return query<RecordData>("findRecordofId", kSelectRecordById, recordId);
 }
 
-bool ServiceDao::hasFrameTable()
+bool ServiceDao::hasTable(const std::string& name)
 {
-    const std::vector<std::int64_t> count = query<std::int64_t>("findCaptureFrame", kFrameTableExists);
+    const std::vector<std::int64_t> count = query<std::int64_t>("hasTable", kTableExists, name);
     return !count.empty() && count.front() == 1;
 }
 
 std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
 {
     // A database opened for listing may predate the table: it simply has no frames.
-    if (!hasFrameTable())
+    if (!hasTable("captureframe"))
         return std::nullopt;
     std::vector<CaptureFrame> frames = query<CaptureFrame>("findCaptureFrame", kSelectFrame, dataId);
     if (frames.empty())
         return std::nullopt;
     return std::move(frames.front());
+}
+
+std::optional<CaptureVerdict> ServiceDao::findCaptureVerdict(std::int64_t dataId)
+{
+    // As with frames, a database opened for listing may predate the table.
+    if (!hasTable("captureverdict"))
+        return std::nullopt;
+    std::vector<CaptureVerdict> verdicts = query<CaptureVerdict>("findCaptureVerdict", kSelectVerdict, dataId);
+    if (verdicts.empty())
+        return std::nullopt;
+    return std::move(verdicts.front());
+}
+
+std::vector<RecordVerdicts> ServiceDao::findRecordVerdicts()
+{
+    if (!hasTable("captureverdict"))
+        return {};
+    return query<RecordVerdicts>("findRecordVerdicts", kSelectRecordVerdicts);
+}
+
+bool ServiceDao::forEachVerdictOfId(std::int64_t recordId, const std::function<void(const CaptureVerdict&)>& row)
+{
+    if (!hasTable("captureverdict"))
+        return lastError_.empty();
+    return each<CaptureVerdict>("findCaptureVerdict", kSelectVerdictsByRecord, row, recordId);
 }
 
 bool ServiceDao::beginTransaction()

@@ -46,7 +46,7 @@ public:
 
     // The row label font ("helvetica" 8) and wrapping, used to draw the rows and to measure
     // them: at word boundaries, and a word wider than the column (the capture texts have long
-    // runs without a blank) breaks anywhere, as the phone's toolkit does.
+    // runs without a blank) breaks anywhere, so no text runs out of its cell.
     static QFont cellFont();
     static QTextOption cellTextOption();
     // Lays out `text` in the cell font and wrapping at `width`, stopping once `maxHeight` is
