@@ -3,6 +3,7 @@
 // Each format is one entry of kFormats.
 #include "cli/CliCommand.h"
 #include "cli/RecordCommands.h"
+#include "cli/GuiApplication.h"
 #include "cli/RecordExport.h"
 #include "cli/ReportInput.h"
 #include "history/model/CsvExport.h"
@@ -11,8 +12,7 @@
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
 #include "history/model/ReportPdf.h"
-
-#include <QGuiApplication>
+#include "history/model/TestReport.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,35 +25,48 @@ namespace norvalis::cli {
 
 namespace {
 
+constexpr const char* kRejudge = "--rejudge";
+
 struct ExportFormat {
     const char* flag;
     const char* extension; // of the file named after the export time
     // Writes the whole file or none of it; false with the cause in `error`.
     bool (*write)(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
                   std::string& error);
+    bool rejudges = false; // takes --rejudge
 };
+
+bool rejudging(const ReportInput& input)
+{
+    return std::find(input.flags.begin(), input.flags.end(), kRejudge) != input.flags.end();
+}
 
 bool writeCsv(const ReportInput&, const RecordReport& report, const std::filesystem::path& path, std::string& error)
 {
     return CsvExport::write(path, report.text(), &error);
 }
 
-// The measurements' kept frames, read through a read-only connection of their own.
+// The measurements' kept frames and verdicts, read through a read-only connection of their own.
 std::optional<RecordExport> recordExport(const ReportInput& input, const RecordReport& report, std::string& error)
 {
-    const ReadingJudge judge = VerdictDefaults::judge();
+    std::optional<ReadingJudge> rejudge;
+    if (rejudging(input))
+        rejudge = VerdictDefaults::judge();
     const Log::Sink previous = Log::setSink([](std::string_view) {});
     std::vector<std::optional<CapturedReading>> readings;
+    std::vector<std::optional<CaptureVerdict>> verdicts;
     {
         ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
-        for (const MeasureData& measure : report.measures())
+        for (const MeasureData& measure : report.measures()) {
             readings.push_back(dao.isOpen() ? CapturedReading::of(dao, measure.dataId()) : std::nullopt);
+            verdicts.push_back(dao.isOpen() ? dao.findCaptureVerdict(measure.dataId()) : std::nullopt);
+        }
         error = dao.isOpen() ? dao.lastError() : "cannot open the database";
     }
     Log::setSink(previous);
     if (!error.empty())
         return std::nullopt;
-    return RecordExport(report, std::move(readings), judge);
+    return RecordExport(report, std::move(readings), std::move(verdicts), rejudge);
 }
 
 bool writeJson(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
@@ -70,40 +83,54 @@ bool writeRfc4180(const ReportInput& input, const RecordReport& report, const st
     return out && WholeFile::write(path, out->rfc4180(), &error);
 }
 
-// Fonts need a GUI application; it runs off-screen, so no display is needed.
 bool writePdf(const ReportInput&, const RecordReport& report, const std::filesystem::path& path, std::string& error)
 {
-    std::unique_ptr<QGuiApplication> application;
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "norvalis-cli";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    const std::unique_ptr<QGuiApplication> application = GuiApplication::ensure();
     return ReportPdf::of(report).write(path, &error);
+}
+
+// The test report with the verdicts stored with the captures, on the paper of the setting.
+bool writeReport(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
+                 std::string& error)
+{
+    const std::unique_ptr<QGuiApplication> application = GuiApplication::ensure();
+    const Log::Sink previous = Log::setSink([](std::string_view) {});
+    std::optional<TestReport> testReport;
+    {
+        ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
+        testReport = TestReport::of(report, dao, TestReport::paperSetting());
+        error = dao.isOpen() ? dao.lastError() : "cannot open the database";
+    }
+    Log::setSink(previous);
+    return error.empty() && testReport->write(path, &error);
 }
 
 const std::vector<ExportFormat> kFormats = {
     {"--csv", ".csv", &writeCsv},
-    {"--json", ".json", &writeJson},
-    {"--rfc4180", ".csv", &writeRfc4180},
+    {"--json", ".json", &writeJson, true},
+    {"--rfc4180", ".csv", &writeRfc4180, true},
     {"--pdf", ".pdf", &writePdf},
+    {"--report", ".pdf", &writeReport},
 };
 
 constexpr const char* kUsage =
-    "usage: norvalis-cli export RECORD_ID FORMAT [--documents DIR] [--output FILE]\n"
+    "usage: norvalis-cli export RECORD_ID FORMAT [--rejudge] [--documents DIR] [--output FILE]\n"
     "Writes the record's export file into the documents folder, named after the export time\n"
     "(yyyyMMddHHmmss), or to FILE, and prints the path written. The file is replaced only\n"
     "once it is written whole; a FIFO or a device as FILE (/dev/stdout) is written into.\n"
     "FORMAT is one of:\n"
     "  --csv       the report text in UTF-16 (little-endian, after the byte-order mark FF FE)\n"
     "  --json      the record, its measurements with every stored text, the reading decoded\n"
-    "              from the frame kept with each capture, and its verdict: one JSON document\n"
-    "  --rfc4180   one measurement per row with its verdict, every field quoted, CRLF line\n"
-    "              ends, UTF-8 after the byte-order mark EF BB BF (for spreadsheets)\n"
-    "  --pdf       the one-page PDF report\n";
+    "              from the frame kept with each capture, and the verdict it was given when it\n"
+    "              was captured: one JSON document\n"
+    "  --rfc4180   one measurement per row with its stored verdict, every field quoted, CRLF\n"
+    "              line ends, UTF-8 after the byte-order mark EF BB BF (for spreadsheets)\n"
+    "  --pdf       the one-page PDF report\n"
+    "  --report    the test report: a PDF of as many pages as the record needs, on the paper\n"
+    "              of the setting paperSize (a4, the default, or letter), with the verdicts\n"
+    "              stored with the captures\n"
+    "--rejudge (with --json or --rfc4180) adds beside the stored verdict the reading's verdict\n"
+    "under today's settings (\"rejudged\"), decoded again from the kept frame.\n";
 
 int usageError(const std::string& problem)
 {
@@ -117,13 +144,13 @@ int runExport(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"export", "write a record's export file (--csv, --pdf, --json, --rfc4180)", &runExport});
+    CliCommand::add({"export", "write a record's export file (--csv, --pdf, --report, --json, --rfc4180)", &runExport});
 
 } // namespace
 
 int RecordCommands::exportFile(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& database)
 {
-    std::vector<std::string> flags;
+    std::vector<std::string> flags = {kRejudge};
     for (const ExportFormat& format : kFormats)
         flags.push_back(format.flag);
     ReportInput input = ReportInput::parse(args, flags, true);
@@ -134,10 +161,14 @@ int RecordCommands::exportFile(const std::vector<std::string>& args, const std::
     }
     if (!input.problem.empty())
         return usageError(input.problem);
-    if (input.flags.size() != 1)
+    const bool rejudge = rejudging(input);
+    if (input.flags.size() != (rejudge ? 2u : 1u))
         return usageError("needs exactly one FORMAT");
-    const auto format = std::find_if(kFormats.begin(), kFormats.end(),
-                                     [&](const ExportFormat& f) { return input.flags[0] == f.flag; });
+    const auto format = std::find_if(kFormats.begin(), kFormats.end(), [&](const ExportFormat& f) {
+        return std::find(input.flags.begin(), input.flags.end(), f.flag) != input.flags.end();
+    });
+    if (rejudge && !format->rejudges)
+        return usageError(std::string(kRejudge) + " goes with --json or --rfc4180, not " + format->flag);
 
     std::string error;
     const std::optional<RecordReport> report = input.load(error);

@@ -1,17 +1,15 @@
 #include "cli/InputOptions.h"
 
-#include <charconv>
+#include "frame/NumberText.h"
+
+#include <limits>
 
 namespace norvalis::cli {
 
 namespace {
 std::optional<long> parseCount(const std::string& text)
 {
-    long value = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
+    return NumberText::within<long>(text, 0, std::numeric_limits<long>::max());
 }
 } // namespace
 

@@ -1,15 +1,19 @@
-// norvalis-cli mail: sends a record's export mail (its CSV attached, the subject and body the
-// report screen gives it) through the mail account of the settings.
+// norvalis-cli mail: sends a record's export mail (its CSV and test report attached, the subject
+// and body the report screen gives it) through the mail account of the settings.
 #include "cli/CliCommand.h"
+#include "cli/GuiApplication.h"
 #include "cli/ReportInput.h"
 #include "history/model/CsvExport.h"
 #include "history/model/ExportMail.h"
+#include "history/model/TestReport.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "platform/mail/MailAccount.h"
 #include "platform/mail/SmtpSubmission.h"
+#include "storage/ServiceDao.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: norvalis-cli mail RECORD_ID --to ADDRESS [--documents DIR]\n"
-    "Sends the record's export mail (subject: the project name; the CSV attached) to ADDRESS\n"
+    "Sends the record's export mail (subject: the project name; the CSV and the test report\n"
+    "attached) to ADDRESS\n"
     "through the account of the settings (mailServer, mailFrom, mailUser; the password from\n"
     "$NORVALIS_SMTP_PASSWORD or the file named by mailPasswordFile).\n"
     "Exit 0 sent; 1 not sent, with the server's reason; 2 no account, no such record or bad arguments.\n";
@@ -80,8 +85,17 @@ int runMail(const std::vector<std::string>& arguments)
     if (!report->record())
         return fail("no record " + std::to_string(input.recordId), kExitUsage);
 
+    // The test report beside the CSV, drawn with the verdicts stored with the captures.
+    const std::unique_ptr<QGuiApplication> application = GuiApplication::ensure();
+    std::string reportBytes;
+    {
+        const Log::Sink previous = Log::setSink([](std::string_view) {});
+        ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
+        reportBytes = TestReport::of(*report, dao, TestReport::paperSetting()).document().toStdString();
+        Log::setSink(previous);
+    }
     MailMessage mail = ExportMail::message(report->record()->projectName(), CsvExport::getExportTime(),
-                                           CsvExport::bytes(report->text()));
+                                           CsvExport::bytes(report->text()), reportBytes);
     mail.to = {*to};
     mail.from = account->from;
     // The reason comes back in the result; the log would only repeat it.

@@ -4,6 +4,7 @@
 #include "cli/RecordJson.h"
 #include "cli/StoredJson.h"
 #include "cli/VerdictJson.h"
+#include "live/model/StoredVerdict.h"
 
 #include <string_view>
 
@@ -80,6 +81,16 @@ std::string row(const std::vector<std::string>& fields)
     return out + kRowEnd;
 }
 
+// The six verdict columns: result, value, unit, limit and rule when judged; the note of any.
+void appendVerdict(std::vector<std::string>& fields, const std::optional<Verdict>& verdict)
+{
+    const bool judged = verdict && verdict->judged();
+    fields.insert(fields.end(), {judged ? Verdict::resultName(verdict->result) : "",
+                                 judged && verdict->value ? Json::number(*verdict->value) : "",
+                                 judged ? verdict->unit : "", judged ? verdict->limit : "",
+                                 judged ? verdict->rule : "", verdict ? verdict->note : ""});
+}
+
 std::string frameJson(const std::optional<CapturedReading>& reading)
 {
     if (!reading)
@@ -90,20 +101,30 @@ std::string frameJson(const std::optional<CapturedReading>& reading)
 } // namespace
 
 RecordExport::RecordExport(const RecordReport& report, std::vector<std::optional<CapturedReading>> readings,
-                           const ReadingJudge& judge)
-    : report_(report), readings_(std::move(readings))
+                           std::vector<std::optional<CaptureVerdict>> stored,
+                           const std::optional<ReadingJudge>& rejudge)
+    : report_(report), readings_(std::move(readings)), stored_(std::move(stored))
 {
     readings_.resize(report_.measures().size());
+    stored_.resize(report_.measures().size());
+    if (!rejudge)
+        return;
+    rejudged_.emplace();
     for (const std::optional<CapturedReading>& reading : readings_)
-        verdicts_.push_back(reading ? std::optional<Verdict>(judge.judge(reading->record)) : std::nullopt);
+        rejudged_->push_back(reading ? std::optional<Verdict>(rejudge->judge(reading->record)) : std::nullopt);
 }
 
-const std::vector<std::string>& RecordExport::csvHeader()
+std::vector<std::string> RecordExport::csvHeader(bool rejudged)
 {
-    static const std::vector<std::string> header = {
-        "recordId", "projectName", "dataId",  "dataName",     "function",    "parameters",
-        "result",   "dateTime",    "comments", "frame",       "receivedAt",  "verdict",
-        "verdictValue", "verdictUnit", "verdictLimit", "verdictRule", "verdictNote"};
+    std::vector<std::string> header = {"recordId", "projectName", "dataId",     "dataName",  "function",
+                                       "parameters", "result",    "dateTime",   "comments",  "frame",
+                                       "receivedAt"};
+    for (const char* prefix : {"verdict", "rejudged"}) {
+        if (std::string(prefix) == "rejudged" && !rejudged)
+            break;
+        for (const char* part : {"", "Value", "Unit", "Limit", "Rule", "Note"})
+            header.push_back(std::string(prefix) + part);
+    }
     return header;
 }
 
@@ -117,8 +138,10 @@ std::string RecordExport::json() const
         measure = VerdictJson::withMember(std::move(measure), "frame", frameJson(readings_[i]));
         measure = VerdictJson::withMember(std::move(measure), "reading",
                                           readings_[i] ? RecordJson::line(readings_[i]->record) : "null");
-        measure = verdicts_[i] ? VerdictJson::withVerdict(std::move(measure), *verdicts_[i])
-                               : VerdictJson::withNullVerdict(std::move(measure));
+        measure = VerdictJson::withMember(std::move(measure), "verdict", VerdictJson::stored(stored_[i]));
+        if (rejudged_)
+            measure = VerdictJson::withMember(std::move(measure), "rejudged",
+                                              (*rejudged_)[i] ? VerdictJson::object(*(*rejudged_)[i]) : "null");
         out += (i ? "," : "") + measure;
     }
     return out + "]}\n";
@@ -126,19 +149,19 @@ std::string RecordExport::json() const
 
 std::string RecordExport::rfc4180() const
 {
-    std::string out = kByteOrderMark + row(csvHeader());
+    std::string out = kByteOrderMark + row(csvHeader(rejudged_.has_value()));
     const std::string projectName = report_.record() ? report_.record()->projectName() : std::string();
     for (std::size_t i = 0; i < report_.measures().size(); ++i) {
         const MeasureData& m = report_.measures()[i];
         const std::optional<CapturedReading>& reading = readings_[i];
-        const std::optional<Verdict>& verdict = verdicts_[i];
-        const bool judged = verdict && verdict->judged();
-        out += row({std::to_string(m.recordId()), projectName, std::to_string(m.dataId()), m.dataName(),
-                    m.function(), m.parameters(), m.result(), m.dateTime(), m.comments(),
-                    reading ? reading->frame.frame : "", reading ? reading->frame.receivedAt : "",
-                    judged ? Verdict::resultName(verdict->result) : "",
-                    judged && verdict->value ? Json::number(*verdict->value) : "", judged ? verdict->unit : "",
-                    judged ? verdict->limit : "", judged ? verdict->rule : "", verdict ? verdict->note : ""});
+        std::vector<std::string> fields = {std::to_string(m.recordId()), projectName, std::to_string(m.dataId()),
+                                           m.dataName(), m.function(), m.parameters(), m.result(), m.dateTime(),
+                                           m.comments(), reading ? reading->frame.frame : "",
+                                           reading ? reading->frame.receivedAt : ""};
+        appendVerdict(fields, stored_[i] ? std::optional<Verdict>(StoredVerdict::verdict(*stored_[i])) : std::nullopt);
+        if (rejudged_)
+            appendVerdict(fields, (*rejudged_)[i]);
+        out += row(fields);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CapturedReading.h"
 #include "history/model/RecordReport.h"
+#include "storage/CaptureVerdict.h"
 #include "verdict/ReadingJudge.h"
 
 #include <optional>
@@ -15,20 +16,24 @@ namespace norvalis::cli {
 // documented in the README.
 class RecordExport {
 public:
-    // readings[i] belongs to report.measures()[i]; nothing for a capture without a frame.
+    // readings[i] and stored[i] belong to report.measures()[i]; nothing for a capture without a
+    // frame, or without a stored verdict. With `rejudge`, each reading with a frame is also judged
+    // under its settings, beside the stored verdict.
     RecordExport(const RecordReport& report, std::vector<std::optional<CapturedReading>> readings,
-                 const ReadingJudge& judge);
+                 std::vector<std::optional<CaptureVerdict>> stored, const std::optional<ReadingJudge>& rejudge);
 
     std::string json() const;
     // Byte-order mark, a header row, one row per measurement, every field quoted, CRLF ends.
     std::string rfc4180() const;
 
-    static const std::vector<std::string>& csvHeader();
+    // The header row; with the rejudged verdict's columns after the stored one's.
+    static std::vector<std::string> csvHeader(bool rejudged = false);
 
 private:
     const RecordReport& report_;
     std::vector<std::optional<CapturedReading>> readings_;
-    std::vector<std::optional<Verdict>> verdicts_;
+    std::vector<std::optional<CaptureVerdict>> stored_;
+    std::optional<std::vector<std::optional<Verdict>>> rejudged_;
 };
 
 } // namespace norvalis::cli

@@ -4,14 +4,13 @@
 #include "cli/CapturedReading.h"
 #include "cli/StoredJson.h"
 #include "cli/VerdictJson.h"
+#include "frame/NumberText.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
 
-
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -27,16 +26,19 @@ constexpr const char* kRecordsUsage =
     "usage: norvalis-cli records [--documents DIR]\n"
     "Lists the saved records as JSON Lines, oldest first.\n";
 constexpr const char* kMeasurementsUsage =
-    "usage: norvalis-cli measurements RECORD_ID [--documents DIR] [--verdict]\n"
+    "usage: norvalis-cli measurements RECORD_ID [--documents DIR] [--verdict] [--rejudge]\n"
     "Lists the measurements of one record as JSON Lines, in capture order.\n"
-    "--verdict decodes the frame kept with each capture again and adds its verdict against the\n"
-    "wiring rules' limits (as decode --verdict); null for a capture kept without a frame.\n";
+    "--verdict adds the verdict stored with each capture when it was taken, with the settings\n"
+    "it was judged under; null for a capture kept without one.\n"
+    "--rejudge also adds \"rejudged\": the frame kept with each capture decoded again and judged\n"
+    "under today's settings (as decode --verdict); null for a capture kept without a frame.\n";
 
 struct Options {
     std::optional<std::filesystem::path> documents;
     std::vector<std::string> operands;
     bool help = false;
     bool verdict = false;
+    bool rejudge = false;
     std::string problem; // set when the arguments are wrong
 };
 
@@ -53,6 +55,8 @@ Options parse(const std::vector<std::string>& args)
             options.documents = arg.substr(12);
         else if (arg == "--verdict")
             options.verdict = true;
+        else if (arg == "--rejudge")
+            options.rejudge = options.verdict = true;
         else if (arg.rfind("-", 0) == 0 && arg.size() > 1 && !std::isdigit(static_cast<unsigned char>(arg[1])))
             options.problem = arg == "--documents" ? "--documents needs a folder" : "unknown option " + arg;
         else
@@ -108,7 +112,8 @@ int runRecords(const std::vector<std::string>& args)
         return kExitOk;
     }
     if (options.verdict)
-        return usageError("records", "unknown option --verdict", kRecordsUsage);
+        return usageError("records", options.rejudge ? "unknown option --rejudge" : "unknown option --verdict",
+                          kRecordsUsage);
     if (!options.problem.empty() || !options.operands.empty())
         return usageError("records", options.problem.empty() ? "unexpected argument " + options.operands[0] : options.problem,
                           kRecordsUsage);
@@ -119,11 +124,7 @@ int runRecords(const std::vector<std::string>& args)
 
 std::optional<int> parseId(const std::string& text)
 {
-    int id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return id;
+    return NumberText::whole<int>(text);
 }
 
 int runMeasurements(const std::vector<std::string>& args)
@@ -141,16 +142,18 @@ int runMeasurements(const std::vector<std::string>& args)
     if (!recordId)
         return usageError("measurements", "RECORD_ID must be an integer, not " + options.operands[0], kMeasurementsUsage);
     std::optional<ReadingJudge> judge;
-    if (options.verdict)
+    if (options.rejudge)
         judge = VerdictDefaults::judge();
-    return list("measurements", databaseFile(options), [id = *recordId, &judge](ServiceDao& dao) {
-        // The frame of each capture is read on the same connection while the list is read.
-        dao.forEachMeasureOfId(id, [&dao, &judge](const MeasureData& measure) {
+    return list("measurements", databaseFile(options), [id = *recordId, &judge, &options](ServiceDao& dao) {
+        // The verdict and frame of each capture are read on the same connection as the list.
+        dao.forEachMeasureOfId(id, [&dao, &judge, &options](const MeasureData& measure) {
             std::string line = StoredJson::measure(measure);
+            if (options.verdict)
+                VerdictJson::insertMember(line, "verdict", VerdictJson::stored(dao.findCaptureVerdict(measure.dataId())));
             if (judge) {
                 const std::optional<CapturedReading> reading = CapturedReading::of(dao, measure.dataId());
-                line = reading ? VerdictJson::withVerdict(std::move(line), judge->judge(reading->record))
-                               : VerdictJson::withNullVerdict(std::move(line));
+                VerdictJson::insertMember(line, "rejudged",
+                                          reading ? VerdictJson::object(judge->judge(reading->record)) : "null");
             }
             printLine(line);
         });

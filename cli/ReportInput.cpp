@@ -1,11 +1,11 @@
 #include "cli/ReportInput.h"
 
+#include "frame/NumberText.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace norvalis::cli {
 
@@ -13,11 +13,7 @@ namespace {
 
 std::optional<std::int64_t> parseId(const std::string& text)
 {
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return id;
+    return NumberText::whole<std::int64_t>(text);
 }
 
 // "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.

@@ -1,6 +1,7 @@
 // norvalis-cli settings: reads and changes the user defaults, so nobody edits the file by hand.
 #include "cli/CliCommand.h"
 #include "cli/Json.h"
+#include "frame/NumberText.h"
 #include "platform/UserDefaults.h"
 #include "platform/mail/MailAccount.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,11 +82,9 @@ std::string line(const UserDefaults& defaults, const std::string& key)
 // anything else is stored as a text (a login "007" keeps its zeros).
 void store(UserDefaults& defaults, const std::string& key, const std::string& value)
 {
-    std::int64_t number = 0;
-    const char* last = value.data() + value.size();
-    const bool whole = !value.empty() && std::from_chars(value.data(), last, number).ptr == last;
-    if (defaults.holdsInteger(key) && whole)
-        defaults.setInteger(number, key);
+    const std::optional<std::int64_t> number = NumberText::whole<std::int64_t>(value);
+    if (defaults.holdsInteger(key) && number)
+        defaults.setInteger(*number, key);
     else
         defaults.setString(value, key);
 }

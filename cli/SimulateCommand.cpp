@@ -3,12 +3,12 @@
 #include "cli/CliCommand.h"
 #include "cli/FrameOutput.h"
 #include "cli/StopSignals.h"
+#include "frame/NumberText.h"
 #include "platform/Log.h"
 #include "sim/SimulatedTester.h"
 #include "sim/SimulatorOptions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -64,12 +64,7 @@ struct Arguments {
 
 std::optional<unsigned long long> decimal(const std::string& text, unsigned long long max)
 {
-    unsigned long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, problem] = std::from_chars(text.data(), end, value);
-    if (text.empty() || problem != std::errc() || stop != end || value > max)
-        return std::nullopt;
-    return value;
+    return NumberText::within<unsigned long long>(text, 0, max);
 }
 
 bool parseOutput(const std::string& text, Output& output, std::string& error)

@@ -1,17 +1,10 @@
 #include "cli/StopSignals.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 
 namespace norvalis::cli {
 
 namespace {
-volatile std::sig_atomic_t stopFlag = 0;
-volatile int writeEnd = -1;
-
 bool reached(const timespec& now, const timespec& deadline)
 {
     return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
@@ -27,41 +20,6 @@ timespec remaining(const timespec& now, const timespec& deadline)
     return left;
 }
 } // namespace
-
-StopSignals::StopSignals()
-{
-    stopFlag = 0;
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) == 0)
-        writeEnd = pipe_[1];
-    struct sigaction action {};
-    action.sa_handler = &StopSignals::onSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previousInt_);
-    ::sigaction(SIGTERM, &action, &previousTerm_);
-}
-
-StopSignals::~StopSignals()
-{
-    ::sigaction(SIGINT, &previousInt_, nullptr);
-    ::sigaction(SIGTERM, &previousTerm_, nullptr);
-    writeEnd = -1;
-    for (const int fd : pipe_)
-        if (fd >= 0)
-            ::close(fd);
-}
-
-void StopSignals::onSignal(int)
-{
-    stopFlag = 1;
-    const char byte = 1;
-    if (writeEnd >= 0)
-        [[maybe_unused]] const ssize_t ignored = ::write(writeEnd, &byte, 1);
-}
-
-bool StopSignals::requested() const
-{
-    return stopFlag != 0;
-}
 
 bool StopSignals::wait(std::vector<pollfd>& fds, const timespec* timeout) const
 {

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "platform/SignalPipe.h"
+
 #include <poll.h>
-#include <signal.h>
 #include <time.h>
 
 #include <vector>
 
 namespace norvalis::cli {
 
-// SIGINT and SIGTERM as a request to stop, readable on a descriptor (a pipe the handler writes
-// to), so a command waits on its own descriptors and the stop request at once. One at a time;
-// the previous handlers come back when it goes.
+// SIGINT and SIGTERM as a request to stop, readable on a descriptor, so a command waits on its
+// own descriptors and the stop request at once. A call the signal interrupts fails with EINTR,
+// so a blocked read or write returns. One at a time; the previous handlers come back when it
+// goes.
 class StopSignals {
 public:
-    StopSignals();
-    ~StopSignals();
+    StopSignals() = default;
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
     // Readable once a stop was requested; -1 when the pipe could not be made.
-    int fd() const { return pipe_[0]; }
-    bool requested() const;
+    int fd() const { return pipe_.fd(); }
+    bool requested() const { return pipe_.requested(); }
 
     // Waits until one of `fds` reports an event (their revents are filled in), `timeout`
     // passes (nullptr: no timeout) or a stop is requested; false on a stop request.
@@ -29,11 +30,7 @@ public:
     bool sleepUntil(const timespec& deadline) const;
 
 private:
-    static void onSignal(int);
-
-    int pipe_[2] = {-1, -1};
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
+    SignalPipe pipe_{SignalPipe::Interrupted::Fail};
 };
 
 } // namespace norvalis::cli

@@ -1,6 +1,8 @@
 #include "cli/VerdictJson.h"
 
 #include "cli/Json.h"
+#include "cli/StoredJson.h"
+#include "live/model/StoredVerdict.h"
 
 namespace norvalis::cli {
 
@@ -28,6 +30,25 @@ std::string VerdictJson::object(const Verdict& verdict)
     }
     out += '}';
     return out;
+}
+
+std::string VerdictJson::stored(const CaptureVerdict& verdict)
+{
+    std::string settings = "{";
+    for (const auto& [key, value] : StoredVerdict::settingsFields(verdict.settings))
+        settings += (settings.size() > 1 ? "," : "") + Json::string(StoredJson::validUtf8(key)) + ":" +
+                    Json::string(StoredJson::validUtf8(value));
+    settings += '}';
+    // Another program may have stored texts that are not UTF-8.
+    CaptureVerdict valid = verdict;
+    for (std::string* text : {&valid.value, &valid.unit, &valid.limitText, &valid.rule, &valid.note})
+        *text = StoredJson::validUtf8(*text);
+    return withMember(object(StoredVerdict::verdict(valid)), "settings", settings);
+}
+
+std::string VerdictJson::stored(const std::optional<CaptureVerdict>& verdict)
+{
+    return verdict ? stored(*verdict) : std::string("null");
 }
 
 std::string VerdictJson::withVerdict(std::string objectLine, const Verdict& verdict)

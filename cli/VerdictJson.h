@@ -1,7 +1,9 @@
 #pragma once
 
+#include "storage/CaptureVerdict.h"
 #include "verdict/Verdict.h"
 
+#include <optional>
 #include <string>
 
 namespace norvalis::cli {
@@ -12,6 +14,11 @@ namespace norvalis::cli {
 class VerdictJson {
 public:
     static std::string object(const Verdict& verdict);
+    // A verdict stored with a capture: the same object (without checks; a sequence's failed steps
+    // are in its note) with "settings", the verdict settings it was judged under, as texts.
+    static std::string stored(const CaptureVerdict& verdict);
+    // The stored verdict, or null for a capture kept without one.
+    static std::string stored(const std::optional<CaptureVerdict>& verdict);
     // ,"verdict":{...} inserted before the closing brace of a JSON object line.
     static std::string withVerdict(std::string objectLine, const Verdict& verdict);
     // The same in place, before the last closing brace of `text` (the end of its last object).

@@ -75,6 +75,21 @@ function(norvalis_gtest target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
 endfunction()
 
+# norvalis_test_support(<target> SOURCES <files...> DEPS <libs...>)
+# Helpers that the tests of several folders share, compiled once. An OBJECT library, so a test
+# that links it gets every object (a test main included) as if it listed the sources itself;
+# objects do not pass on through another library, so a test links each one it uses.
+function(norvalis_test_support target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  norvalis_require_targets(${target} ${ARG_DEPS})
+  add_library(${target} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_include_directories(${target} PUBLIC ${NORVALIS_ROOT})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  norvalis_settings(${target})
+endfunction()
+
 # norvalis_bench(<target> SOURCES <files...> DEPS <libs...>)
 function(norvalis_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -2,8 +2,12 @@
 
 #include "history/HistorySelection.h"
 #include "history/PaperTable.h"
+#include "live/model/MeasurementCapture.h"
+#include "live/model/StoredVerdict.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/WrappedLabel.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CellEditor.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -11,8 +15,12 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
+#include "history/LockedRead.h"
 #include "storage/ServiceDao.h"
+
+#include <QFontMetricsF>
 
 namespace norvalis {
 
@@ -25,7 +33,9 @@ constexpr double kBarHeight = 44;
 constexpr int kTitleTag = 1;
 constexpr int kValueTag = 2;
 constexpr int kLineTag = 3;
-
+constexpr int kResultRow = 3;
+constexpr int kCommentsRow = 5;
+constexpr const char* kCommentNotSavedMessage = "The comment could not be saved.";
 
 ui::Label* addRowLabel(ui::TableRow& row, int tag)
 {
@@ -48,7 +58,8 @@ void HistoryCellViewController::viewDidLoad()
     table_with_ = screen.width();
     table_height_ = screen.height();
     cell_height_ = MeasureDetail::cellHeight(table_height_);
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
+    measureRead_ = std::make_unique<LockedRead>(*dao_);
     View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
 
     auto* bar = new ui::ImageView(QStringLiteral("izan_contrast_tab"), this);
@@ -64,8 +75,6 @@ void HistoryCellViewController::viewDidLoad()
     titles_->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
     titles_->setTextColor(Qt::white);
     titles_->setAlignment(Qt::AlignCenter);
-    // A project name wider than the title's 60 points is drawn smaller rather than cut.
-    titles_->setShrinkToFit(true);
 
     auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
     View::setFrame(*divider, 0, kBarHeight, table_with_, 2);
@@ -77,6 +86,32 @@ void HistoryCellViewController::initTableView()
 {
     const double top = MeasureDetail::kBarHeight;
     tableView_ = PaperTable::add(*this, QRectF(0, top, table_with_, table_height_ - top), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurement detail"));
+    commentEditor_ = new ui::CellEditor(
+        *tableView_,
+        [this](int row) -> QWidget* {
+            ui::TableRow* view = row == kCommentsRow && !arrays_.empty() ? tableView_->visibleRow(row) : nullptr;
+            return view ? view->viewWithTag(kValueTag) : nullptr;
+        },
+        [this](int row) { return QString::fromStdString(array_[static_cast<size_t>(row)].DataName); },
+        [this](int, const QString& text) { keepComment(text); });
+}
+
+void HistoryCellViewController::didSelectRow(ui::Table&, int row)
+{
+    commentEditor_->rowSelected(row);
+}
+
+void HistoryCellViewController::keepComment(const QString& text)
+{
+    const std::string comments = MeasurementCapture::storedComment(text.toStdString());
+    if (arrays_.empty() || !dao_->updateComments(arrays_.front().dataId(), comments)) {
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kCommentNotSavedMessage), ui::Alert::Callback());
+        return;
+    }
+    arrays_.front().setComments(comments);
+    array_[kCommentsRow].DataName = MeasureDetail::value(arrays_.front(), kCommentsRow);
+    tableView_->reloadData();
 }
 
 void HistoryCellViewController::viewDidAppear(bool animated)
@@ -88,13 +123,40 @@ void HistoryCellViewController::viewDidAppear(bool animated)
 
 void HistoryCellViewController::getMeasureData()
 {
+    measureRead_->run(
+        [this] {
+            std::vector<MeasureData> found = dao_->findMeasureofDataId(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            verdict_ = dao_->findCaptureVerdict(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            showMeasure(std::move(found));
+            return true;
+        },
+        [this] { measureRead_->sayNotRead("measurement"); });
+}
+
+void HistoryCellViewController::showMeasure(std::vector<MeasureData> found)
+{
     array_.clear();
-    arrays_ = dao_->findMeasureofDataId(selectedDataId);
+    arrays_ = std::move(found);
     for (const MeasureData& measure : arrays_) {
         for (int index = 0; index < int(MeasureDetail::kTitles.size()); ++index)
             setTableviewData(index, MeasureDetail::value(measure, index));
-        titles_->setText(QString::fromStdString(measure.recordName()));
+        setTitleName(QString::fromStdString(measure.recordName()));
     }
+}
+
+void HistoryCellViewController::setTitleName(const QString& name)
+{
+    constexpr int kSmallestTitlePoints = 12;
+    const double width = titles_->contentsRect().width();
+    const QFont font = ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("Arial"), 18), name, width, kSmallestTitlePoints);
+    titles_->setFont(font);
+    titles_->setText(QFontMetricsF(font).elidedText(name, Qt::ElideRight, width));
+    View::setDescription(*titles_, name);
+    titles_->setAccessibleName(name);
 }
 
 void HistoryCellViewController::setTableviewData(int index, const std::string& title)
@@ -144,7 +206,10 @@ ui::TableRow* HistoryCellViewController::rowAt(ui::Table& table, int index)
     }
     const MeasureDetail::Row& entry = array_[static_cast<size_t>(index)];
     static_cast<ui::Label*>(row->viewWithTag(kTitleTag))->setText(QString::fromStdString(entry.FunName));
-    static_cast<ui::Label*>(row->viewWithTag(kValueTag))->setText(QString::fromStdString(entry.DataName));
+    auto* value = static_cast<ui::Label*>(row->viewWithTag(kValueTag));
+    value->setText(QString::fromStdString(entry.DataName));
+    const CaptureVerdict verdict = index == kResultRow && verdict_ ? *verdict_ : CaptureVerdict{};
+    ui::VerdictTint::apply(*value, StoredVerdict::mark(verdict), StoredVerdict::describe(verdict));
     return row;
 }
 

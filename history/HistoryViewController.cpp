@@ -2,15 +2,19 @@
 
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
+#include "history/LockedRead.h"
 #include "history/MailInProgress.h"
 #include "history/PaperTable.h"
 #include "history/model/CsvExport.h"
 #include "history/model/ExportMail.h"
 #include "history/model/ReportPdf.h"
+#include "history/model/TestReport.h"
+#include "frame/NumberText.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/SessionCellLabel.h"
 #include "live/SessionRowRules.h"
 #include "live/model/SessionTableLayout.h"
+#include "live/model/StoredVerdict.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "platform/net/Reachability.h"
@@ -25,6 +29,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
 #include "storage/ServiceDao.h"
 
@@ -33,7 +38,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <charconv>
 #include <system_error>
 
 namespace norvalis {
@@ -47,6 +51,7 @@ constexpr double kDividerY = 43;
 constexpr double kHeaderY = 45;
 constexpr double kHeaderHeight = 30;
 constexpr double kTableY = 74;
+constexpr int kResultTag = 4;
 
 
 // The row key each column shows; the Comments column stays empty.
@@ -89,7 +94,8 @@ ui::Button* HistoryViewController::backButton() const { return ui_ ? ui_->backBu
 
 void HistoryViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
+    reportRead_ = std::make_unique<LockedRead>(*dao_);
     const double width = ui::MainScreen::size().width();
     View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
     ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), 44);
@@ -131,6 +137,7 @@ void HistoryViewController::initTableView()
 {
     const QSizeF screen = ui::MainScreen::size();
     tableView_ = PaperTable::add(*this, QRectF(0, kTableY, screen.width(), screen.height() - kTableY), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurements"));
 }
 
 void HistoryViewController::viewDidAppear(bool animated)
@@ -142,9 +149,22 @@ void HistoryViewController::viewDidAppear(bool animated)
 
 void HistoryViewController::getMeasureData()
 {
+    reportRead_->run(
+        [this] {
+            const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
+            if (!dao_->lastError().empty())
+                return false;
+            showReport(report);
+            return true;
+        },
+        [this] { reportRead_->sayNotRead("report"); });
+}
+
+void HistoryViewController::showReport(const RecordReport& report)
+{
     array_.clear();
     export_str_.clear();
-    const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
+    record_ = report.record();
     RecordTitle_ = report.RecordTitle();
     if (report.record()) {
         mailTitle_ = report.record()->projectName();
@@ -159,6 +179,9 @@ void HistoryViewController::getMeasureData()
     }
     for (const MeasureData& measure : arrays_)
         array_.push_back(rowOf(measure));
+    verdicts_.clear();
+    dao_->forEachVerdictOfId(selectedRecordId,
+                             [this](const CaptureVerdict& verdict) { verdicts_[verdict.dataId] = verdict; });
     tableView_->reloadData();
 }
 
@@ -198,10 +221,13 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
         row = newRow();
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, column.x, 0, column.width, height);
+        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
         const char* key = keyOfColumn(column.tag);
         label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
     }
+    const auto verdict = verdicts_.find(arrays_[static_cast<size_t>(index)].dataId());
+    const CaptureVerdict shown = verdict != verdicts_.end() ? verdict->second : CaptureVerdict{};
+    ui::VerdictTint::apply(*row->viewWithTag(kResultTag), StoredVerdict::mark(shown), StoredVerdict::describe(shown));
     SessionRowRules::layOut(*row, height);
     return row;
 }
@@ -209,9 +235,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 void HistoryViewController::didSelectRow(ui::Table&, int row)
 {
     const std::string& dataId = field(array_[static_cast<size_t>(row)], "DataId");
-    std::int64_t id = 0;
-    std::from_chars(dataId.data(), dataId.data() + dataId.size(), id);
-    selectedDataId = id;
+    selectedDataId = NumberText::leading<std::int64_t>(dataId).value_or(0);
     presentModal(new HistoryCellViewController, true);
 }
 
@@ -235,7 +259,8 @@ void HistoryViewController::showMenu()
 {
     if (!menu_)
         menu_ = new ui::ButtonMenu({QStringLiteral("Email"), QStringLiteral("Export to CSV"),
-                                    QStringLiteral("Export to PDF"), QStringLiteral("Cancel")},
+                                    QStringLiteral("Export to PDF"), QStringLiteral("Export test report"),
+                                    QStringLiteral("Cancel")},
                                    kCancel, this, this);
     menu_->showMenu();
 }
@@ -259,6 +284,10 @@ void HistoryViewController::clickedButtonAtIndex(ui::ButtonMenu& menu, int butto
     case kExportPdf:
         mailInProgress = false;
         ExportPDF();
+        return;
+    case kExportReport:
+        mailInProgress = false;
+        ExportTestReport();
         return;
     default:
         return; // the cancel button
@@ -326,20 +355,24 @@ void HistoryViewController::SendMail()
         return;
     }
     const QByteArray csv = file.readAll();
-    const MailMessage mail = ExportMail::message(mailTitle_, timeStr_, csv.toStdString());
+    // The test report goes beside the CSV; a mail without it is still worth sending.
+    const QByteArray report = testReport().document();
+    if (report.isEmpty())
+        Log::line("report: the test report could not be drawn for the mail");
+    const MailMessage mail = ExportMail::message(mailTitle_, timeStr_, csv.toStdString(), report.toStdString());
     auto* composer = new ui::MailComposeViewController;
     composer->setMailComposeDelegate(this);
     composer->setToRecipients({QString::fromStdString(mail.to.front())});
     composer->setSubject(QString::fromStdString(mail.subject));
     composer->setMessageBody(QString::fromStdString(mail.body), mail.bodyIsHtml);
-    const MailAttachment& attachment = mail.attachments.front();
-    composer->addAttachmentData(attachment.bytes, QString::fromStdString(attachment.mimeType),
-                                QString::fromStdString(attachment.fileName));
+    for (const MailAttachment& attachment : mail.attachments)
+        composer->addAttachmentData(attachment.bytes, QString::fromStdString(attachment.mimeType),
+                                    QString::fromStdString(attachment.fileName));
     presentModal(composer, true);
 }
 
-// A desktop has no system sheet saying that no mail account is set, as the phone has: the
-// alert says it, and where the CSV is.
+// With no mail account set nothing else tells the user why no mail opens: the alert says it,
+// and where the CSV is.
 void HistoryViewController::keepCsvWithoutAccount()
 {
     mailInProgress = false;
@@ -389,6 +422,21 @@ void HistoryViewController::ExportPDF()
     const std::filesystem::path path = DocumentsFolder::path() / (getExportTime() + ".pdf");
     std::string error;
     const bool written = pdfReport().write(path, &error);
+    if (!written)
+        Log::line("report: cannot write " + path.string() + ": " + error);
+    alertWithTitle(QString(), QString::fromUtf8(written ? kSavedMessage : kNotSavedMessage));
+}
+
+TestReport HistoryViewController::testReport() const
+{
+    return TestReport(record_, arrays_, verdicts_, TestReport::paperSetting());
+}
+
+void HistoryViewController::ExportTestReport()
+{
+    const std::filesystem::path path = DocumentsFolder::path() / (getExportTime() + ".pdf");
+    std::string error;
+    const bool written = testReport().write(path, &error);
     if (!written)
         Log::line("report: cannot write " + path.string() + ": " + error);
     alertWithTitle(QString(), QString::fromUtf8(written ? kSavedMessage : kNotSavedMessage));

@@ -8,7 +8,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableDataSource.h"
 #include "platform/ui/TableDelegate.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/MeasureData.h"
+#include "storage/RecordData.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,11 @@ class HistoryViewController;
 
 namespace norvalis {
 
+class LockedRead;
 class ServiceDao;
 
 class ReportPdf;
+class TestReport;
 
 namespace ui {
 class Button;
@@ -56,12 +61,13 @@ public:
     static constexpr const char* kNoAccountMessage =
         "No mail account is set (the mailServer setting), so nothing was sent. The CSV was saved as %1";
     // The export menu's buttons; the last is the cancel button.
-    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kCancel = 3 };
+    enum MenuIndex { kEmail = 0, kExportCsv = 1, kExportPdf = 2, kExportReport = 3, kCancel = 4 };
 
     explicit HistoryViewController(QWidget* parent = nullptr);
     ~HistoryViewController() override;
 
     void initTableView();
+    // Reads the record's report (LockedRead: never waiting for another program's lock) and shows it.
     void getMeasureData();
     float getCellHeight(const std::string& parameters, const std::string& result);
     void pressHistoryBack();
@@ -97,6 +103,11 @@ public:
     // it was written.
     void ExportPDF();
     int getPDFHeight() const;
+    // Writes the test report (documents folder, export time, ".pdf", on the paper of the setting)
+    // and tells the user whether it was written.
+    void ExportTestReport();
+    // The record as the test report draws it, with the verdicts stored with its captures.
+    TestReport testReport() const;
     // The report as the PDF draws it.
     ReportPdf pdfReport() const;
 
@@ -107,13 +118,14 @@ public:
 
     // What the report holds, for the exports and the tests.
     const std::vector<MeasureData>& arrays() const { return arrays_; }
+    // The verdicts stored with the record's captures, by dataId.
+    const std::map<std::int64_t, CaptureVerdict>& verdicts() const { return verdicts_; }
     const std::vector<Row>& dataList() const { return array_; }
     const std::string& export_str() const { return export_str_; }
     const std::string& RecordTitle() const { return RecordTitle_; }
     const std::string& RecordContent() const { return RecordContent_; }
     const std::string& MeasureTitle() const { return MeasureTitle_; }
     const std::string& mailTitle() const { return mailTitle_; }
-    const std::string& recordNames() const { return recordNames_; }
     const std::string& timeStr() const { return timeStr_; }
     const std::string& deletefile() const { return deletefile_; }
     ui::Label* historyTitle() const;
@@ -127,6 +139,7 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    void showReport(const RecordReport& report);
     void addColumnHeader();
     // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
     std::string writeCsvInto(const std::filesystem::path& folder);
@@ -135,8 +148,11 @@ private:
 
     std::unique_ptr<Ui::HistoryViewController> ui_;
     std::unique_ptr<ServiceDao> dao_;
+    std::unique_ptr<LockedRead> reportRead_;
     std::vector<MeasureData> arrays_;
     std::vector<Row> array_;
+    std::map<std::int64_t, CaptureVerdict> verdicts_;
+    std::optional<RecordData> record_;
     std::string export_str_;
     std::string RecordTitle_;
     std::string RecordContent_;

@@ -13,9 +13,12 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
+
+#include <map>
 
 namespace norvalis {
 
@@ -40,6 +43,10 @@ constexpr CellLabel kCellLabels[] = {
     {3, {0, 20, 130, 28}, true},
     {4, {130, 20, 130, 28}, true},
 };
+// The record's PASS / FAIL mark, right of the sample count (clear of its text) and above the
+// arrow.
+constexpr int kMarkTag = 5;
+constexpr QRectF kMarkFrame{236, 4, 30, 14};
 
 } // namespace
 
@@ -52,7 +59,7 @@ RightSideBarViewController::~RightSideBarViewController()
 
 void RightSideBarViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
     recordsRead_ = std::make_unique<LockedRead>(*dao_);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
@@ -83,22 +90,28 @@ void RightSideBarViewController::initTableView()
     View::setFrame(*tableView_, kTableX, kBarHeight, screen_with_ - kTableX, screen_height_ - kBarHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    tableView_->setAccessibleName(QStringLiteral("Records"));
     tableView_->setBackgroundView(new ui::ImageView(QStringLiteral("izan_all_bg.png")));
     View::addSubview(*this, *tableView_);
 }
 
 void RightSideBarViewController::AddDataToTable()
 {
-    recordsRead_->run([this] { return readRecords(); }, [this] {
-        Log::line("record list: the records were not read: " + dao_->lastError());
-        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotReadMessage), ui::Alert::Callback());
-    });
+    recordsRead_->run([this] { return readRecords(); }, [this] { recordsRead_->sayNotRead("record list"); });
 }
 
 bool RightSideBarViewController::readRecords()
 {
+    // The marks come from the verdicts stored with the records' captures, read first.
+    std::map<std::int64_t, RecordVerdicts> verdicts;
+    for (const RecordVerdicts& counts : dao_->findRecordVerdicts())
+        verdicts[counts.recordId] = counts;
+    if (!dao_->lastError().empty())
+        return false;
     std::vector<RecordListRow> rows;
-    if (!dao_->forEachRecord([&rows](const RecordData& record) { rows.push_back(RecordListRow::from(record)); }))
+    if (!dao_->forEachRecord([&rows, &verdicts](const RecordData& record) {
+            rows.push_back(RecordListRow::from(record, verdicts[record.recordId()]));
+        }))
         return false;
     array_ = std::move(rows);
     tableView_->reloadData();
@@ -141,12 +154,23 @@ ui::TableRow* RightSideBarViewController::rowAt(ui::Table& table, int index)
         View::filled(*row, QRectF(0, kRowHeight - 1, lineWidth, 1), ui::Colors::white(0.5));
         auto* arrow = new ui::ImageView(QStringLiteral("izan_cell_jian.png"), row);
         View::setFrame(*arrow, 246, 26, 15, 20);
+        auto* mark = new ui::Label(row);
+        View::setFrame(*mark, kMarkFrame);
+        View::setTag(*mark, kMarkTag);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setTextColor(Qt::white);
+        mark->setFont(ui::Fonts::boldSystem(8));
     }
     row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
     View::setBackground(*row, ui::Colors::clear());
     const RecordListRow& entry = array_[static_cast<size_t>(index)];
     for (const CellLabel& cell : kCellLabels)
         static_cast<ui::Label*>(row->viewWithTag(cell.tag))->setText(QString::fromStdString(entry.byTag(cell.tag)));
+    auto* mark = static_cast<ui::Label*>(row->viewWithTag(kMarkTag));
+    mark->setText(QString::fromStdString(entry.verdictMark));
+    mark->setVisible(!entry.verdictMark.empty());
+    ui::VerdictTint::apply(*mark, entry.verdictMark,
+                           entry.verdictMark == "FAIL" ? "a reading of the record failed" : "every judged reading passed");
     return row;
 }
 

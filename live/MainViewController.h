@@ -27,6 +27,7 @@ struct Notification;
 
 namespace ui {
 class Button;
+class CellEditor;
 class ImageView;
 class Label;
 class Table;
@@ -106,7 +107,8 @@ public:
     ui::ImageView* rightAnimaImg() const { return rightAnimaImg_; }
     ui::Table* tableView() const { return tableView_; }
     VerdictBadge* verdictBadge() const { return verdictBadge_; }
-    const LiveVerdict& liveVerdict() const { return session_.verdict(); }
+    // The session table's comment editor (double-click or Enter on a row's Comments cell).
+    ui::CellEditor* commentEditor() const { return commentEditor_; }
     ui::Button* leftButton() const;
     ui::Button* rightButton() const;
 
@@ -135,6 +137,7 @@ private:
     void initTableView();
     void captureEnded(MeasurementCapture::Outcome outcome);
     void retryWaitingCaptures();
+    void keepComment(int row, const QString& text);
     void bindAll();
     void observeNotifications();
     void addVerdictBadge();
@@ -158,6 +161,7 @@ private:
     ui::ImageView* rightAnimaImg_ = nullptr;
     ui::Table* tableView_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
+    ui::CellEditor* commentEditor_ = nullptr;
     std::uint64_t judgeRevision_ = 0; // of the settings the judge was made from
     SessionRowHeights rowHeights_;
     int shownState_ = 0;

@@ -5,13 +5,16 @@
 #include "live/SessionCellLabel.h"
 #include "live/SessionRowRules.h"
 #include "live/model/SessionTableLayout.h"
+#include "live/model/StoredVerdict.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CellEditor.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
 
 #include "ui_MainViewController.h"
@@ -25,6 +28,9 @@ using ui::View;
 namespace {
 
 constexpr const char* kCellIdentifier = "Cell";
+constexpr int kResultTag = 4;
+constexpr int kCommentsTag = 6;
+constexpr const char* kCommentNotSavedMessage = "The comment could not be saved.";
 // From this many rows on, a capture scrolls its row into view.
 constexpr int kRowsBeforeScrolling = 3;
 // How often a capture that met another program's lock tries again.
@@ -42,6 +48,23 @@ void MainViewController::initTableView()
     tableView_->setShowsScrollIndicator(true);
     tableView_->setAccessibleName(QStringLiteral("Session"));
     View::addSubview(*this, *tableView_);
+    commentEditor_ = new ui::CellEditor(
+        *tableView_,
+        [this](int row) -> QWidget* {
+            ui::TableRow* view = tableView_->visibleRow(row);
+            return view ? view->viewWithTag(kCommentsTag) : nullptr;
+        },
+        [this](int row) { return QString::fromStdString(capture().rows()[static_cast<std::size_t>(row)].comments); },
+        [this](int row, const QString& text) { keepComment(row, text); });
+    tableView_->reloadData();
+}
+
+void MainViewController::keepComment(int row, const QString& text)
+{
+    if (!capture().setComment(static_cast<std::size_t>(row), MeasurementCapture::storedComment(text.toStdString()))) {
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kCommentNotSavedMessage), ui::Alert::Callback());
+        return;
+    }
     tableView_->reloadData();
 }
 
@@ -54,7 +77,8 @@ void MainViewController::pressRecord()
         ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotConnectedMessage), ui::Alert::Callback());
         return;
     }
-    const MeasurementCapture::Outcome outcome = capture().capture(model());
+    // The verdict of the reading as it is judged now goes with it, never to be judged again.
+    const MeasurementCapture::Outcome outcome = capture().capture(model(), StoredVerdict::of(session_.verdict()));
     if (outcome != MeasurementCapture::Outcome::Waiting) {
         captureEnded(outcome);
     } else if (capture().pending() == 1) {
@@ -124,7 +148,10 @@ float MainViewController::heightForRow(ui::Table&, int row)
     return rowHeights_.heightOf(static_cast<std::size_t>(row), rows[static_cast<std::size_t>(row)]);
 }
 
-void MainViewController::didSelectRow(ui::Table&, int) {}
+void MainViewController::didSelectRow(ui::Table&, int row)
+{
+    commentEditor_->rowSelected(row);
+}
 
 ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
 {
@@ -145,9 +172,12 @@ ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
     }
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, column.x, 0, column.width, height);
+        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
         label->setText(QString::fromStdString(captured.column(column.tag)));
     }
+    const CaptureVerdict noVerdict;
+    const CaptureVerdict& verdict = captured.verdict ? *captured.verdict : noVerdict;
+    ui::VerdictTint::apply(*row->viewWithTag(kResultTag), StoredVerdict::mark(verdict), StoredVerdict::describe(verdict));
     SessionRowRules::layOut(*row, height);
     return row;
 }

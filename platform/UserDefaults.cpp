@@ -1,10 +1,11 @@
 #include "platform/UserDefaults.h"
 
+#include "frame/NumberText.h"
+
 #include "platform/Log.h"
 #include "platform/FileLock.h"
 #include "platform/WholeFile.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -37,14 +38,10 @@ bool storableKey(const std::string& key)
     return true;
 }
 
+// Out of range counts as bad, too.
 std::optional<std::int64_t> wholeDecimal(std::string_view text)
 {
-    std::int64_t value = 0;
-    const char* last = text.data() + text.size();
-    const std::from_chars_result parsed = std::from_chars(text.data(), last, value);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != last)
-        return std::nullopt; // out of range counts as bad, too
-    return value;
+    return NumberText::whole<std::int64_t>(text);
 }
 
 std::string quoted(const std::string& text)

@@ -1,6 +1,6 @@
 #include "shell/ScreenBounds.h"
 
-#include "shell/DecimalText.h"
+#include "frame/NumberText.h"
 
 namespace norvalis {
 
@@ -9,8 +9,8 @@ std::optional<QSizeF> ScreenBounds::parse(std::string_view text)
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos)
         return std::nullopt;
-    const auto width = decimalWithin(text.substr(0, x), kMinWidth, kMaxWidth);
-    const auto height = decimalWithin(text.substr(x + 1), kMinHeight, kMaxHeight);
+    const auto width = NumberText::within(text.substr(0, x), kMinWidth, kMaxWidth, std::chars_format::fixed);
+    const auto height = NumberText::within(text.substr(x + 1), kMinHeight, kMaxHeight, std::chars_format::fixed);
     if (!width || !height)
         return std::nullopt;
     return QSizeF(*width, *height);

@@ -1,6 +1,6 @@
 #include "shell/WindowScale.h"
 
-#include "shell/DecimalText.h"
+#include "frame/NumberText.h"
 
 #include <QByteArray>
 
@@ -51,7 +51,7 @@ std::string WindowScale::Choice::line() const
 
 std::optional<double> WindowScale::parse(std::string_view text)
 {
-    return decimalWithin(text, kMinFactor, kMaxFactor);
+    return NumberText::within(text, kMinFactor, kMaxFactor, std::chars_format::fixed);
 }
 
 } // namespace norvalis

@@ -1,10 +1,9 @@
 #include "sim/SimulatorOptions.h"
 
+#include "frame/NumberText.h"
 #include "sim/SimulatedTester.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 namespace norvalis {
 
@@ -14,28 +13,23 @@ bool SimulatorOptions::parseRate(const std::string& text, double& rate, std::str
         rate = kUnlimitedRate;
         return true;
     }
-    char* end = nullptr;
-    errno = 0;
-    const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > kMaxRate) {
+    const std::optional<double> value = NumberText::whole<double>(text);
+    if (!value || !std::isfinite(*value) || *value <= 0.0 || *value > kMaxRate) {
         error = "bad rate '" + text + "' (frames per second, more than 0 and at most 100000, or max)";
         return false;
     }
-    rate = value;
+    rate = *value;
     return true;
 }
 
 bool SimulatorOptions::parseSeed(const std::string& text, std::uint32_t& seed, std::string& error)
 {
-    char* end = nullptr;
-    errno = 0;
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    const unsigned long long value = digits ? std::strtoull(text.c_str(), &end, 10) : 0;
-    if (!digits || errno != 0 || value > 0xFFFFFFFFull) {
+    const std::optional<std::uint32_t> value = NumberText::whole<std::uint32_t>(text);
+    if (!value) {
         error = "bad seed '" + text + "' (a number from 0 to 4294967295)";
         return false;
     }
-    seed = static_cast<std::uint32_t>(value);
+    seed = *value;
     return true;
 }
 

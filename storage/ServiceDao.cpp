@@ -35,6 +35,10 @@ constexpr const char* kCreateGlobalIdTable =
 constexpr const char* kCreatePushedTable =
     "CREATE TABLE IF NOT EXISTS teampushed(server TEXT NOT NULL, globalId TEXT NOT NULL, contentHash TEXT NOT NULL, "
     "pushedAt TEXT NOT NULL, withdrawn INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (server, globalId))";
+constexpr const char* kCreateVerdictTable =
+    "CREATE TABLE IF NOT EXISTS captureverdict(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
+    "result TEXT NOT NULL, value TEXT NOT NULL, unit TEXT NOT NULL, limitText TEXT NOT NULL, "
+    "rule TEXT NOT NULL, note TEXT NOT NULL, settings TEXT NOT NULL)";
 // A record's measurements are looked up by recordId; without the index that is a full scan.
 constexpr const char* kCreateRecordIdIndex =
     "CREATE INDEX IF NOT EXISTS measurefrom_recordId ON measurefrom (recordId)";
@@ -62,13 +66,26 @@ constexpr const char* kSelectSavedMeasures =
 constexpr const char* kSelectSavedMeasuresWithoutFrames =
     "SELECT m.*, NULL, NULL, NULL FROM measurefrom m WHERE m.recordId IN (SELECT dataId FROM recordfrom) "
     "ORDER BY m.recordId, m.dataId";
-constexpr const char* kTableExists = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?";
 constexpr const char* kInsertGlobalId = "INSERT OR IGNORE INTO recordglobalid (recordId, globalId) VALUES (?, ?)";
 constexpr const char* kSelectGlobalIds = "SELECT recordId, globalId FROM recordglobalid ORDER BY recordId";
 constexpr const char* kInsertPushed =
     "INSERT OR REPLACE INTO teampushed (server, globalId, contentHash, pushedAt, withdrawn) VALUES (?, ?, ?, ?, ?)";
 constexpr const char* kSelectPushed =
     "SELECT server, globalId, contentHash, pushedAt, withdrawn FROM teampushed WHERE server = ?";
+constexpr const char* kTableExists = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?";
+constexpr const char* kInsertVerdict =
+    "INSERT OR REPLACE INTO captureverdict (dataId, result, value, unit, limitText, rule, note, settings) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kDeleteVerdict = "DELETE FROM captureverdict WHERE dataId = ?";
+constexpr const char* kSelectVerdict =
+    "SELECT dataId, result, value, unit, limitText, rule, note, settings FROM captureverdict WHERE dataId = ?";
+constexpr const char* kSelectVerdictsByRecord =
+    "SELECT v.dataId, v.result, v.value, v.unit, v.limitText, v.rule, v.note, v.settings "
+    "FROM captureverdict v JOIN measurefrom m ON m.dataId = v.dataId WHERE m.recordId = ? ORDER BY v.dataId";
+constexpr const char* kSelectRecordVerdicts =
+    "SELECT m.recordId, sum(v.result = 'pass'), sum(v.result = 'fail') FROM captureverdict v "
+    "JOIN measurefrom m ON m.dataId = v.dataId WHERE m.recordId != 0 GROUP BY m.recordId ORDER BY m.recordId";
+constexpr const char* kUpdateComments = "UPDATE measurefrom SET comments = ? WHERE dataId = ?";
 constexpr const char* kDeleteRecord = "DELETE FROM recordfrom WHERE dataId = ?";
 
 constexpr const char* kSelectRecords = "SELECT * FROM recordfrom ORDER BY dataId";
@@ -178,6 +195,19 @@ TeamPushed readRow<TeamPushed>(const Statement& row)
 }
 
 template <>
+CaptureVerdict readRow<CaptureVerdict>(const Statement& row)
+{
+    return CaptureVerdict{row.integer(0), row.text(1), row.text(2), row.text(3),
+                          row.text(4),    row.text(5), row.text(6), row.text(7)};
+}
+
+template <>
+RecordVerdicts readRow<RecordVerdicts>(const Statement& row)
+{
+    return RecordVerdicts{row.integer(0), static_cast<int>(row.integer(1)), static_cast<int>(row.integer(2))};
+}
+
+template <>
 MeasureData readRow<MeasureData>(const Statement& row)
 {
     MeasureData measure;
@@ -249,7 +279,13 @@ bool needsReopen(int code)
 
 ServiceDao::ServiceDao() : ServiceDao(DocumentsFolder::path() / kFileName) {}
 
-ServiceDao::ServiceDao(std::filesystem::path file, Access access) : file_(std::move(file)), access_(access)
+ServiceDao::ServiceDao(std::filesystem::path file, Access access)
+    : ServiceDao(std::move(file), access, kDefaultBusyTimeoutMs)
+{
+}
+
+ServiceDao::ServiceDao(std::filesystem::path file, Access access, int busyTimeoutMs)
+    : file_(std::move(file)), access_(access), busyTimeoutMs_(busyTimeoutMs)
 {
     createDatadase();
 }
@@ -374,7 +410,7 @@ bool ServiceDao::createTables()
 {
     return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
            run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable) &&
-           run("createTable", kCreateGlobalIdTable);
+           run("createTable", kCreateVerdictTable) && run("createTable", kCreateGlobalIdTable);
 }
 
 // Rows are read by column position, so a table with other columns would come out shifted:
@@ -504,10 +540,20 @@ bool ServiceDao::attachUnsavedMeasure(const std::string& recordName, std::int64_
 
 std::int64_t ServiceDao::addMeasureForm(const MeasureData& measure, const CaptureFrame& frame)
 {
+    return addCapture(measure, frame, std::nullopt);
+}
+
+std::int64_t ServiceDao::addCapture(const MeasureData& measure, const std::optional<CaptureFrame>& frame,
+                                    const std::optional<CaptureVerdict>& verdict)
+{
     std::int64_t dataId = 0;
     const bool stored = atomically("addMeasureForm", [&] {
         dataId = addMeasureForm(measure);
-        return dataId != 0 && write("addMeasureForm", kInsertFrame, dataId, frame.frame, frame.receivedAt);
+        return dataId != 0
+               && (!frame || write("addMeasureForm", kInsertFrame, dataId, frame->frame, frame->receivedAt))
+               && (!verdict
+                   || write("addMeasureForm", kInsertVerdict, dataId, verdict->result, verdict->value, verdict->unit,
+                            verdict->limitText, verdict->rule, verdict->note, verdict->settings));
     });
     return stored ? dataId : 0;
 }
@@ -516,8 +562,18 @@ bool ServiceDao::DeleteMeasureFormData(std::int64_t dataId)
 {
     return atomically("DeleteMeasureFormData", [&] {
         return write("DeleteMeasureFormData", kDeleteFrame, dataId)
+               && write("DeleteMeasureFormData", kDeleteVerdict, dataId)
                && write("DeleteMeasureFormData", kDeleteMeasure, dataId);
     });
+}
+
+bool ServiceDao::updateComments(std::int64_t dataId, const std::string& comments)
+{
+    if (!write("updateComments", kUpdateComments, comments, dataId))
+        return false;
+    if (sqlite3_changes(db_) == 0)
+        return refuse("updateComments", "no measurement " + std::to_string(dataId));
+    return true;
 }
 
 template <typename Body>
@@ -586,16 +642,16 @@ std::vector<RecordData> ServiceDao::findRecordofId(std::int64_t recordId)
     return query<RecordData>("findRecordofId", kSelectRecordById, recordId);
 }
 
-bool ServiceDao::hasTable(const char* operation, const std::string& name)
+bool ServiceDao::hasTable(const std::string& name)
 {
-    const std::vector<std::int64_t> count = query<std::int64_t>(operation, kTableExists, name);
+    const std::vector<std::int64_t> count = query<std::int64_t>("hasTable", kTableExists, name);
     return !count.empty() && count.front() == 1;
 }
 
 std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
 {
     // A database opened for listing may predate the table: it simply has no frames.
-    if (!hasTable("findCaptureFrame", "captureframe"))
+    if (!hasTable("captureframe"))
         return std::nullopt;
     std::vector<CaptureFrame> frames = query<CaptureFrame>("findCaptureFrame", kSelectFrame, dataId);
     if (frames.empty())
@@ -605,7 +661,7 @@ std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
 
 bool ServiceDao::forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row)
 {
-    const bool frames = hasTable("forEachSavedMeasure", "captureframe");
+    const bool frames = hasTable("captureframe");
     return each<CapturedMeasure>("forEachSavedMeasure", frames ? kSelectSavedMeasures : kSelectSavedMeasuresWithoutFrames,
                                  row);
 }
@@ -617,7 +673,7 @@ bool ServiceDao::addRecordGlobalId(const RecordGlobalId& id)
 
 std::vector<RecordGlobalId> ServiceDao::findRecordGlobalIds()
 {
-    if (!hasTable("findRecordGlobalIds", "recordglobalid"))
+    if (!hasTable("recordglobalid"))
         return {};
     return query<RecordGlobalId>("findRecordGlobalIds", kSelectGlobalIds);
 }
@@ -631,9 +687,34 @@ bool ServiceDao::addTeamPushed(const TeamPushed& pushed)
 
 std::vector<TeamPushed> ServiceDao::findTeamPushed(const std::string& server)
 {
-    if (!hasTable("findTeamPushed", "teampushed"))
+    if (!hasTable("teampushed"))
         return {};
     return query<TeamPushed>("findTeamPushed", kSelectPushed, server);
+}
+
+std::optional<CaptureVerdict> ServiceDao::findCaptureVerdict(std::int64_t dataId)
+{
+    // As with frames, a database opened for listing may predate the table.
+    if (!hasTable("captureverdict"))
+        return std::nullopt;
+    std::vector<CaptureVerdict> verdicts = query<CaptureVerdict>("findCaptureVerdict", kSelectVerdict, dataId);
+    if (verdicts.empty())
+        return std::nullopt;
+    return std::move(verdicts.front());
+}
+
+std::vector<RecordVerdicts> ServiceDao::findRecordVerdicts()
+{
+    if (!hasTable("captureverdict"))
+        return {};
+    return query<RecordVerdicts>("findRecordVerdicts", kSelectRecordVerdicts);
+}
+
+bool ServiceDao::forEachVerdictOfId(std::int64_t recordId, const std::function<void(const CaptureVerdict&)>& row)
+{
+    if (!hasTable("captureverdict"))
+        return lastError_.empty();
+    return each<CaptureVerdict>("findCaptureVerdict", kSelectVerdictsByRecord, row, recordId);
 }
 
 bool ServiceDao::beginTransaction()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "storage/CaptureFrame.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/CapturedMeasure.h"
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
 #include "storage/RecordGlobalId.h"
+#include "storage/RecordVerdicts.h"
 #include "storage/TeamPushed.h"
 
 #include <cstdint>
@@ -40,6 +42,9 @@ public:
     // Opens `file`. ReadOnly never creates the file and refuses every write (listing tools use
     // it); it only rolls back what a writer that died inside a transaction left unfinished.
     explicit ServiceDao(std::filesystem::path file, Access access = Access::ReadWrite);
+    // The same with another wait for other connections' locks (setBusyTimeout), from the
+    // first statement on.
+    ServiceDao(std::filesystem::path file, Access access, int busyTimeoutMs);
     ~ServiceDao();
     ServiceDao(const ServiceDao&) = delete;
     ServiceDao& operator=(const ServiceDao&) = delete;
@@ -57,14 +62,20 @@ public:
     // A captured measurement with the frame it came from, both or neither (one transaction,
     // or the caller's when one is open); the new dataId, 0 on failure.
     std::int64_t addMeasureForm(const MeasureData& measure, const CaptureFrame& frame);
+    // A capture with what was kept beside it (its frame, its verdict when it was taken): all of it
+    // or none, as above. The verdict's dataId is the new one whatever it holds.
+    std::int64_t addCapture(const MeasureData& measure, const std::optional<CaptureFrame>& frame,
+                            const std::optional<CaptureVerdict>& verdict);
     std::int64_t addRecordForm(const RecordData& record);
     bool updateMeasureForm(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
     // Attaches the measurement only while it is unsaved (recordId 0, recordName ''); false, with
     // the cause, when another writer has saved it since it was read.
     bool attachUnsavedMeasure(const std::string& recordName, std::int64_t recordId, std::int64_t dataId);
     // Deleting an id that does not exist succeeds and changes nothing. The measurement's frame
-    // goes with it.
+    // goes with it, and so does its verdict.
     bool DeleteMeasureFormData(std::int64_t dataId);
+    // Sets the comments text of a measurement; false (with the cause) when there is none.
+    bool updateComments(std::int64_t dataId, const std::string& comments);
     bool DeleteRecordFormData(std::int64_t recordId);
 
     // All lists come in ascending id.
@@ -78,6 +89,13 @@ public:
     // The frame kept with a measurement; nothing for a capture made without one, or a database
     // from before frames were kept.
     std::optional<CaptureFrame> findCaptureFrame(std::int64_t dataId);
+    // The verdict stored with a capture; nothing for a capture made before verdicts were kept.
+    std::optional<CaptureVerdict> findCaptureVerdict(std::int64_t dataId);
+    // The stored verdicts of a record's measurements, in ascending dataId (those without one are
+    // left out). False when the read failed.
+    bool forEachVerdictOfId(std::int64_t recordId, const std::function<void(const CaptureVerdict&)>& row);
+    // Passes and fails of every record that has a stored verdict, in ascending recordId.
+    std::vector<RecordVerdicts> findRecordVerdicts();
     // The same rows as findRecordForm / findMeasureofId, handed to `row` one at a time as they
     // are read, so a long list needs no memory of its own. False when the read failed (possibly
     // after some rows were handed over); the message is in lastError().
@@ -132,7 +150,7 @@ private:
     // Runs body inside a transaction of its own unless the caller has one open.
     template <typename Body>
     bool atomically(const char* operation, Body body);
-    bool hasTable(const char* operation, const std::string& name);
+    bool hasTable(const std::string& name);
     template <typename... Values>
     bool write(const char* operation, const char* sql, const Values&... values);
     template <typename Row, typename... Values>

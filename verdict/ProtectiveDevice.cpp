@@ -1,9 +1,10 @@
 #include "verdict/ProtectiveDevice.h"
 
+#include "frame/NumberText.h"
+
 #include "verdict/LimitTable.h"
 
 #include <cctype>
-#include <charconv>
 
 namespace norvalis {
 
@@ -30,13 +31,10 @@ std::optional<ProtectiveDevice> ProtectiveDevice::parse(std::string_view text)
     if (curve != 'B' && curve != 'C' && curve != 'D')
         return std::nullopt;
     const std::string_view digits = text.substr(1);
-    int rating = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), rating);
-    if (error != std::errc() || end != digits.data() + digits.size())
+    const std::optional<int> rating = NumberText::within(digits, kLowestRating, kHighestRating);
+    if (!rating)
         return std::nullopt;
-    if (rating < kLowestRating || rating > kHighestRating)
-        return std::nullopt;
-    return ProtectiveDevice(curve, rating);
+    return ProtectiveDevice(curve, *rating);
 }
 
 double ProtectiveDevice::maximumZs() const

@@ -1,6 +1,7 @@
 #include "verdict/ReadingJudge.h"
 
 #include "frame/FunctionCode.h"
+#include "frame/NumberText.h"
 #include "frame/RcdMode.h"
 #include "verdict/LimitTable.h"
 #include "verdict/ProtectiveDevice.h"
@@ -185,7 +186,7 @@ std::optional<double> ratedMilliamps(const Text& text)
 {
     if (!text || text->empty() || !std::isdigit(static_cast<unsigned char>(text->front())))
         return std::nullopt;
-    return std::strtod(text.str().c_str(), nullptr);
+    return NumberText::leading<double>(*text);
 }
 
 Verdict rampTrip(const ValueField& field, const Text& ratedText)

@@ -1,9 +1,9 @@
 #include "verdict/VerdictDefaults.h"
 
+#include "frame/NumberText.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace norvalis {
@@ -27,11 +27,8 @@ std::optional<double> VerdictDefaults::positiveNumber(const std::string& text)
     const std::size_t last = text.find_last_not_of(" \t");
     if (first == std::string::npos)
         return std::nullopt;
-    double value = 0;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value) || !(value > 0))
+    const std::optional<double> value = NumberText::whole<double>(std::string_view(text).substr(first, last + 1 - first));
+    if (!value || !std::isfinite(*value) || !(*value > 0))
         return std::nullopt;
     return value;
 }

@@ -2,7 +2,8 @@
 
 namespace norvalis {
 
-MailMessage ExportMail::message(const std::string& mailTitle, const std::string& timeStr, const std::string& csvBytes)
+MailMessage ExportMail::message(const std::string& mailTitle, const std::string& timeStr, const std::string& csvBytes,
+                                const std::string& reportBytes)
 {
     MailMessage mail;
     mail.to = {kRecipient};
@@ -11,6 +12,8 @@ MailMessage ExportMail::message(const std::string& mailTitle, const std::string&
     mail.bodyIsHtml = true;
     // "text/csv": a bare "csv" is no MIME type, and mail clients then treat the file as unknown data.
     mail.attachments = {{timeStr + ".csv", kAttachmentType, csvBytes}};
+    if (!reportBytes.empty())
+        mail.attachments.push_back({timeStr + ".pdf", kReportType, reportBytes});
     return mail;
 }
 

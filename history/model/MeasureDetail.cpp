@@ -18,7 +18,7 @@ std::string MeasureDetail::value(const MeasureData& measure, int index)
     case 4:
         return measure.dateTime();
     default:
-        return kBlankComments;
+        return measure.comments().empty() ? std::string(kBlankComments) : measure.comments();
     }
 }
 

@@ -19,7 +19,7 @@ public:
     static constexpr std::array<const char*, 6> kTitles = {"Data Name", "Function", "Parameters",
                                                            "Result",    "Date Time", "Comments"};
     static constexpr int kBarHeight = 46;
-    // The Comments row shows a blank whatever the stored comments hold.
+    // The comments of a capture nobody commented: the Comments row shows a blank.
     static constexpr const char* kBlankComments = " ";
 
     // The value of row `index` (0-5) for a measurement.

@@ -1,6 +1,6 @@
 #include "history/model/RecordListRow.h"
 
-#include <charconv>
+#include "frame/NumberText.h"
 
 namespace norvalis {
 
@@ -12,7 +12,22 @@ RecordListRow RecordListRow::from(const RecordData& record)
         .Dates = record.endTime(),
         .Times = record.dates(),
         .RecordId = std::to_string(record.recordId()),
+        .verdictMark = {},
     };
+}
+
+RecordListRow RecordListRow::from(const RecordData& record, const RecordVerdicts& verdicts)
+{
+    RecordListRow row = from(record);
+    row.verdictMark = markOf(verdicts);
+    return row;
+}
+
+std::string RecordListRow::markOf(const RecordVerdicts& verdicts)
+{
+    if (verdicts.failed > 0)
+        return "FAIL";
+    return verdicts.passed > 0 ? "PASS" : "";
 }
 
 const std::string& RecordListRow::byTag(int tag) const
@@ -34,9 +49,7 @@ const std::string& RecordListRow::byTag(int tag) const
 
 std::int64_t RecordListRow::recordId() const
 {
-    std::int64_t id = 0;
-    std::from_chars(RecordId.data(), RecordId.data() + RecordId.size(), id);
-    return id;
+    return NumberText::leading<std::int64_t>(RecordId).value_or(0);
 }
 
 } // namespace norvalis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/RecordData.h"
+#include "storage/RecordVerdicts.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +17,12 @@ struct RecordListRow {
     std::string Dates;   // the date with its trailing blank (endTime)
     std::string Times;   // the time of day (dates)
     std::string RecordId;
+    // "FAIL" when any reading failed, "PASS" when every judged reading passed, else "".
+    std::string verdictMark;
 
     static RecordListRow from(const RecordData& record);
+    static RecordListRow from(const RecordData& record, const RecordVerdicts& verdicts);
+    static std::string markOf(const RecordVerdicts& verdicts);
     // The text of a label by tag (1 project name, 2 samples, 3 date, 4 time); empty otherwise.
     const std::string& byTag(int tag) const;
     // The leading decimal digits of RecordId (0 when there are none).

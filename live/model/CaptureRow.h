@@ -1,5 +1,9 @@
 #pragma once
 
+#include "storage/CaptureVerdict.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace norvalis {
@@ -11,7 +15,10 @@ struct CaptureRow {
     std::string parameters;
     std::string result;
     std::string dateTime;
-    std::string comments;   // always " "
+    std::string comments;   // " " until the user writes one
+    std::int64_t dataId = 0; // of the stored measurement
+    // The verdict stored with it; nothing when none was kept.
+    std::optional<CaptureVerdict> verdict;
 
     // The text of the session table column with this tag (1..6); "" for another tag.
     const std::string& column(int tag) const;

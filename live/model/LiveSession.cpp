@@ -1,11 +1,11 @@
 #include "live/model/LiveSession.h"
 
+#include "frame/NumberText.h"
 #include "link/BluetoothConnect.h"
 #include "live/model/LiveSessionListener.h"
 #include "platform/NotificationCenter.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace norvalis {
 
@@ -69,9 +69,7 @@ int LiveSession::stateOf(const std::string& text)
     const char* first = text.data() + start;
     if (first != text.data() + text.size() && *first == '+')
         ++first;
-    int state = 0;
-    std::from_chars(first, text.data() + text.size(), state);
-    return state;
+    return NumberText::leading<int>(std::string_view(first, static_cast<std::size_t>(text.data() + text.size() - first))).value_or(0);
 }
 
 } // namespace norvalis

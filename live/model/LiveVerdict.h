@@ -19,6 +19,7 @@ public:
     explicit LiveVerdict(ReadingJudge judge = ReadingJudge()) : judge_(std::move(judge)) {}
 
     void setJudge(ReadingJudge judge) { judge_ = std::move(judge); }
+    const ReadingJudge& judge() const { return judge_; }
     // After `model` has presented `record`.
     void present(const ReadingRecord& record, const DisplayModel& model);
     // Back to no verdict (the tester went away).

@@ -45,6 +45,8 @@ CaptureRow MeasurementCapture::buildRow(int number, const DisplayModel& model, c
         .result = model.results().value_or(std::string()),
         .dateTime = dateTime,
         .comments = kComments,
+        .dataId = 0,
+        .verdict = std::nullopt,
     };
 }
 
@@ -53,22 +55,41 @@ MeasurementCapture::MeasurementCapture(ServiceDao& dao) : dao_(dao)
     dao_.setBusyTimeout(0);
 }
 
-MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& model)
+MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& model, std::optional<CaptureVerdict> verdict)
 {
     if (!model.strfunction())
         return Outcome::NothingToCapture;
     // One time text for the row and the stored measurement, so the two always agree.
     CaptureRow row = buildRow(0, model, getTimeNow());
+    row.verdict = std::move(verdict);
     if (!pending_.empty()) {
-        pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_, frame_});
+        wait(std::move(row));
         return Outcome::Waiting;
     }
     const Outcome outcome = store(row, frame_);
     if (outcome == Outcome::NotStored && dao_.lastFailureWasLock()) {
-        pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_, frame_});
+        wait(std::move(row));
         return Outcome::Waiting;
     }
     return outcome;
+}
+
+void MeasurementCapture::wait(CaptureRow row)
+{
+    pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_, frame_});
+}
+
+std::string MeasurementCapture::storedComment(const std::string& typed)
+{
+    return typed.find_first_not_of(" \t\r\n") == std::string::npos ? std::string(kComments) : typed;
+}
+
+bool MeasurementCapture::setComment(std::size_t index, const std::string& comments)
+{
+    if (index >= array_.size() || !dao_.updateComments(array_[index].dataId, comments))
+        return false;
+    array_[index].comments = comments;
+    return true;
 }
 
 std::vector<MeasurementCapture::Outcome> MeasurementCapture::retryWaiting()
@@ -97,11 +118,14 @@ MeasurementCapture::Outcome MeasurementCapture::store(CaptureRow row, const std:
     measure.setDateTime(row.dateTime);
     measure.setComments(row.comments);
     measure.setRecordName(std::string());
-    const std::int64_t dataId = frame ? dao_.addMeasureForm(measure, *frame) : dao_.addMeasureForm(measure);
+    const std::int64_t dataId = dao_.addCapture(measure, frame, row.verdict);
     // A row that is not in the database would be lost on saving: only a stored reading counts.
     if (dataId == 0)
         return Outcome::NotStored;
     measure.setDataId(dataId);
+    row.dataId = dataId;
+    if (row.verdict)
+        row.verdict->dataId = dataId;
     med_ = std::move(measure);
     array_.push_back(std::move(row));
     return Outcome::Stored;

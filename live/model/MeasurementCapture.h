@@ -2,6 +2,7 @@
 
 #include "live/model/CaptureRow.h"
 #include "storage/CaptureFrame.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/MeasureData.h"
 
 #include <chrono>
@@ -37,7 +38,8 @@ public:
     // Captures the display's current capture texts, with the time of now and the frame they came
     // from when known. While an earlier
     // capture waits, this one waits behind it: captures are stored, and named, in order.
-    Outcome capture(const DisplayModel& model);
+    // `verdict` is the reading's verdict at this moment, stored with it and never judged again.
+    Outcome capture(const DisplayModel& model, std::optional<CaptureVerdict> verdict = std::nullopt);
     // Tries the waiting captures again, oldest first, and gives up on one whose lock wait is over.
     // The outcomes of those that ended (Stored or NotStored), in order.
     std::vector<Outcome> retryWaiting();
@@ -46,6 +48,12 @@ public:
     void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
     // The frame text of the reading the display shows now, received at this moment.
     void frameReceived(const std::string& frameText);
+    // Stores the comment of row `index` (0-based) and shows it; false (nothing changed) when the
+    // database refused it, with the cause in the dao's lastError().
+    bool setComment(std::size_t index, const std::string& comments);
+    // The text stored for a comment typed: the blank of a capture never commented when it is
+    // empty or only white space.
+    static std::string storedComment(const std::string& typed);
     // Empties the session list; the stored measurements stay. The next capture is S_1.
     void clear() { array_.clear(); }
 
@@ -68,6 +76,7 @@ private:
         std::optional<CaptureFrame> frame;
     };
     Outcome store(CaptureRow row, const std::optional<CaptureFrame>& frame);
+    void wait(CaptureRow row);
 
     ServiceDao& dao_;
     std::vector<CaptureRow> array_;

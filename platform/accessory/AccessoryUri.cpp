@@ -1,6 +1,6 @@
 #include "platform/accessory/AccessoryUri.h"
 
-#include <charconv>
+#include "frame/NumberText.h"
 
 namespace norvalis {
 
@@ -14,12 +14,7 @@ AccessoryUri::Split AccessoryUri::splitOption(const std::string& argument)
 
 std::optional<unsigned long> AccessoryUri::number(const std::string& text, unsigned long low, unsigned long high)
 {
-    unsigned long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || value < low || value > high)
-        return std::nullopt;
-    return value;
+    return NumberText::within(text, low, high);
 }
 
 } // namespace norvalis

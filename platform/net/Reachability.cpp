@@ -1,8 +1,8 @@
 #include "platform/net/Reachability.h"
 
+#include "frame/NumberText.h"
 #include "platform/Log.h"
 
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -30,10 +30,7 @@ std::optional<std::string> readFile(const char* path)
 // Flags in hexadecimal; a field that is not one reads as no flags (so the route is skipped).
 bool usableRoute(const std::string& interface, const std::string& flagsField)
 {
-    unsigned long flags = 0;
-    const char* last = flagsField.data() + flagsField.size();
-    if (std::from_chars(flagsField.data(), last, flags, 16).ptr != last)
-        flags = 0;
+    const unsigned long flags = NumberText::whole<unsigned long>(flagsField, 16).value_or(0);
     return interface != "lo" && (flags & kRouteUp) && !(flags & kRouteReject);
 }
 

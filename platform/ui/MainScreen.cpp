@@ -1,8 +1,8 @@
 #include "platform/ui/MainScreen.h"
 
+#include "frame/NumberText.h"
 #include "platform/Log.h"
 
-#include <charconv>
 #include <string>
 
 namespace norvalis::ui {
@@ -17,9 +17,11 @@ QSizeF& current()
 // A positive number of points, whole or decimal; false for anything else.
 bool parsePoints(std::string_view text, double& value)
 {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value > 0.0 && value < 100000.0;
+    const std::optional<double> parsed = NumberText::whole<double>(text);
+    if (!parsed || !(*parsed > 0.0 && *parsed < 100000.0))
+        return false;
+    value = *parsed;
+    return true;
 }
 } // namespace
 

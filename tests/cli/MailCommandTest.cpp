@@ -53,7 +53,7 @@ protected:
     TempDocuments mail;
 };
 
-TEST_F(MailCommandTest, SendsTheExportMailWithTheCsvAttached)
+TEST_F(MailCommandTest, SendsTheExportMailWithTheCsvAndTheTestReportAttached)
 {
     SmtpTestServer server("127.0.0.1", mail.folder() / "maildir", {"--auth-log", (mail.folder() / "auth").string()});
     ASSERT_GT(server.port(), 0);
@@ -69,8 +69,14 @@ TEST_F(MailCommandTest, SendsTheExportMailWithTheCsvAttached)
     EXPECT_EQ(mails[0]["subject"].toString(), QStringLiteral("Plant Ω 2"));
     EXPECT_EQ(mails[0]["html"].toString().trimmed(), QStringLiteral("<H5>Norvalis Safety Tester</H5>"));
     const QJsonArray attachments = mails[0]["attachments"].toArray();
-    ASSERT_EQ(attachments.size(), 1);
+    ASSERT_EQ(attachments.size(), 2);
     const QJsonObject csv = attachments[0].toObject();
+    const QJsonObject pdf = attachments[1].toObject();
+    EXPECT_EQ(pdf["name"].toString().left(14) + QStringLiteral(".pdf"), pdf["name"].toString());
+    EXPECT_EQ(pdf["type"].toString(), QStringLiteral("application/pdf"));
+    const QByteArray reportPdf = QByteArray::fromHex(pdf["hex"].toString().toLatin1());
+    EXPECT_TRUE(reportPdf.startsWith("%PDF-"));
+    EXPECT_NE(reportPdf.indexOf("/Title <FEFF"), -1) << "the test report, not the one-page PDF";
     EXPECT_TRUE(std::regex_match(csv["name"].toString().toStdString(), std::regex("[0-9]{14}\\.csv")))
         << csv["name"].toString().toStdString();
     EXPECT_EQ(csv["type"].toString(), QStringLiteral("text/csv"));

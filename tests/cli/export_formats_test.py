@@ -12,12 +12,15 @@ import tempfile
 import unittest
 
 from texts_command_test import frame
-from verdict_command_test import FRAME_TABLE, MEASURE_TABLE, RECORD_TABLE, rcd_x1
+from verdict_command_test import FRAME_TABLE, MEASURE_TABLE, RECORD_TABLE, VERDICT_TABLE, rcd_x1
 
 CLI = None
 
 RECORD = ("Tarsel, \"Elektro\"", "Olvan", "Corvella 3\nupstairs", "2026-12-18 10:11:12", "2026-12-18 ",
           "10:11:12", 3, "QV-7310-0042", "Mill Lane Ω")
+# The verdicts the first two were given at capture (the third predates verdicts).
+VERDICTS = [(1, "fail", "301", "ms", "≤ 300 ms", "RCD ×1 ≤ 300 ms", "", "rcdRatedCurrent=30"),
+            (2, "pass", "25.3", "MΩ", "≥ 1.0 MΩ", "Insulation ≥ 1.0 MΩ", "Reference 0.5MΩ", "rcdRatedCurrent=30")]
 MEASURES = [  # dataName, function, parameters, result, and the frame kept with it
     ("S_1", "X1", "RCD=X1,Trip current=30mA,Type Of RCD=AC G,0°/180°=0°", "301mS", rcd_x1(301)),
     ("S_2", "INSULATION", "Terminal voltage=500,Reference=0.5MΩ", "25.3MΩ,512V",
@@ -37,7 +40,7 @@ class ExportFormats(unittest.TestCase):
         os.makedirs(self.documents)
         self.database = os.path.join(self.documents, "norvalis.sqlite")
         with sqlite3.connect(self.database) as db:
-            for table in (MEASURE_TABLE, RECORD_TABLE, FRAME_TABLE):
+            for table in (MEASURE_TABLE, RECORD_TABLE, FRAME_TABLE, VERDICT_TABLE):
                 db.execute(table)
             db.execute("INSERT INTO recordfrom (company, operators, addres, startTime, endTime, dates, samples, "
                        "serial, projectname) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", RECORD)
@@ -49,6 +52,7 @@ class ExportFormats(unittest.TestCase):
                 if kept:
                     db.execute("INSERT INTO captureframe VALUES (?, ?, '2026-12-18T10:11:12.345Z')",
                                (cursor.lastrowid, kept.hex()))
+            db.executemany("INSERT INTO captureverdict VALUES (?, ?, ?, ?, ?, ?, ?, ?)", VERDICTS)
         self.env = dict(os.environ, XDG_CONFIG_HOME=self.folder.name, QT_QPA_PLATFORM="offscreen")
 
     def tearDown(self):
@@ -58,9 +62,9 @@ class ExportFormats(unittest.TestCase):
         with sqlite3.connect(self.database) as db:
             return db.execute(sql).fetchall()
 
-    def export(self, flag, name):
+    def export(self, flag, name, *more):
         output = os.path.join(self.folder.name, name)
-        done = subprocess.run([CLI, "export", "1", flag, "--documents", self.documents, "--output", output],
+        done = subprocess.run([CLI, "export", "1", flag, *more, "--documents", self.documents, "--output", output],
                               capture_output=True, env=self.env, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout.decode().strip(), output)
@@ -110,6 +114,44 @@ class ExportFormats(unittest.TestCase):
         self.assertEqual([(r["verdict"], r["verdictValue"], r["verdictUnit"], r["verdictLimit"]) for r in body],
                          [("fail", "301", "ms", "≤ 300 ms"), ("pass", "25.3", "MΩ", "≥ 1.0 MΩ"), ("", "", "", "")])
         self.assertEqual(body[1]["verdictNote"], "Reference 0.5MΩ")
+
+    def test_rejudge_adds_todays_verdict_beside_the_stored_one(self):
+        document = json.loads(self.export("--json", "record.json", "--rejudge").decode("utf-8"))
+        measures = document["measurements"]
+        self.assertEqual([m["verdict"] and m["verdict"]["settings"] for m in measures],
+                         [{"rcdRatedCurrent": "30"}, {"rcdRatedCurrent": "30"}, None])
+        self.assertEqual([m["rejudged"] and m["rejudged"]["result"] for m in measures], ["fail", "pass", None])
+        self.assertNotIn("rejudged", json.loads(self.export("--json", "plain.json"))["measurements"][0])
+        rows = list(csv.reader(io.StringIO(self.export("--rfc4180", "r.csv", "--rejudge").decode("utf-8-sig"),
+                                           newline="")))
+        self.assertEqual(rows[0][11:], ["verdict", "verdictValue", "verdictUnit", "verdictLimit", "verdictRule",
+                                        "verdictNote", "rejudged", "rejudgedValue", "rejudgedUnit",
+                                        "rejudgedLimit", "rejudgedRule", "rejudgedNote"])
+        self.assertEqual([(r[11], r[17]) for r in rows[1:]], [("fail", "fail"), ("pass", "pass"), ("", "")])
+        done = subprocess.run([CLI, "export", "1", "--csv", "--rejudge", "--documents", self.documents],
+                              capture_output=True, env=self.env, timeout=60)
+        self.assertEqual(done.returncode, 2)
+
+    def test_a_comment_is_stored_and_exported_but_leaves_the_report_csv_alone(self):
+        before = self.export("--csv", "before.csv")
+        done = subprocess.run([CLI, "comment", "2", "Socket 4, 'behind the fridge'", "--documents", self.documents],
+                              capture_output=True, env=self.env, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.stored("SELECT comments FROM measurefrom WHERE dataId = 2"),
+                         [("Socket 4, 'behind the fridge'",)])
+        document = json.loads(self.export("--json", "record.json").decode("utf-8"))
+        self.assertEqual([m["comments"] for m in document["measurements"]], [" ", "Socket 4, 'behind the fridge'", " "])
+        self.assertEqual(self.export("--csv", "after.csv"), before)
+        subprocess.run([CLI, "comment", "2", "", "--documents", self.documents], check=True, env=self.env, timeout=60)
+        self.assertEqual(self.stored("SELECT comments FROM measurefrom WHERE dataId = 2"), [(" ",)])
+        for args, code in ((["99", "nowhere"], 2), (["x", "text"], 2), (["2"], 2)):
+            done = subprocess.run([CLI, "comment", *args, "--documents", self.documents], capture_output=True,
+                                  env=self.env, timeout=60)
+            self.assertEqual(done.returncode, code, args)
+        done = subprocess.run([CLI, "comment", "1", "text", "--documents", self.folder.name], capture_output=True,
+                              env=self.env, timeout=60)
+        self.assertEqual(done.returncode, 2, "no database there")
+        self.assertFalse(os.path.exists(os.path.join(self.folder.name, "norvalis.sqlite")), "none is created")
 
     def test_rfc4180_fields_a_spreadsheet_would_run_begin_with_an_apostrophe(self):
         cases = [  # stored, written

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """norvalis-cli decode, texts and measurements with --verdict: the reading judged against the
-wiring rules' limits, read back with Python's json module."""
+wiring rules' limits (for measurements, the verdict stored at capture, and with --rejudge today's
+beside it), read back with Python's json module."""
 import json
 import os
 import sqlite3
@@ -21,11 +22,19 @@ RECORD_TABLE = ("CREATE TABLE recordfrom (dataId INTEGER PRIMARY KEY AUTOINCREME
                 "dates varchar(20), samples INTEGER, serial varchar(20), projectname varchar(30))")
 FRAME_TABLE = ("CREATE TABLE captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
                "frame TEXT NOT NULL, receivedAt TEXT NOT NULL)")
+VERDICT_TABLE = ("CREATE TABLE IF NOT EXISTS captureverdict(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
+                 "result TEXT NOT NULL, value TEXT NOT NULL, unit TEXT NOT NULL, limitText TEXT NOT NULL, "
+                 "rule TEXT NOT NULL, note TEXT NOT NULL, settings TEXT NOT NULL)")
 
 
 def voltage(mode, tenths):
     # voltage/phase mode 0 L-PE, 1 N-PE, 2 L-N; value in tenths of a volt; 50.0 Hz
     return frame("4", (mode, 0, 0, 0, 0), ((tenths, 0x11), (500, 0x01), (0, 0), (0, 0)))
+
+
+def loop(zs_hundredths):
+    # Loop L-PE, finished: Zs in hundredths of an ohm, the fault current 0.61 kA
+    return frame("5", (0, 0, 0, 0, 0), ((zs_hundredths, 0x02), (61, 0x11), (0, 0), (0, 0)), test_state=0x04)
 
 
 def rcd_x1(ms, rcd_type=0):
@@ -97,36 +106,58 @@ class VerdictCommands(unittest.TestCase):
         self.assertEqual(readings[10]["verdict"]["result"], "fail")
 
     def database(self, with_frames=True):
+        """Three captures with their frames and the verdicts they were given (the loop under B16), and
+        one from before frames and verdicts were kept; without frames, a database from before both."""
         documents = os.path.join(self.folder.name, "documents")
         os.makedirs(documents, exist_ok=True)
         with sqlite3.connect(os.path.join(documents, "norvalis.sqlite")) as db:
             db.execute(MEASURE_TABLE)
             db.execute(RECORD_TABLE)
-            db.execute("INSERT INTO recordfrom (projectname, samples) VALUES ('Mill Lane', 3)")
-            rows = [("S_1", "X1", "30.1ms"), ("S_2", "X1", "28ms"), ("S_3", "VOLTAGE/PHASE,Voltage", "230V")]
+            db.execute("INSERT INTO recordfrom (projectname, samples) VALUES ('Mill Lane', 4)")
+            rows = [("S_1", "X1", "30.1ms"), ("S_2", "X1", "28ms"), ("S_3", "LOOP/PFC", "1.10Ω"),
+                    ("S_4", "VOLTAGE/PHASE,Voltage", "230V")]
             for name, function, result in rows:
                 db.execute("INSERT INTO measurefrom (recordId, dataName, function, parameters, result, dateTime, "
                            "comments, recordName) VALUES (1, ?, ?, '', ?, '2026-12-18 10:11:12', ' ', 'Mill Lane')",
                            (name, function, result))
             if with_frames:
                 db.execute(FRAME_TABLE)
-                for data_id, kept in ((1, rcd_x1(301)), (2, rcd_x1(28))):
+                db.execute(VERDICT_TABLE)
+                for data_id, kept in ((1, rcd_x1(301)), (2, rcd_x1(28)), (3, loop(110))):
                     db.execute("INSERT INTO captureframe VALUES (?, ?, '2026-12-18T10:11:12.000Z')",
                                (data_id, kept.hex()))
+                db.executemany("INSERT INTO captureverdict VALUES (?, ?, ?, ?, ?, ?, ?, ?)", [
+                    (1, "fail", "301", "ms", "≤ 300 ms", "RCD ×1 ≤ 300 ms", "", "rcdRatedCurrent=30"),
+                    (2, "pass", "28", "ms", "≤ 300 ms", "RCD ×1 ≤ 300 ms", "", "rcdRatedCurrent=30"),
+                    (3, "pass", "1.1", "Ω", "≤ 2.18 Ω", "Zs ≤ 2.18 Ω (B16, 80 % of 2.73 Ω)", "",
+                     "protectiveDevice=B16\nrcdRatedCurrent=30")])
         return documents
 
-    def test_measurements_decode_each_kept_frame_again(self):
+    def test_measurements_give_the_verdict_stored_at_capture_and_rejudge_adds_todays(self):
         documents = self.database()
+        done = subprocess.run([CLI, "settings", "protectiveDevice", "B32"], capture_output=True, env=self.env,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
         listed = self.lines("measurements", "1", "--documents", documents, "--verdict")
-        self.assertEqual([m["dataName"] for m in listed], ["S_1", "S_2", "S_3"])
-        self.assertEqual([m["verdict"] and m["verdict"]["result"] for m in listed], ["fail", "pass", None])
-        self.assertIsNone(listed[2]["verdict"], "captured without a frame")
+        self.assertEqual([m["dataName"] for m in listed], ["S_1", "S_2", "S_3", "S_4"])
+        self.assertEqual([m["verdict"] and m["verdict"]["result"] for m in listed], ["fail", "pass", "pass", None])
+        self.assertEqual(listed[2]["verdict"], {
+            "result": "pass", "value": 1.1, "unit": "Ω", "limit": "≤ 2.18 Ω",
+            "rule": "Zs ≤ 2.18 Ω (B16, 80 % of 2.73 Ω)", "note": None,
+            "settings": {"protectiveDevice": "B16", "rcdRatedCurrent": "30"}})
+        self.assertIsNone(listed[3]["verdict"], "captured before verdicts were kept")
+        self.assertNotIn("rejudged", listed[0])
         plain = self.lines("measurements", "1", "--documents", documents)
         self.assertEqual([{k: v for k, v in m.items() if k != "verdict"} for m in listed], plain)
 
+        rejudged = self.lines("measurements", "1", "--documents", documents, "--rejudge")
+        self.assertEqual([m["verdict"] for m in rejudged], [m["verdict"] for m in listed], "the stored one stays")
+        self.assertEqual([m["rejudged"] and m["rejudged"]["result"] for m in rejudged], ["fail", "pass", "fail", None])
+        self.assertEqual(rejudged[2]["rejudged"]["rule"], "Zs ≤ 1.09 Ω (B32, 80 % of 1.37 Ω)")
+
     def test_measurements_of_a_database_from_before_frames(self):
-        listed = self.lines("measurements", "1", "--documents", self.database(with_frames=False), "--verdict")
-        self.assertEqual([m["verdict"] for m in listed], [None, None, None])
+        listed = self.lines("measurements", "1", "--documents", self.database(with_frames=False), "--rejudge")
+        self.assertEqual([(m["verdict"], m["rejudged"]) for m in listed], [(None, None)] * 4)
 
     def test_records_takes_no_verdict(self):
         done = subprocess.run([CLI, "records", "--verdict"], capture_output=True, env=self.env, timeout=60)

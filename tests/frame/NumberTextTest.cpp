@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 
 namespace norvalis {
@@ -104,6 +106,49 @@ TEST(NumberText, IgnoresTheProcessLocale)
         if (!std::setlocale(LC_NUMERIC, name))
             continue;
         EXPECT_EQ(fixed(123.45, 2), "123.45") << name;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(NumberText, ReadsOnlyATextThatIsOneNumberWhole)
+{
+    EXPECT_EQ(NumberText::whole<int>("42"), 42);
+    EXPECT_EQ(NumberText::whole<int>("-7"), -7);
+    EXPECT_EQ(NumberText::whole<double>("2.5e3"), 2500.0);
+    EXPECT_EQ(NumberText::whole<unsigned long>("1f", 16), 0x1Fu);
+    EXPECT_EQ(NumberText::whole<std::int64_t>("9223372036854775807"), INT64_MAX);
+    for (const char* bad : {"", " 1", "1 ", "+1", "1x", "x1", "0x10", "9223372036854775808"})
+        EXPECT_EQ(NumberText::whole<std::int64_t>(bad), std::nullopt) << '"' << bad << '"';
+    EXPECT_EQ(NumberText::whole<unsigned>("-1"), std::nullopt);
+    EXPECT_EQ(NumberText::whole<std::uint32_t>("4294967296"), std::nullopt);
+    EXPECT_EQ(NumberText::whole<double>("1e3", std::chars_format::fixed), std::nullopt);
+    EXPECT_EQ(NumberText::whole<double>("1.5", std::chars_format::fixed), 1.5);
+}
+
+TEST(NumberText, WithinKeepsTheBoundsAndRefusesWhatIsNoNumber)
+{
+    EXPECT_EQ(NumberText::within(std::string_view("6"), 6, 63), 6);
+    EXPECT_EQ(NumberText::within(std::string_view("63"), 6, 63), 63);
+    EXPECT_EQ(NumberText::within(std::string_view("64"), 6, 63), std::nullopt);
+    EXPECT_EQ(NumberText::within(std::string_view("nan"), 0.5, 4.0), std::nullopt);
+    EXPECT_EQ(NumberText::within(std::string_view("inf"), 0.5, 4.0), std::nullopt);
+}
+
+TEST(NumberText, LeadingReadsTheNumberATextStartsWith)
+{
+    EXPECT_EQ(NumberText::leading<double>("30mA"), 30.0);
+    EXPECT_EQ(NumberText::leading<int>("12 apples"), 12);
+    EXPECT_EQ(NumberText::leading<int>("mA30"), std::nullopt);
+    EXPECT_EQ(NumberText::leading<int>(""), std::nullopt);
+}
+
+TEST(NumberText, ReadsNumbersWhateverTheProcessLocale)
+{
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, name))
+            continue;
+        EXPECT_EQ(NumberText::whole<double>("123.45"), 123.45) << name;
+        EXPECT_EQ(NumberText::whole<double>("123,45"), std::nullopt) << name;
     }
     std::setlocale(LC_NUMERIC, "C");
 }

@@ -65,6 +65,9 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
               "CREATE INDEX measurefrom_recordId ON measurefrom (recordId);\n"
               "CREATE TABLE captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
               "frame TEXT NOT NULL, receivedAt TEXT NOT NULL);\n"
+              "CREATE TABLE captureverdict(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
+              "result TEXT NOT NULL, value TEXT NOT NULL, unit TEXT NOT NULL, limitText TEXT NOT NULL, "
+              "rule TEXT NOT NULL, note TEXT NOT NULL, settings TEXT NOT NULL);\n"
               "CREATE TABLE recordglobalid(recordId INTEGER PRIMARY KEY, globalId TEXT NOT NULL UNIQUE);\n");
     EXPECT_EQ(runCommand("sqlite3 -batch " + file + " 'PRAGMA integrity_check'"), std::make_pair(std::string("ok\n"), 0));
     EXPECT_EQ(runCommand("sqlite3 -batch " + file +

@@ -91,7 +91,7 @@ TEST(MeasureDetailTest, SixRowsFillTheScreenRoundedHalfToEven)
         EXPECT_EQ(MeasureDetail::cellHeight(c.screenHeight), c.cellHeight) << "screen height " << c.screenHeight;
 }
 
-TEST(MeasureDetailTest, CommentsRowIsBlankWhateverIsStored)
+TEST(MeasureDetailTest, CommentsRowShowsTheStoredComment)
 {
     MeasureData measure;
     measure.setDataName("S_3");
@@ -100,9 +100,14 @@ TEST(MeasureDetailTest, CommentsRowIsBlankWhateverIsStored)
     measure.setResult("0.35Ω");
     measure.setDateTime("2014-05-12 10:20:30");
     measure.setComments("stored comment");
-    const char* expected[] = {"S_3", "LOOP", "L-N", "0.35Ω", "2014-05-12 10:20:30", " "};
+    const char* expected[] = {"S_3", "LOOP", "L-N", "0.35Ω", "2014-05-12 10:20:30", "stored comment"};
     for (int index = 0; index < 6; ++index)
         EXPECT_EQ(MeasureDetail::value(measure, index), expected[index]) << MeasureDetail::kTitles[size_t(index)];
+    // A capture nobody commented shows the blank it was stored with; an empty text shows it too.
+    for (const char* blank : {" ", ""}) {
+        measure.setComments(blank);
+        EXPECT_EQ(MeasureDetail::value(measure, 5), " ");
+    }
 }
 
 } // namespace

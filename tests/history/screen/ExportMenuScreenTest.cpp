@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonMenu.h"
 #include "platform/ui/MailComposeViewController.h"
+#include "tests/history/model/PdfTools.h"
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/ReceivedMail.h"
@@ -122,15 +123,15 @@ protected:
     std::unique_ptr<SmtpTestServer> server_;
 };
 
-TEST_F(ExportMenuScreenTest, ShareShowsTheFourChoicesAndCancelDoesNothing)
+TEST_F(ExportMenuScreenTest, ShareShowsTheFiveChoicesAndCancelDoesNothing)
 {
     openReport();
     choose(HistoryViewController::kCancel);
     ui::ButtonMenu* menu = report_->exportMenu();
-    ASSERT_EQ(menu->numberOfButtons(), 4);
-    EXPECT_EQ(menu->cancelIndex(), 3);
-    const char* titles[] = {"Email", "Export to CSV", "Export to PDF", "Cancel"};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(menu->numberOfButtons(), 5);
+    EXPECT_EQ(menu->cancelIndex(), 4);
+    const char* titles[] = {"Email", "Export to CSV", "Export to PDF", "Export test report", "Cancel"};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(menu->button(i)->text(), titles[i]);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(ui::Alert::current(), nullptr);
@@ -152,6 +153,23 @@ TEST_F(ExportMenuScreenTest, ExportToPdfWritesTheReportAndOkOnlyClosesTheAlert)
     EXPECT_EQ(pdfs[0].stem().string().size(), 14u);
     EXPECT_EQ(contents(pdfs[0]).substr(0, 5), "%PDF-");
     EXPECT_EQ(report_->getPDFHeight(), 120 + 2 * 20);
+    EXPECT_EQ(answerAlert(), "Save the file success");
+    EXPECT_EQ(top(), report_);
+}
+
+TEST_F(ExportMenuScreenTest, ExportTestReportWritesItOnThePaperOfTheSetting)
+{
+    UserDefaults::standardUserDefaults().setString("letter", "paperSize");
+    openReport();
+    choose(HistoryViewController::kExportReport);
+    const std::vector<std::filesystem::path> pdfs = filesWith(documents.folder(), ".pdf");
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(pdfs[0].stem().string().size(), 14u);
+    const std::string info = PdfTools::run("pdfinfo " + PdfTools::quoted(pdfs[0]));
+    EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+    const std::string text = PdfTools::run("pdftotext -layout " + PdfTools::quoted(pdfs[0]) + " -");
+    EXPECT_NE(text.find("Test report"), std::string::npos);
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos);
     EXPECT_EQ(answerAlert(), "Save the file success");
     EXPECT_EQ(top(), report_);
 }
@@ -205,11 +223,22 @@ TEST_F(ExportMenuScreenTest, ASentMailCarriesTheCsvAndOkClosesTheComposerOnly)
     const std::vector<QJsonObject> mails = receivedMail(mail_.path() / "maildir");
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0]["subject"].toString(), QStringLiteral("Plant room"));
-    const QJsonObject attachment = mails[0]["attachments"].toArray()[0].toObject();
+    const QJsonArray attachments = mails[0]["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 2) << "the CSV and the test report beside it";
+    const QJsonObject attachment = attachments[0].toObject();
     EXPECT_EQ(attachment["name"].toString().toStdString(), report_->timeStr() + ".csv");
     EXPECT_EQ(attachment["type"].toString(), QStringLiteral("text/csv"));
     EXPECT_EQ(QByteArray::fromHex(attachment["hex"].toString().toLatin1()).toStdString(),
               CsvExport::bytes(report_->export_str()));
+    const QJsonObject report = attachments[1].toObject();
+    EXPECT_EQ(report["name"].toString().toStdString(), report_->timeStr() + ".pdf");
+    EXPECT_EQ(report["type"].toString(), QStringLiteral("application/pdf"));
+    const QByteArray pdf = QByteArray::fromHex(report["hex"].toString().toLatin1());
+    const std::filesystem::path received = mail_.path() / "received.pdf";
+    std::ofstream(received, std::ios::binary).write(pdf.constData(), pdf.size());
+    const std::string text = PdfTools::run("pdftotext " + PdfTools::quoted(received) + " -");
+    EXPECT_NE(text.find("Test report"), std::string::npos);
+    EXPECT_NE(text.find("Plant room"), std::string::npos);
 }
 
 TEST_F(ExportMenuScreenTest, EachMailResultHasItsAlertAndItsOk)
@@ -322,6 +351,8 @@ TEST_F(ExportMenuScreenTest, AFileThatCannotBeWrittenIsNeitherReportedSavedNorMa
             choose(choice);
         }
         EXPECT_EQ(composer(), nullptr);
+        if (choice == HistoryViewController::kEmail)
+            screenshot("export-mail-not-saved.png");
         EXPECT_EQ(answerAlert(), HistoryViewController::kNotSavedMessage);
         EXPECT_EQ(top(), report_) << "\"OK\" leaves the report open to try again";
     }

@@ -2,6 +2,7 @@
 // (twice) deletes the record with its measurements, and a failed delete keeps the row.
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 #include "history/RightSideBarViewController.h"
 
 #include "platform/NotificationCenter.h"
@@ -14,9 +15,11 @@
 #include "platform/ui/Window.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/storage/LockingProgram.h"
 #include "tests/storage/PeerConnection.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,9 +28,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace norvalis::test {
 namespace {
@@ -71,6 +74,46 @@ TEST_F(RecordListScreenTest, EmptyUntilAskedThenRebuiltFromScratchEachTime)
     rebuild();
     EXPECT_EQ(table().numberOfRows(), 3);
     screenshot("record-list.png");
+}
+
+// Gives the record's measurements, in order, the stored verdicts ("pass", "fail", "" for none).
+void storeVerdicts(const std::filesystem::path& database, std::int64_t recordId, const std::vector<std::string>& results)
+{
+    PeerConnection peer(database);
+    std::vector<MeasureData> measures = ServiceDao(database).findMeasureofId(recordId);
+    for (std::size_t i = 0; i < results.size() && i < measures.size(); ++i)
+        if (!results[i].empty()) {
+            ASSERT_TRUE(peer.exec("INSERT INTO captureverdict VALUES (" + std::to_string(measures[i].dataId()) + ", '" +
+                                  results[i] + "', '0.35', 'Ω', '≤ 1.09 Ω', 'Zs ≤ 1.09 Ω', '', 'protectiveDevice=B32')"));
+        }
+}
+
+TEST_F(RecordListScreenTest, ARecordIsMarkedFailWhenAReadingFailedAndPassWhenEveryJudgedOnePassed)
+{
+    storeVerdicts(documents.database(), storeRecord("Plant room", 3), {"pass", "fail", ""});
+    storeVerdicts(documents.database(), storeRecord("Kitchen", 12), {"pass", "", "pass"});
+    storeVerdicts(documents.database(), storeRecord("Garage", 2), {});
+    showList();
+    rebuild();
+    ASSERT_EQ(table().numberOfRows(), 3);
+    const char* marks[] = {"FAIL", "PASS", ""};
+    for (int row = 0; row < 3; ++row) {
+        auto* mark = static_cast<ui::Label*>(table().visibleRow(row)->viewWithTag(5));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->utf8Text(), marks[row]);
+        EXPECT_EQ(mark->isVisible(), row < 2);
+        // Beside the sample count, over none of the row's texts.
+        for (int tag = 1; tag <= 4; ++tag) {
+            auto* label = static_cast<ui::Label*>(table().visibleRow(row)->viewWithTag(tag));
+            const QFontMetrics metrics(label->font());
+            QRect text = metrics.boundingRect(label->rect(), int(label->alignment()), label->text());
+            text.translate(label->pos());
+            EXPECT_FALSE(text.intersects(mark->geometry())) << "row " << row << " tag " << tag;
+        }
+    }
+    EXPECT_EQ(static_cast<ui::Label*>(table().visibleRow(0)->viewWithTag(5))->accessibleDescription().left(5),
+              QStringLiteral("FAIL:"));
+    screenshot("record-list-marks.png");
 }
 
 TEST_F(RecordListScreenTest, TapOpensTheReportOfThatRecord)
@@ -203,38 +246,6 @@ TEST_F(RecordListScreenTest, AFailedDeleteKeepsTheRowAndSaysSo)
     EXPECT_EQ(snapshot(), before) << "neither the record row nor its measurements went";
 }
 
-// Another program holding the database: the sqlite3 tool inside BEGIN EXCLUSIVE until released.
-class LockingProgram {
-public:
-    explicit LockingProgram(const std::filesystem::path& database)
-        : pipe_(::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w"))
-    {
-        if (pipe_) {
-            std::fputs("BEGIN EXCLUSIVE;\n", pipe_);
-            std::fflush(pipe_);
-        }
-        PeerConnection peer(database);
-        holding_ = waitUntil([&peer] { return !peer.exec("SELECT count(*) FROM recordfrom"); });
-    }
-    ~LockingProgram() { release(); }
-    LockingProgram(const LockingProgram&) = delete;
-    LockingProgram& operator=(const LockingProgram&) = delete;
-
-    bool holding() const { return holding_; }
-    void release()
-    {
-        if (!pipe_)
-            return;
-        std::fputs("COMMIT;\n.quit\n", pipe_);
-        ::pclose(pipe_);
-        pipe_ = nullptr;
-    }
-
-private:
-    FILE* pipe_;
-    bool holding_ = false;
-};
-
 // The longest the event loop went without running a timer due every 20 ms, while `body` ran
 // and then for `after`.
 qint64 longestPause(const std::function<void()>& body, std::chrono::milliseconds after)
@@ -280,8 +291,9 @@ TEST_F(RecordListScreenTest, ALockHeldByAnotherProgramNeitherStopsTheWindowNorEm
     rebuild();
     ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
     EXPECT_EQ(ui::Alert::current()->title(), "Tips");
-    EXPECT_EQ(ui::Alert::current()->message(), RightSideBarViewController::kNotReadMessage);
+    EXPECT_EQ(ui::Alert::current()->message(), LockedRead::kNotReadMessage);
     EXPECT_EQ(table().numberOfRows(), 2) << "a failed read is not an empty list";
+    screenshot("record-list-not-read.png");
 }
 
 } // namespace

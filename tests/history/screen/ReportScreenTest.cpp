@@ -2,6 +2,7 @@
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 
 #include "history/model/CsvExport.h"
 #include "history/model/RecordReport.h"
@@ -12,15 +13,24 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
+#include "platform/ui/CellEditor.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/storage/LockingProgram.h"
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/ReadOnlyFile.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <fstream>
 #include <iterator>
@@ -183,7 +193,7 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     ui::Table& table = *detail->tableView();
     ASSERT_EQ(table.numberOfRows(), 6);
     const char* titles[] = {"Data Name", "Function", "Parameters", "Result", "Date Time", "Comments"};
-    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", " "};
+    const char* values[] = {"S_3", "LOOP", "L-N", "3.35Ω", "2014-05-12 10:20:30", "stored comment"};
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(rowText(table, row, 1), titles[row]);
         EXPECT_EQ(rowText(table, row, 2), values[row]);
@@ -192,6 +202,67 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     screenshot("measurement-detail.png");
     tap(*detail->backButton());
     EXPECT_EQ(top(), &report);
+}
+
+// A long project name in the detail's title is cut short with "…" at 12 points or more, with
+// the whole name as its tooltip; a short one is shown whole.
+TEST_F(ReportScreenTest, TheDetailTitleElidesALongNameAtALegibleSize)
+{
+    const std::string longName = "Plant room of the north wing, second floor";
+    for (const std::string& name : {longName, std::string("Pump")}) {
+        SCOPED_TRACE(name);
+        const std::int64_t id = storeRecord(name, 1);
+        HistoryCellViewController& detail = openDetail(ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId());
+        ui::Label& title = *detail.titles();
+        EXPECT_GE(QFontInfo(title.font()).pixelSize(), 12);
+        EXPECT_LE(QFontMetricsF(title.font()).horizontalAdvance(title.text()), title.contentsRect().width());
+        EXPECT_EQ(title.toolTip().toStdString(), name);
+        EXPECT_EQ(title.text().endsWith(QChar(0x2026)), name == longName) << title.text().toStdString();
+        if (name == longName)
+            screenshot("measurement-detail-long-title.png");
+    }
+}
+
+// The stored verdicts tint the report's Result cells and the detail's Result row; the detail's
+// Comments row takes a comment, stored with the measurement.
+TEST_F(ReportScreenTest, StoredVerdictsTintTheResultsAndTheDetailTakesAComment)
+{
+    const std::int64_t id = storeRecord("Plant room", 3);
+    const std::vector<MeasureData> measures = ServiceDao(documents.database()).findMeasureofId(id);
+    PeerConnection peer(documents.database());
+    for (const auto& [index, result] : {std::pair{0, "fail"}, std::pair{1, "pass"}})
+        ASSERT_TRUE(peer.exec("INSERT INTO captureverdict VALUES (" + std::to_string(measures[index].dataId()) + ", '" +
+                              result + "', '1.35', 'Ω', '≤ 1.09 Ω', 'Zs ≤ 1.09 Ω (B32)', '', 'protectiveDevice=B32')"));
+    HistoryViewController& report = openReport(id);
+    ui::Table& rows = *report.tableView();
+    auto result = [&](int row) { return qobject_cast<ui::Label*>(rows.visibleRow(row)->viewWithTag(4)); };
+    EXPECT_EQ(result(0)->toolTip().toStdString(), "FAIL: Zs ≤ 1.09 Ω (B32): 1.35 Ω (limit ≤ 1.09 Ω)");
+    EXPECT_EQ(result(0)->accessibleDescription(), result(0)->toolTip());
+    EXPECT_EQ(result(0)->palette().color(QPalette::Window), ui::VerdictTint::fail());
+    EXPECT_EQ(result(1)->palette().color(QPalette::Window), ui::VerdictTint::pass());
+    EXPECT_FALSE(result(2)->autoFillBackground()) << "a capture without a verdict";
+    screenshot("report-tinted-rows.png");
+
+    HistoryCellViewController& detail = openDetail(measures[0].dataId());
+    ui::Table& table = *detail.tableView();
+    auto value = [&](int row) { return qobject_cast<ui::Label*>(table.visibleRow(row)->viewWithTag(2)); };
+    EXPECT_EQ(value(3)->palette().color(QPalette::Window), ui::VerdictTint::fail());
+    EXPECT_EQ(value(3)->toolTip().left(5), QStringLiteral("FAIL:"));
+    EXPECT_FALSE(value(2)->autoFillBackground()) << "only the Result row";
+    EXPECT_EQ(value(5)->utf8Text(), " ");
+
+    QTest::mouseDClick(value(4), Qt::LeftButton, {}, value(4)->rect().center());
+    EXPECT_EQ(detail.commentEditor()->editor(), nullptr) << "only the Comments row is edited";
+    QTest::mouseDClick(value(5), Qt::LeftButton, {}, value(5)->rect().center());
+    QLineEdit* editor = detail.commentEditor()->editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Loose neutral, fixed on site"));
+    screenshot("detail-comment-editing.png");
+    QTest::keyClick(editor, Qt::Key_Enter);
+    EXPECT_EQ(value(5)->utf8Text(), "Loose neutral, fixed on site");
+    EXPECT_EQ(ServiceDao(documents.database()).findMeasureofDataId(measures[0].dataId()).at(0).comments(),
+              "Loose neutral, fixed on site");
+    screenshot("detail-tinted-commented.png");
 }
 
 // Escape: the export menu as its "Cancel", the detail and the report as their back buttons.
@@ -264,6 +335,29 @@ TEST_F(ReportScreenTest, AnUnknownMeasurementShowsAnEmptyTable)
     HistoryCellViewController& detail = openDetail(4242);
     EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
     EXPECT_EQ(detail.titles()->text(), " ");
+}
+
+TEST_F(ReportScreenTest, AReportOpenedUnderAnotherProgramsLockFillsInOnceItGoes)
+{
+    const std::int64_t id = storeRecord("Plant room", 3);
+    LockingProgram other(documents.database());
+    ASSERT_TRUE(other.holding());
+    QElapsedTimer clock;
+    clock.start();
+    HistoryViewController& report = openReport(id);
+    EXPECT_LT(clock.elapsed(), 1000) << "opening waited for the lock";
+    EXPECT_EQ(report.tableView()->numberOfRows(), 0);
+    other.release();
+    ASSERT_TRUE(waitUntil([&] { return report.tableView()->numberOfRows() == 3; }, std::chrono::seconds(3)));
+    EXPECT_EQ(report.historyTitle()->text(), "Plant room");
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+
+    LockingProgram forGood(documents.database());
+    ASSERT_TRUE(forGood.holding());
+    HistoryCellViewController& detail = openDetail(report.arrays()[0].dataId());
+    ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
+    EXPECT_EQ(ui::Alert::current()->message(), LockedRead::kNotReadMessage);
+    EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "live/model/RcdSequence.h"
 #include "live/model/SessionRowHeights.h"
 #include "live/model/SessionTableLayout.h"
+#include "live/model/LiveVerdict.h"
+#include "live/model/StoredVerdict.h"
+#include "verdict/ReadingJudge.h"
 #include "platform/SharedState.h"
 #include "storage/ServiceDao.h"
 #include "tests/live/model/Readings.h"
@@ -273,6 +276,57 @@ TEST(CellHeight, measuresTheLongerTextInTheCellFont)
     for (int i = 0; i < 200; ++i)
         huge += "L-PE=230V ";
     EXPECT_EQ(SessionTableLayout::getCellHeight("", huge), 300.0f);
+}
+
+// The verdict goes with its capture, under the settings of that moment; a setting changed
+// afterwards judges the next capture, never the stored one.
+TEST_F(Capture, eachCaptureKeepsTheVerdictItWasGivenWhenItWasTaken)
+{
+    VerdictSettings before;
+    before.protectiveDevice = "B32";
+    VerdictSettings after;
+    after.protectiveDevice = "D32";
+    ReadingRecord reading = loopReading();
+    reading.iSubFunc = 0; // L-PE
+    reading.ValData1.ValD1 = 0.48;
+    reading.ValData1.strValD1 = "0.48";
+    reading.ValData1.strUnitD1 = "Ω";
+    ASSERT_EQ(ReadingJudge(before).judge(reading).result, Verdict::Result::Pass);
+    ASSERT_EQ(ReadingJudge(after).judge(reading).result, Verdict::Result::Fail);
+
+    model.didReceive7310Data(reading, true);
+    LiveVerdict live(ReadingJudge{before});
+    live.present(reading, model);
+    ASSERT_EQ(capture->capture(model, StoredVerdict::of(live)), MeasurementCapture::Outcome::Stored);
+    live.setJudge(ReadingJudge{after});
+    live.present(reading, model);
+    ASSERT_EQ(capture->capture(model, StoredVerdict::of(live)), MeasurementCapture::Outcome::Stored);
+
+    ServiceDao reader(documents.database());
+    const std::vector<MeasureData> stored = unsaved();
+    ASSERT_EQ(stored.size(), 2u);
+    const std::optional<CaptureVerdict> first = reader.findCaptureVerdict(stored[0].dataId());
+    const std::optional<CaptureVerdict> second = reader.findCaptureVerdict(stored[1].dataId());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->result, "pass");
+    EXPECT_EQ(first->settings, "protectiveDevice=B32\nrcdRatedCurrent=30");
+    EXPECT_EQ(first->value, "0.48");
+    EXPECT_EQ(second->result, "fail");
+    EXPECT_EQ(second->settings, "protectiveDevice=D32\nrcdRatedCurrent=30");
+    EXPECT_EQ(capture->rows()[0].verdict, first) << "the session row shows what was stored";
+    EXPECT_EQ(StoredVerdict::verdict(*first).rule, ReadingJudge(before).judge(reading).rule);
+}
+
+TEST_F(Capture, aCommentIsStoredWithItsRowAndABlankOneIsThePartsBlank)
+{
+    model.didReceive7310Data(earthReading(), true);
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+    ASSERT_TRUE(capture->setComment(0, "Main earth terminal"));
+    EXPECT_EQ(capture->rows()[0].comments, "Main earth terminal");
+    EXPECT_EQ(unsaved().at(0).comments(), "Main earth terminal");
+    ASSERT_TRUE(capture->setComment(0, MeasurementCapture::storedComment("  ")));
+    EXPECT_EQ(unsaved().at(0).comments(), " ");
+    EXPECT_FALSE(capture->setComment(1, "no such row"));
 }
 
 } // namespace

@@ -3,11 +3,19 @@
 #include "link/BluetoothConnect.h"
 #include "frame/FrameBuilder.h"
 #include "live/VerdictBadge.h"
+#include "platform/ui/CellEditor.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
+#include "platform/ui/Window.h"
 #include "tests/live/screen/LiveScreenTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
 
@@ -128,6 +136,70 @@ TEST_F(LiveScreenVerdict, rcdAutoRowsThatFailedAreMarked)
     EXPECT_EQ(s.label(rcdValueLabel(5))->toolTip().toStdString(), "RCD ×5 ≤ 40 ms: 41 ms (limit ≤ 40 ms); 0°");
     EXPECT_EQ(s.verdictBadge()->toolTip().toStdString(),
               "RCD Auto: all six steps pass: 5 steps (limit 6 steps) | failed RCD ×5 ≤ 40 ms: 41 ms (limit ≤ 40 ms); 0°");
+}
+
+ui::Label& cell(MainViewController& s, int row, int tag)
+{
+    return *static_cast<ui::Label*>(s.tableView()->visibleRow(row)->viewWithTag(tag));
+}
+
+// Each captured row's Result cell is tinted by the verdict stored with it; its Comments cell
+// takes a comment, stored with the measurement.
+TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
+{
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots")));
+    MainViewController& s = load();
+    setLinkState("1");
+    for (const FrameParts& reading : {voltage(0, 2161), voltage(2, 2300), voltage(1, 2300)}) {
+        s.blueConnect()->analyticalData(FrameBuilder::buildText(reading));
+        tapRecord();
+    }
+    ASSERT_EQ(s.tableView()->numberOfRows(), 3);
+    ui::Label& failed = cell(s, 0, 4);
+    EXPECT_EQ(failed.toolTip().toStdString(), "FAIL: U L-PE 230 V +10 % / −6 %: 216.1 V (limit 216.2–253.0 V)");
+    EXPECT_EQ(failed.accessibleDescription(), failed.toolTip());
+    EXPECT_TRUE(failed.autoFillBackground());
+    EXPECT_EQ(failed.palette().color(QPalette::Window), ui::VerdictTint::fail());
+    EXPECT_EQ(failed.textColor(), cell(s, 2, 4).textColor()) << "the text as it was";
+    EXPECT_EQ(cell(s, 1, 4).toolTip().left(6), QStringLiteral("PASS: "));
+    EXPECT_EQ(cell(s, 1, 4).palette().color(QPalette::Window), ui::VerdictTint::pass());
+    EXPECT_FALSE(cell(s, 2, 4).autoFillBackground()) << "no limit, no tint";
+    EXPECT_TRUE(cell(s, 2, 4).toolTip().isEmpty());
+
+    // A double-click opens the editor over the cell; Enter keeps the text.
+    ui::Label& comments = cell(s, 1, 6);
+    QTest::mouseDClick(&comments, Qt::LeftButton, {}, comments.rect().center());
+    QLineEdit* editor = s.commentEditor()->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->text().isEmpty()) << "a capture never commented opens empty";
+    QTest::keyClicks(editor, QStringLiteral("Main earth terminal"));
+    ui::Window::instance().grab().save(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots/live-comment-editing.png"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(s.commentEditor()->editor(), nullptr);
+    EXPECT_EQ(cell(s, 1, 6).utf8Text(), "Main earth terminal");
+    EXPECT_EQ(storedUnsaved().at(1).comments(), "Main earth terminal");
+
+    // From the keyboard: Up to the first row, Enter opens, Escape drops what was typed.
+    ui::Window& window = ui::Window::instance();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    s.tableView()->setFocus();
+    for (int press = 0; press < 3; ++press) // up to the first row, wherever the highlight starts
+        QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    editor = s.commentEditor()->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(s.commentEditor()->editingRow(), 0);
+    for (const char c : std::string("dropped"))
+        QTest::keyClick(window.windowHandle(), c);
+    EXPECT_EQ(editor->text(), QStringLiteral("dropped"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(s.commentEditor()->editor(), nullptr);
+    EXPECT_EQ(storedUnsaved().at(0).comments(), " ");
+    EXPECT_EQ(cell(s, 0, 6).utf8Text(), " ");
+    EXPECT_TRUE(s.tableView()->hasFocus()) << "the keyboard goes back to the table";
+    QApplication::processEvents();
+    EXPECT_TRUE(ui::Window::instance().grab().save(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots/live-tinted-rows.png")));
 }
 
 } // namespace
