@@ -31,7 +31,6 @@ public:
     // The listed accessories that are connected now, in the order of their backends.
     std::vector<std::shared_ptr<EAAccessory>> connectedAccessories() const;
     void registerForLocalNotifications() { notifying_ = true; }
-    void unregisterForLocalNotifications() { notifying_ = false; }
 
     // The protocols the application declares (the tester's protocol unless set).
     void setSupportedProtocols(std::vector<std::string> protocols) { supportedProtocols_ = std::move(protocols); }

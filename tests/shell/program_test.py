@@ -143,7 +143,7 @@ class NorvalisProgram(unittest.TestCase):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         database = os.path.join(self.documents, "norvalis.sqlite")
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
-        expected = ["captureframe", "captureverdict", "measurefrom", "recordfrom"]
+        expected = ["captureframe", "captureverdict", "measurefrom", "recordfrom", "recordglobalid"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
             self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
@@ -187,7 +187,7 @@ class NorvalisProgram(unittest.TestCase):
         app = self.start("--accessory", "replay:" + fifo)
         database = os.path.join(self.documents, "norvalis.sqlite")
         try:
-            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "captureverdict", "measurefrom", "recordfrom"],
+            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "captureverdict", "measurefrom", "recordfrom", "recordglobalid"],
                                     "start-up did not finish")
         finally:
             app.terminate()
@@ -207,7 +207,7 @@ class NorvalisProgram(unittest.TestCase):
         message = "Norvalis is already running on the documents folder %s." % self.documents
         first = self.start("--accessory", "sim")
         try:
-            self.wait_while_running(first, lambda: len(self.tables(database)) == 4, "start-up did not finish")
+            self.wait_while_running(first, lambda: len(self.tables(database)) == 5, "start-up did not finish")
             second = self.start("--accessory", "sim")
             try:
                 lines = self.lines_until(second, "already running")
