@@ -4,6 +4,7 @@
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedState.h"
+#include "platform/accessory/bluez/TesterList.h"
 #include "platform/ui/DropShadow.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGesture.h"
@@ -279,10 +280,19 @@ void SidebarViewController::pressAVC()
     presentModal(new AboutViewController(), true);
 }
 
-// Built only when opened, so the first screen pays nothing for it.
+// Built only when opened, so the first screen pays nothing for it. It lists the paired
+// Bluetooth testers and the serial ports that `norvalis-cli testers` lists.
 void SidebarViewController::pressSettings()
 {
-    presentModal(new SettingsViewController(), true);
+    const TesterChoice::Lister lister = [](std::string& problem) {
+        std::vector<TesterChoice> choices;
+        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, problem))
+            if (tester.kind == TesterList::Kind::Serial || tester.paired)
+                choices.push_back({tester.name, tester.kind == TesterList::Kind::Serial ? tester.device : tester.address,
+                                   tester.uri});
+        return choices;
+    };
+    presentModal(new SettingsViewController(lister), true);
 }
 
 void SidebarViewController::pressMAVC()

@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessory.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "shell/LaunchOptions.h"
 #include "sim/AccessoryBackends.h"
 
 namespace norvalis {

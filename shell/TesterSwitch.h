@@ -9,8 +9,6 @@ namespace norvalis {
 // setting `accessory` keeps the choice for the next start.
 class TesterSwitch {
 public:
-    static constexpr const char* kAccessoryKey = "accessory";
-
     // False, with the reason, when the URI makes no accessory; nothing changes then.
     static bool use(const std::string& uri, std::string& error);
     // "Connected: NAME" for the accessory connected now, else "Not connected: URI" of the

@@ -305,35 +305,38 @@ class Desktop(unittest.TestCase):
                 self.app.kill()
                 self.app.communicate()
 
-    def test_settings_from_the_menu_at_two_scales_choose_a_scenario(self):
+    def test_settings_from_the_menu_at_two_scales_list_the_paired_tester_and_choose_a_scenario(self):
         for scale, name in (("1", "1x"), ("1.5", "1.5x")):
             with self.subTest(scale=scale):
                 documents = os.path.join(self.folder.name, "documents-settings-" + name)
-                env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-                if "ASAN_OPTIONS" in env:
-                    env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
-                self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents, "--scale", scale],
-                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                bluez = BluezBus()
                 try:
-                    closed_x = self.left_of("Record")
-                    self.press("Information")
-                    self.wait_for("the menu to open", lambda: self.left_of("Record") > closed_x + 100)
-                    # Accessibility gives points; the pointer moves in pixels (the window sits at 0, 0).
-                    x, y = self.centre(self.front("Settings", "label"))
-                    self.click_at(int(x * float(scale)), int(y * float(scale)))
-                    self.front("Refresh", "push button")
-                    self.shot("settings-" + name)
-                    self.press("loop")
-                    self.front("Connected: sim:loop", "label")
-                    settings = os.path.join(self.env["XDG_CONFIG_HOME"], "norvalis", "defaults.conf")
-                    with open(settings, encoding="utf-8") as stored:
-                        self.assertIn('accessory="sim:loop"', stored.read())
-                    self.press("Back")
-                    self.wait_for("the settings to close", lambda: not self.showing("Refresh", "push button"))
+                    bluez.start("--feed", CLI + " simulate --scenario loop --output -")
+                    self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents,
+                                                 "--scale", scale], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                                env=bluez.env(self.program_env()))
+                    try:
+                        closed_x = self.left_of("Record")
+                        self.press("Information")
+                        self.wait_for("the menu to open", lambda: self.left_of("Record") > closed_x + 100)
+                        # Accessibility gives points; the pointer moves in pixels (the window sits at 0, 0).
+                        x, y = self.centre(self.front("Settings", "label"))
+                        self.click_at(int(x * float(scale)), int(y * float(scale)))
+                        self.front("Refresh", "push button")
+                        self.front("QV7310 Tester", "push button")  # the paired tester of the stand-in, by name
+                        self.shot("settings-" + name)
+                        self.press("loop")
+                        self.front("Connected: sim:loop", "label")
+                        settings = os.path.join(self.env["XDG_CONFIG_HOME"], "norvalis", "defaults.conf")
+                        with open(settings, encoding="utf-8") as stored:
+                            self.assertIn('accessory="sim:loop"', stored.read())
+                        self.press("Back")
+                        self.wait_for("the settings to close", lambda: not self.showing("Refresh", "push button"))
+                    finally:
+                        err = self.end()
                 finally:
-                    self.app.send_signal(signal.SIGTERM)
-                    out, err = self.app.communicate(timeout=30)
-                self.assertEqual(self.app.returncode, 0, err.decode(errors="replace")[-2000:])
+                    bluez.close()
+                self.assertEqual(self.app.returncode, 0, err[-2000:])
 
     def test_walk_through_the_menu_and_quit_on_sigterm(self):
         documents = os.path.join(self.folder.name, "documents")
