@@ -17,6 +17,7 @@
 #include "platform/ui/TableRow.h"
 #include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
+#include "history/LockedRead.h"
 #include "storage/ServiceDao.h"
 
 namespace norvalis {
@@ -55,7 +56,8 @@ void HistoryCellViewController::viewDidLoad()
     table_with_ = screen.width();
     table_height_ = screen.height();
     cell_height_ = MeasureDetail::cellHeight(table_height_);
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
+    measureRead_ = std::make_unique<LockedRead>(*dao_);
     View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
 
     auto* bar = new ui::ImageView(QStringLiteral("izan_contrast_tab"), this);
@@ -120,9 +122,24 @@ void HistoryCellViewController::viewDidAppear(bool animated)
 
 void HistoryCellViewController::getMeasureData()
 {
+    measureRead_->run(
+        [this] {
+            std::vector<MeasureData> found = dao_->findMeasureofDataId(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            verdict_ = dao_->findCaptureVerdict(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            showMeasure(std::move(found));
+            return true;
+        },
+        [this] { measureRead_->sayNotRead("measurement"); });
+}
+
+void HistoryCellViewController::showMeasure(std::vector<MeasureData> found)
+{
     array_.clear();
-    arrays_ = dao_->findMeasureofDataId(selectedDataId);
-    verdict_ = dao_->findCaptureVerdict(selectedDataId);
+    arrays_ = std::move(found);
     for (const MeasureData& measure : arrays_) {
         for (int index = 0; index < int(MeasureDetail::kTitles.size()); ++index)
             setTableviewData(index, MeasureDetail::value(measure, index));

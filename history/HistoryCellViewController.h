@@ -13,6 +13,7 @@
 
 namespace norvalis {
 
+class LockedRead;
 class ServiceDao;
 
 namespace ui {
@@ -61,7 +62,10 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    void showMeasure(std::vector<MeasureData> found);
+
     std::unique_ptr<ServiceDao> dao_;
+    std::unique_ptr<LockedRead> measureRead_;
     std::vector<MeasureData> arrays_;
     std::vector<MeasureDetail::Row> array_;
     int cell_height_ = 0;

@@ -2,6 +2,7 @@
 
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
+#include "history/LockedRead.h"
 #include "history/MailInProgress.h"
 #include "history/PaperTable.h"
 #include "history/model/CsvExport.h"
@@ -93,7 +94,8 @@ ui::Button* HistoryViewController::backButton() const { return ui_ ? ui_->backBu
 
 void HistoryViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
+    reportRead_ = std::make_unique<LockedRead>(*dao_);
     const double width = ui::MainScreen::size().width();
     View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
     ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), 44);
@@ -146,9 +148,21 @@ void HistoryViewController::viewDidAppear(bool animated)
 
 void HistoryViewController::getMeasureData()
 {
+    reportRead_->run(
+        [this] {
+            const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
+            if (!dao_->lastError().empty())
+                return false;
+            showReport(report);
+            return true;
+        },
+        [this] { reportRead_->sayNotRead("report"); });
+}
+
+void HistoryViewController::showReport(const RecordReport& report)
+{
     array_.clear();
     export_str_.clear();
-    const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
     record_ = report.record();
     RecordTitle_ = report.RecordTitle();
     if (report.record()) {

@@ -238,7 +238,13 @@ bool needsReopen(int code)
 
 ServiceDao::ServiceDao() : ServiceDao(DocumentsFolder::path() / kFileName) {}
 
-ServiceDao::ServiceDao(std::filesystem::path file, Access access) : file_(std::move(file)), access_(access)
+ServiceDao::ServiceDao(std::filesystem::path file, Access access)
+    : ServiceDao(std::move(file), access, kDefaultBusyTimeoutMs)
+{
+}
+
+ServiceDao::ServiceDao(std::filesystem::path file, Access access, int busyTimeoutMs)
+    : file_(std::move(file)), access_(access), busyTimeoutMs_(busyTimeoutMs)
 {
     createDatadase();
 }

@@ -39,6 +39,9 @@ public:
     // Opens `file`. ReadOnly never creates the file and refuses every write (listing tools use
     // it); it only rolls back what a writer that died inside a transaction left unfinished.
     explicit ServiceDao(std::filesystem::path file, Access access = Access::ReadWrite);
+    // The same with another wait for other connections' locks (setBusyTimeout), from the
+    // first statement on.
+    ServiceDao(std::filesystem::path file, Access access, int busyTimeoutMs);
     ~ServiceDao();
     ServiceDao(const ServiceDao&) = delete;
     ServiceDao& operator=(const ServiceDao&) = delete;

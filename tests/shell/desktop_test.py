@@ -4,7 +4,9 @@
 Starts its own Xvfb (a free display number) and a private D-Bus session with the
 accessibility bus, runs norvalis on fresh documents and settings folders with the simulated
 tester, and walks: capture a reading, open the left menu, Help, Safety Tips, back, back, close
-the menu; then SIGTERM, which must end the program cleanly with the capture kept. A screenshot
+the menu; then SIGTERM, which must end the program cleanly with the capture kept. A second
+launch opens About and its visit button, with a stand-in browser that records what it was
+given: the mail password must not reach it. A screenshot
 of every screen passed is written to the folder given as the second argument.
 """
 import os
@@ -136,6 +138,42 @@ class Desktop(unittest.TestCase):
             return 0
         with sqlite3.connect(database, timeout=5) as db:
             return db.execute("SELECT count(*) FROM measurefrom").fetchone()[0]
+
+    def test_the_browser_the_about_screen_starts_does_not_inherit_the_mail_password(self):
+        bin_folder = os.path.join(self.folder.name, "bin")
+        os.makedirs(bin_folder, exist_ok=True)
+        seen = os.path.join(self.folder.name, "browser-environment")
+        with open(os.path.join(bin_folder, "xdg-open"), "w") as browser:
+            browser.write("#!/bin/sh\n{ echo \"opened $*\"; env; } > '%s.part' && mv '%s.part' '%s'\n" % (seen, seen, seen))
+        os.chmod(os.path.join(bin_folder, "xdg-open"), 0o755)
+        env = {k: v for k, v in self.env.items() if k not in ("BROWSER", "DEFAULT_BROWSER")}
+        env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", NORVALIS_SMTP_PASSWORD="pw-about-9x",
+                   PATH=bin_folder + os.pathsep + env.get("PATH", "/usr/bin:/bin"))
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
+        self.app = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents",
+                                     os.path.join(self.folder.name, "documents-about"), "--scale", "1"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        try:
+            closed_x = self.left_of("Record")
+            self.press("Information")
+            self.wait_for("the menu to open", lambda: self.left_of("Record") == closed_x + 270)
+            self.click_at(*self.centre(self.front("About", "label")))
+            self.press("Visit:www.norvalis.example")
+            self.wait_for("the browser to start", lambda: os.path.exists(seen))
+            self.shot("8-about")
+        finally:
+            self.app.send_signal(signal.SIGTERM)
+            try:
+                self.app.communicate(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                self.app.communicate()
+        with open(seen) as started:
+            text = started.read()
+        self.assertIn("opened https://www.norvalis.example/", text)
+        self.assertNotIn("NORVALIS_SMTP_PASSWORD", text)
+        self.assertNotIn("pw-about-9x", text)
 
     # The walk ---------------------------------------------------------------------------------
     def test_a_second_window_on_the_folder_says_so_and_ends_on_ok(self):

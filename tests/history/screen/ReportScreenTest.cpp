@@ -2,6 +2,7 @@
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 
 #include "history/model/CsvExport.h"
 #include "history/model/RecordReport.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/CellEditor.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/storage/LockingProgram.h"
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/ReadOnlyFile.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -310,6 +313,29 @@ TEST_F(ReportScreenTest, AnUnknownMeasurementShowsAnEmptyTable)
     HistoryCellViewController& detail = openDetail(4242);
     EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
     EXPECT_EQ(detail.titles()->text(), " ");
+}
+
+TEST_F(ReportScreenTest, AReportOpenedUnderAnotherProgramsLockFillsInOnceItGoes)
+{
+    const std::int64_t id = storeRecord("Plant room", 3);
+    LockingProgram other(documents.database());
+    ASSERT_TRUE(other.holding());
+    QElapsedTimer clock;
+    clock.start();
+    HistoryViewController& report = openReport(id);
+    EXPECT_LT(clock.elapsed(), 1000) << "opening waited for the lock";
+    EXPECT_EQ(report.tableView()->numberOfRows(), 0);
+    other.release();
+    ASSERT_TRUE(waitUntil([&] { return report.tableView()->numberOfRows() == 3; }, std::chrono::seconds(3)));
+    EXPECT_EQ(report.historyTitle()->text(), "Plant room");
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+
+    LockingProgram forGood(documents.database());
+    ASSERT_TRUE(forGood.holding());
+    HistoryCellViewController& detail = openDetail(report.arrays()[0].dataId());
+    ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
+    EXPECT_EQ(ui::Alert::current()->message(), LockedRead::kNotReadMessage);
+    EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
 }
 
 } // namespace
