@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -74,19 +75,43 @@ std::string LocalRecords::contentHash(const LocalRecord& local)
         const std::optional<CaptureFrame>& frame = local.frames[i];
         feedOptional(hash, frame ? std::optional<std::string>(frame->frame) : std::nullopt);
         feedOptional(hash, frame ? std::optional<std::string>(frame->receivedAt) : std::nullopt);
-        feedOptional(hash, local.verdicts[i] ? std::optional<std::string>(verdictText(*local.verdicts[i])) : std::nullopt);
+        const std::optional<CaptureVerdict>& verdict = local.verdicts[i];
+        feed(hash, std::string_view(verdict ? "1" : "0"));
+        if (verdict)
+            feed(hash, {verdict->result, verdict->value, verdict->unit, verdict->limitText, verdict->rule, verdict->note,
+                        verdict->settings});
     }
     return hash.result().toHex().toStdString();
 }
 
 std::string LocalRecords::verdictText(const CaptureVerdict& v)
 {
-    QJsonObject object;
+    // Written by hand: a push writes thousands of these, and the texts need only JSON's
+    // string escapes.
+    std::string out = "{";
     for (const auto& [key, value] : {std::pair{"result", &v.result}, {"value", &v.value}, {"unit", &v.unit},
                                      {"limit", &v.limitText}, {"rule", &v.rule}, {"note", &v.note},
-                                     {"settings", &v.settings}})
-        object.insert(QLatin1String(key), QString::fromStdString(*value));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+                                     {"settings", &v.settings}}) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        out += key;
+        out += "\":\"";
+        for (const char c : *value) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+    }
+    return out + "}";
 }
 
 std::optional<CaptureVerdict> LocalRecords::verdictOf(const std::string& text, std::int64_t dataId)
