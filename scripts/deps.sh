@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
+  # Qt DBus (BlueZ) comes with qt6-base-dev; its tests' BlueZ stand-in runs on these
+  libqt6dbus6 python3-dbus python3-gi
   libsqlite3-dev libcurl4-openssl-dev libpq-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
