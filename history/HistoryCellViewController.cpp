@@ -20,6 +20,8 @@
 #include "history/LockedRead.h"
 #include "storage/ServiceDao.h"
 
+#include <QFontMetricsF>
+
 namespace norvalis {
 
 using ui::View;
@@ -73,8 +75,6 @@ void HistoryCellViewController::viewDidLoad()
     titles_->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
     titles_->setTextColor(Qt::white);
     titles_->setAlignment(Qt::AlignCenter);
-    // A project name wider than the title's 60 points is drawn smaller rather than cut.
-    titles_->setShrinkToFit(true);
 
     auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
     View::setFrame(*divider, 0, kBarHeight, table_with_, 2);
@@ -86,6 +86,7 @@ void HistoryCellViewController::initTableView()
 {
     const double top = MeasureDetail::kBarHeight;
     tableView_ = PaperTable::add(*this, QRectF(0, top, table_with_, table_height_ - top), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurement detail"));
     commentEditor_ = new ui::CellEditor(
         *tableView_,
         [this](int row) -> QWidget* {
@@ -143,8 +144,19 @@ void HistoryCellViewController::showMeasure(std::vector<MeasureData> found)
     for (const MeasureData& measure : arrays_) {
         for (int index = 0; index < int(MeasureDetail::kTitles.size()); ++index)
             setTableviewData(index, MeasureDetail::value(measure, index));
-        titles_->setText(QString::fromStdString(measure.recordName()));
+        setTitleName(QString::fromStdString(measure.recordName()));
     }
+}
+
+void HistoryCellViewController::setTitleName(const QString& name)
+{
+    constexpr int kSmallestTitlePoints = 12;
+    const double width = titles_->contentsRect().width();
+    const QFont font = ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("Arial"), 18), name, width, kSmallestTitlePoints);
+    titles_->setFont(font);
+    titles_->setText(QFontMetricsF(font).elidedText(name, Qt::ElideRight, width));
+    View::setDescription(*titles_, name);
+    titles_->setAccessibleName(name);
 }
 
 void HistoryCellViewController::setTableviewData(int index, const std::string& title)

@@ -137,6 +137,7 @@ void HistoryViewController::initTableView()
 {
     const QSizeF screen = ui::MainScreen::size();
     tableView_ = PaperTable::add(*this, QRectF(0, kTableY, screen.width(), screen.height() - kTableY), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurements"));
 }
 
 void HistoryViewController::viewDidAppear(bool animated)
@@ -220,7 +221,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
         row = newRow();
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, column.x, 0, column.width, height);
+        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
         const char* key = keyOfColumn(column.tag);
         label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
     }

@@ -90,6 +90,7 @@ void RightSideBarViewController::initTableView()
     View::setFrame(*tableView_, kTableX, kBarHeight, screen_with_ - kTableX, screen_height_ - kBarHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    tableView_->setAccessibleName(QStringLiteral("Records"));
     tableView_->setBackgroundView(new ui::ImageView(QStringLiteral("izan_all_bg.png")));
     View::addSubview(*this, *tableView_);
 }

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+
 #include <fstream>
 #include <iterator>
 
@@ -199,6 +202,25 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     screenshot("measurement-detail.png");
     tap(*detail->backButton());
     EXPECT_EQ(top(), &report);
+}
+
+// A long project name in the detail's title is cut short with "…" at 12 points or more, with
+// the whole name as its tooltip; a short one is shown whole.
+TEST_F(ReportScreenTest, TheDetailTitleElidesALongNameAtALegibleSize)
+{
+    const std::string longName = "Plant room of the north wing, second floor";
+    for (const std::string& name : {longName, std::string("Pump")}) {
+        SCOPED_TRACE(name);
+        const std::int64_t id = storeRecord(name, 1);
+        HistoryCellViewController& detail = openDetail(ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId());
+        ui::Label& title = *detail.titles();
+        EXPECT_GE(QFontInfo(title.font()).pixelSize(), 12);
+        EXPECT_LE(QFontMetricsF(title.font()).horizontalAdvance(title.text()), title.contentsRect().width());
+        EXPECT_EQ(title.toolTip().toStdString(), name);
+        EXPECT_EQ(title.text().endsWith(QChar(0x2026)), name == longName) << title.text().toStdString();
+        if (name == longName)
+            screenshot("measurement-detail-long-title.png");
+    }
 }
 
 // The stored verdicts tint the report's Result cells and the detail's Result row; the detail's
