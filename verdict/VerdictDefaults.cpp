@@ -36,7 +36,10 @@ std::optional<double> VerdictDefaults::positiveNumber(const std::string& text)
 VerdictSettings VerdictDefaults::fromTexts(const Lookup& text)
 {
     VerdictSettings settings;
-    settings.protectiveDevice = text(kProtectiveDevice).value_or(std::string());
+    settings.protectiveDevice = ProtectiveDeviceSetting(text(kProtectiveDevice).value_or(std::string()));
+    if (!settings.protectiveDevice.problem().empty())
+        Log::line(std::string("verdict setting ") + kProtectiveDevice +
+                  " is not a protective device: " + settings.protectiveDevice.text());
     settings.breakingCapacity = number(text, kBreakingCapacity);
     settings.continuityMax = number(text, kContinuityMax);
     if (const std::optional<double> rated = number(text, kRcdRatedCurrent))

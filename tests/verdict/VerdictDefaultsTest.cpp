@@ -1,6 +1,8 @@
 #include "verdict/VerdictDefaults.h"
 
 #include "platform/Log.h"
+#include "tests/frame/Decode.h"
+#include "tests/verdict/Frames.h"
 #include "platform/UserDefaults.h"
 
 #include <filesystem>
@@ -32,7 +34,9 @@ VerdictSettings load(const std::map<std::string, std::string>& stored, std::vect
 TEST(VerdictDefaults, ReadsEachSettingFromItsText)
 {
     const VerdictSettings none = load({});
-    EXPECT_EQ(none.protectiveDevice, "");
+    EXPECT_EQ(none.protectiveDevice.text(), "");
+    EXPECT_FALSE(none.protectiveDevice.device());
+    EXPECT_EQ(none.protectiveDevice.problem(), "");
     EXPECT_FALSE(none.breakingCapacity);
     EXPECT_FALSE(none.continuityMax);
     EXPECT_EQ(none.rcdRatedCurrent, 30.0);
@@ -41,7 +45,10 @@ TEST(VerdictDefaults, ReadsEachSettingFromItsText)
                                       {"breakingCapacity", "6"},
                                       {"continuityMax", " 0.5 "},
                                       {"rcdRatedCurrent", "100"}});
-    EXPECT_EQ(all.protectiveDevice, "C16");
+    EXPECT_EQ(all.protectiveDevice.text(), "C16");
+    ASSERT_TRUE(all.protectiveDevice.device());
+    EXPECT_EQ(all.protectiveDevice.device()->curve(), 'C');
+    EXPECT_EQ(all.protectiveDevice.device()->rating(), 16);
     EXPECT_EQ(all.breakingCapacity, 6.0);
     EXPECT_EQ(all.continuityMax, 0.5);
     EXPECT_EQ(all.rcdRatedCurrent, 100.0);
@@ -66,6 +73,22 @@ TEST(VerdictDefaults, ANumberThatDoesNotReadIsLeftUnsetAndLogged)
     }
 }
 
+TEST(VerdictDefaults, AnUnreadableProtectiveDeviceIsLoggedOnceAndNotedAtEveryLoopReading)
+{
+    std::vector<std::string> log;
+    const VerdictSettings settings = load({{"protectiveDevice", "B99"}}, &log);
+    EXPECT_EQ(log, std::vector<std::string>{"verdict setting protectiveDevice is not a protective device: B99"});
+    EXPECT_EQ(settings.protectiveDevice.text(), "B99");
+    EXPECT_FALSE(settings.protectiveDevice.device());
+
+    const Log::Sink previous = Log::setSink([&log](std::string_view line) { log.emplace_back(line); });
+    const ReadingJudge judge(settings);
+    for (int reading = 0; reading < 2; ++reading)
+        EXPECT_EQ(judge.judge(test::Decode::frame(test::Frames::loop(0, 50, 2))).note, "protective device \"B99\" not understood");
+    Log::setSink(previous);
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST(VerdictDefaults, LoadsTheTextsOfTheStandardUserDefaults)
 {
     const std::filesystem::path file =
@@ -79,7 +102,7 @@ TEST(VerdictDefaults, LoadsTheTextsOfTheStandardUserDefaults)
     }
     UserDefaults::resetStandardUserDefaults(file);
     const VerdictSettings settings = VerdictDefaults::load();
-    EXPECT_EQ(settings.protectiveDevice, "B32");
+    EXPECT_EQ(settings.protectiveDevice.text(), "B32");
     EXPECT_EQ(settings.breakingCapacity, 6.0);
     EXPECT_FALSE(settings.continuityMax);
     EXPECT_EQ(settings.rcdRatedCurrent, 100.0);
