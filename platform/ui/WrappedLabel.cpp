@@ -27,6 +27,8 @@ const QTextLayout& WrappedLabel::laidOut(const QRectF& area)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_ = std::make_unique<QTextLayout>(text(), font());
     layout_->setTextOption(option);
+    // Keeps the shaped glyphs after laying out, so a repaint only draws them.
+    layout_->setCacheEnabled(true);
     laidHeight_ = TextMeasure::layOut(*layout_, area.width(), area.height()).height();
     laidArea_ = area.size();
     laidAlignment_ = horizontal;

@@ -73,18 +73,39 @@ TEST(VerdictDefaults, ANumberThatDoesNotReadIsLeftUnsetAndLogged)
     }
 }
 
+TEST(VerdictDefaults, ADeviceThatDoesNotReadIsLoggedByItsValue)
+{
+    const std::pair<const char*, bool> cases[] = {{"B32", true}, {"c16", true}, {"D6", true}, {"Z999", false},
+                                                  {"B0", false}, {"B64", false}, {" ", false}};
+    for (const auto& [text, reads] : cases) {
+        std::vector<std::string> log;
+        const VerdictSettings settings = load({{"protectiveDevice", text}}, &log);
+        EXPECT_EQ(settings.protectiveDevice.text(), text) << "the text stays, for the stored settings";
+        EXPECT_EQ(settings.protectiveDevice.device().has_value(), reads) << text;
+        if (reads) {
+            EXPECT_TRUE(log.empty()) << text;
+        } else {
+            ASSERT_EQ(log.size(), 1u) << text;
+            EXPECT_EQ(log[0], std::string("verdict setting protectiveDevice is not a curve B, C or D with a rating of "
+                                          "6 to 63 A: ") + text);
+        }
+    }
+    std::vector<std::string> log;
+    load({{"protectiveDevice", ""}}, &log);
+    EXPECT_TRUE(log.empty()) << "an empty device is no device";
+}
+
+// Read once: the log line comes with the settings, the note with every loop reading.
 TEST(VerdictDefaults, AnUnreadableProtectiveDeviceIsLoggedOnceAndNotedAtEveryLoopReading)
 {
     std::vector<std::string> log;
     const VerdictSettings settings = load({{"protectiveDevice", "B99"}}, &log);
-    EXPECT_EQ(log, std::vector<std::string>{"verdict setting protectiveDevice is not a protective device: B99"});
-    EXPECT_EQ(settings.protectiveDevice.text(), "B99");
-    EXPECT_FALSE(settings.protectiveDevice.device());
-
+    ASSERT_EQ(log.size(), 1u);
     const Log::Sink previous = Log::setSink([&log](std::string_view line) { log.emplace_back(line); });
     const ReadingJudge judge(settings);
     for (int reading = 0; reading < 2; ++reading)
-        EXPECT_EQ(judge.judge(test::Decode::frame(test::Frames::loop(0, 50, 2))).note, "protective device \"B99\" not understood");
+        EXPECT_EQ(judge.judge(test::Decode::frame(test::Frames::loop(0, 50, 2))).note,
+                  "protective device \"B99\" not understood");
     Log::setSink(previous);
     EXPECT_EQ(log.size(), 1u);
 }
