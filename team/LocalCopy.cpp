@@ -25,8 +25,7 @@ bool LocalCopy::write(const LocalRecord& local, const std::filesystem::path& fil
     for (size_t i = 0; ok && i < local.measures.size(); ++i) {
         const MeasureData& measure = local.measures[i];
         ok = nextId(dao, "measurefrom", measure.dataId()) &&
-             (local.frames[i] ? dao.addMeasureForm(measure, *local.frames[i]) : dao.addMeasureForm(measure)) ==
-                 measure.dataId();
+             dao.addCapture(measure, local.frames[i], local.verdicts[i]) == measure.dataId();
     }
     if (ok && dao.commit())
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/CaptureFrame.h"
+#include "storage/CaptureVerdict.h"
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
 
@@ -17,7 +18,7 @@ struct LocalRecord {
     RecordData record;
     std::vector<MeasureData> measures;
     std::vector<std::optional<CaptureFrame>> frames;     // frames[i] belongs to measures[i]
-    std::vector<std::optional<std::string>> verdicts;   // likewise
+    std::vector<std::optional<CaptureVerdict>> verdicts; // likewise
     // SHA-256 of all of the above but the global id: a record whose digest changed (a comment
     // edited) is pushed again.
     std::string contentHash;

@@ -4,7 +4,10 @@
 #include "storage/ServiceDao.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -72,14 +75,54 @@ std::string LocalRecords::contentHash(const LocalRecord& local)
         const std::optional<CaptureFrame>& frame = local.frames[i];
         feedOptional(hash, frame ? std::optional<std::string>(frame->frame) : std::nullopt);
         feedOptional(hash, frame ? std::optional<std::string>(frame->receivedAt) : std::nullopt);
-        feedOptional(hash, local.verdicts[i]);
+        const std::optional<CaptureVerdict>& verdict = local.verdicts[i];
+        feed(hash, std::string_view(verdict ? "1" : "0"));
+        if (verdict)
+            feed(hash, {verdict->result, verdict->value, verdict->unit, verdict->limitText, verdict->rule, verdict->note,
+                        verdict->settings});
     }
     return hash.result().toHex().toStdString();
 }
 
-std::optional<std::string> LocalRecords::storedVerdict(ServiceDao&, std::int64_t)
+std::string LocalRecords::verdictText(const CaptureVerdict& v)
 {
-    return std::nullopt;
+    // Written by hand: a push writes thousands of these, and the texts need only JSON's
+    // string escapes.
+    std::string out = "{";
+    for (const auto& [key, value] : {std::pair{"result", &v.result}, {"value", &v.value}, {"unit", &v.unit},
+                                     {"limit", &v.limitText}, {"rule", &v.rule}, {"note", &v.note},
+                                     {"settings", &v.settings}}) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        out += key;
+        out += "\":\"";
+        for (const char c : *value) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+std::optional<CaptureVerdict> LocalRecords::verdictOf(const std::string& text, std::int64_t dataId)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    auto member = [&object](const char* key) { return object.value(QLatin1String(key)).toString().toStdString(); };
+    return CaptureVerdict{dataId,         member("result"), member("value"), member("unit"),
+                          member("limit"), member("rule"),   member("note"),  member("settings")};
 }
 
 bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std::string& problem)
@@ -108,15 +151,26 @@ bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std:
         out.records.push_back(std::move(local));
     }
     // One pass over every saved measurement, in record order.
-    const bool read = dao.forEachSavedMeasure([&](const CapturedMeasure& captured) {
+    bool read = dao.forEachSavedMeasure([&](const CapturedMeasure& captured) {
         const auto owner = byId.find(captured.measure.recordId());
         if (owner == byId.end())
             return;
         LocalRecord& local = out.records[owner->second];
         local.measures.push_back(captured.measure);
         local.frames.push_back(captured.frame);
-        local.verdicts.push_back(storedVerdict(dao, captured.measure.dataId()));
+        local.verdicts.emplace_back();
     });
+    for (LocalRecord& local : out.records) {
+        if (!read || local.measures.empty())
+            continue;
+        std::map<std::int64_t, CaptureVerdict> verdicts;
+        dao.forEachVerdictOfId(local.record.recordId(),
+                               [&verdicts](const CaptureVerdict& verdict) { verdicts.emplace(verdict.dataId, verdict); });
+        for (size_t i = 0; i < local.measures.size(); ++i)
+            if (const auto found = verdicts.find(local.measures[i].dataId()); found != verdicts.end())
+                local.verdicts[i] = found->second;
+        read = dao.lastError().empty();
+    }
     if (!read) {
         problem = dao.lastError();
         return false;

@@ -23,9 +23,9 @@ public:
     // an empty id. False with the cause in `problem` when the database cannot be read.
     static bool read(ServiceDao& dao, bool assignIds, LocalRecords& out, std::string& problem);
     static std::string contentHash(const LocalRecord& record);
-    // The verdict stored with a capture. Verdicts are not kept in the local database yet; once a
-    // table holds them, this hook reads it and every record pushes its verdicts as a change.
-    static std::optional<std::string> storedVerdict(ServiceDao& dao, std::int64_t dataId);
+    // A stored verdict as the team database keeps it (a JSON object of its texts), and back.
+    static std::string verdictText(const CaptureVerdict& verdict);
+    static std::optional<CaptureVerdict> verdictOf(const std::string& text, std::int64_t dataId);
 };
 
 } // namespace norvalis

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
+#include "team/LocalRecords.h"
 #include "team/TeamBacklog.h"
 #include "team/TeamConnection.h"
 #include "team/TeamSchema.h"
@@ -118,7 +119,8 @@ void measureRows(std::string& out, const LocalRecord& local)
         const std::optional<CaptureFrame>& frame = local.frames[i];
         optionalField(out, frame ? std::optional<std::string>(frame->frame) : std::nullopt);
         optionalField(out, frame ? std::optional<std::string>(frame->receivedAt) : std::nullopt);
-        optionalField(out, local.verdicts[i]);
+        optionalField(out, local.verdicts[i] ? std::optional<std::string>(LocalRecords::verdictText(*local.verdicts[i]))
+                                              : std::nullopt);
         endRow(out);
     }
 }

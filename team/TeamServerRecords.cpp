@@ -1,5 +1,6 @@
 #include "team/TeamServerRecords.h"
 
+#include "team/LocalRecords.h"
 #include "team/TeamConnection.h"
 
 namespace norvalis {
@@ -99,7 +100,9 @@ std::optional<LocalRecord> TeamServerRecords::fetch(TeamConnection& connection, 
         local.frames.push_back(frame ? std::optional<CaptureFrame>(CaptureFrame{local.measures.back().dataId(), *frame,
                                                                                 measures.text(i, 10)})
                                      : std::nullopt);
-        local.verdicts.push_back(optionalText(measures, i, 11));
+        const std::optional<std::string> verdict = optionalText(measures, i, 11);
+        local.verdicts.push_back(verdict ? LocalRecords::verdictOf(*verdict, local.measures.back().dataId())
+                                         : std::nullopt);
     }
     return local;
 }

@@ -127,6 +127,11 @@ TEST_F(TeamCommandTest, PushedRecordsReadBackTextForTextAndASecondPushAddsNothin
             remote.push_back(field);
     EXPECT_EQ(remote, local);
     EXPECT_EQ(server->count("SELECT count(*) FROM norvalis.measurements"), 15);
+    // The verdicts stored with captures 1, 3 and 5 of each record, with their texts.
+    EXPECT_EQ(server->count("SELECT count(*) FROM norvalis.measurements WHERE verdict::jsonb->>'result' = 'pass' "
+                            "AND verdict::jsonb->>'limit' = '≥ 1 MΩ' AND verdict::jsonb->>'rule' = 'insulation 500 V \"rule\"'"),
+              6);
+    EXPECT_EQ(server->count("SELECT count(*) FROM norvalis.measurements WHERE verdict IS NULL"), 6);
     EXPECT_EQ(server->count("SELECT count(DISTINCT device) FROM norvalis.records WHERE device <> ''"), 1);
 
     const std::string changed = server->psql("SELECT max(changed) FROM norvalis.records");

@@ -21,8 +21,13 @@ void TeamSample::fill(const std::filesystem::path& file, int records, int measur
             measure.setResult(std::to_string(100 + m) + ".5 MΩ\ttab");
             measure.setDateTime("2026-12-18 10:" + std::to_string(10 + m % 50) + ":00");
             measure.setComments(" ");
-            measure.setDataId(dao.addMeasureForm(measure, CaptureFrame{0, std::string(72, 'a' + m % 6),
-                                                                       "2026-12-18T10:11:12.345Z"}));
+            // Every other capture with the verdict it was given.
+            std::optional<CaptureVerdict> verdict;
+            if (m % 2)
+                verdict = CaptureVerdict{0, m % 4 == 1 ? "pass" : "fail", std::to_string(100 + m), "MΩ", "≥ 1 MΩ",
+                                         "insulation 500 V \"rule\"", "", "continuityMax=2\nbreakingCapacity=6"};
+            measure.setDataId(dao.addCapture(
+                measure, CaptureFrame{0, std::string(72, 'a' + m % 6), "2026-12-18T10:11:12.345Z"}, verdict));
             saved.push_back(measure);
         }
         RecordData record;
