@@ -38,7 +38,7 @@ int runReport(const std::vector<std::string>& args)
     return kExitOk;
 }
 
-[[maybe_unused]] const bool registered = CliCommand::add({"report", "print a record's report text", &runReport});
+[[maybe_unused]] const bool registered = CliCommand::addDocument("report", &runReport);
 
 } // namespace
 

@@ -75,6 +75,7 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(norvalis_install_data ALL DEPENDS ${manual_pages} ${icon_pngs} ${changelog})
 
 install(TARGETS norvalis norvalis-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS norvalis-cli-documents RUNTIME DESTINATION ${NORVALIS_DOCUMENTS_DIR})
 install(FILES ${packaging}/desktop/${NORVALIS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/desktop/${NORVALIS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
