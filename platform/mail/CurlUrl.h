@@ -5,9 +5,8 @@
 
 namespace norvalis {
 
-// libcurl's own URL parser, so that a mail server is checked the way it is later reached. The
-// library is loaded when a URL is first checked, not at start: norvalis-cli checks a mailServer
-// setting but sends no mail, and the listing commands should not pay for libcurl's TLS chain.
+// libcurl's own URL parser, so that a mail server is checked the way it is later reached
+// (libcurl is loaded when first needed: CurlLibrary).
 class CurlUrl {
 public:
     struct Parts {
