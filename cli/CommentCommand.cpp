@@ -1,12 +1,13 @@
 // norvalis-cli comment: writes the comment of one stored measurement, as the session table and
 // the measurement detail do. The database must exist; the command never creates one.
 #include "cli/CliCommand.h"
+#include "frame/NumberText.h"
 #include "live/model/MeasurementCapture.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 
-#include <charconv>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -31,11 +32,7 @@ int usageError(const std::string& problem)
 
 std::optional<std::int64_t> parseId(const std::string& text)
 {
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size() || id <= 0)
-        return std::nullopt;
-    return id;
+    return NumberText::within<std::int64_t>(text, 1, std::numeric_limits<std::int64_t>::max());
 }
 
 int runComment(const std::vector<std::string>& args)

@@ -2,6 +2,7 @@
 // documents folder under the export time (or to --output FILE), and prints the path written.
 // Each format is one entry of kFormats.
 #include "cli/CliCommand.h"
+#include "cli/RecordCommands.h"
 #include "cli/GuiApplication.h"
 #include "cli/RecordExport.h"
 #include "cli/ReportInput.h"
@@ -139,10 +140,21 @@ int usageError(const std::string& problem)
 
 int runExport(const std::vector<std::string>& args)
 {
+    return RecordCommands::exportFile(args, std::nullopt);
+}
+
+[[maybe_unused]] const bool registered =
+    CliCommand::addDocument("export", &runExport);
+
+} // namespace
+
+int RecordCommands::exportFile(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& database)
+{
     std::vector<std::string> flags = {kRejudge};
     for (const ExportFormat& format : kFormats)
         flags.push_back(format.flag);
-    const ReportInput input = ReportInput::parse(args, flags, true);
+    ReportInput input = ReportInput::parse(args, flags, true);
+    input.file = database;
     if (input.help) {
         std::fputs(kUsage, stdout);
         return kExitOk;
@@ -176,10 +188,5 @@ int runExport(const std::vector<std::string>& args)
         std::printf("%s\n", path.c_str());
     return kExitOk;
 }
-
-[[maybe_unused]] const bool registered =
-    CliCommand::addDocument("export", &runExport);
-
-} // namespace
 
 } // namespace norvalis::cli

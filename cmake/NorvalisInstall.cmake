@@ -95,9 +95,9 @@ if(PROJECT_IS_TOP_LEVEL)
 "Norvalis shows the reading of a multifunction installation tester live
 (earth, insulation, continuity, voltage and phase, loop impedance, RCD
 trip tests), captures readings into test sessions stored in SQLite and
-exports saved records. It reads the tester over USB serial, Bluetooth
-serial (rfcomm), TCP or a recorded capture, and has a built-in simulated
-tester. norvalis-cli offers the same core to scripts, with JSON Lines
+exports saved records. It reads the tester over Bluetooth (a paired
+tester through BlueZ, or rfcomm), USB serial, TCP or a recorded capture,
+and has a built-in simulated tester. norvalis-cli offers the same core to scripts, with JSON Lines
 output.")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -17,7 +17,10 @@
 #include "platform/ui/TableRow.h"
 #include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
+#include "history/LockedRead.h"
 #include "storage/ServiceDao.h"
+
+#include <QFontMetricsF>
 
 namespace norvalis {
 
@@ -55,7 +58,8 @@ void HistoryCellViewController::viewDidLoad()
     table_with_ = screen.width();
     table_height_ = screen.height();
     cell_height_ = MeasureDetail::cellHeight(table_height_);
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
+    measureRead_ = std::make_unique<LockedRead>(*dao_);
     View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
 
     auto* bar = new ui::ImageView(QStringLiteral("izan_contrast_tab"), this);
@@ -71,8 +75,6 @@ void HistoryCellViewController::viewDidLoad()
     titles_->setFont(ui::Fonts::named(QStringLiteral("Arial"), 18));
     titles_->setTextColor(Qt::white);
     titles_->setAlignment(Qt::AlignCenter);
-    // A project name wider than the title's 60 points is drawn smaller rather than cut.
-    titles_->setShrinkToFit(true);
 
     auto* divider = new ui::ImageView(QStringLiteral("izan_all_line.png"), this);
     View::setFrame(*divider, 0, kBarHeight, table_with_, 2);
@@ -84,6 +86,7 @@ void HistoryCellViewController::initTableView()
 {
     const double top = MeasureDetail::kBarHeight;
     tableView_ = PaperTable::add(*this, QRectF(0, top, table_with_, table_height_ - top), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurement detail"));
     commentEditor_ = new ui::CellEditor(
         *tableView_,
         [this](int row) -> QWidget* {
@@ -120,14 +123,40 @@ void HistoryCellViewController::viewDidAppear(bool animated)
 
 void HistoryCellViewController::getMeasureData()
 {
+    measureRead_->run(
+        [this] {
+            std::vector<MeasureData> found = dao_->findMeasureofDataId(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            verdict_ = dao_->findCaptureVerdict(selectedDataId);
+            if (!dao_->lastError().empty())
+                return false;
+            showMeasure(std::move(found));
+            return true;
+        },
+        [this] { measureRead_->sayNotRead("measurement"); });
+}
+
+void HistoryCellViewController::showMeasure(std::vector<MeasureData> found)
+{
     array_.clear();
-    arrays_ = dao_->findMeasureofDataId(selectedDataId);
-    verdict_ = dao_->findCaptureVerdict(selectedDataId);
+    arrays_ = std::move(found);
     for (const MeasureData& measure : arrays_) {
         for (int index = 0; index < int(MeasureDetail::kTitles.size()); ++index)
             setTableviewData(index, MeasureDetail::value(measure, index));
-        titles_->setText(QString::fromStdString(measure.recordName()));
+        setTitleName(QString::fromStdString(measure.recordName()));
     }
+}
+
+void HistoryCellViewController::setTitleName(const QString& name)
+{
+    constexpr int kSmallestTitlePoints = 12;
+    const double width = titles_->contentsRect().width();
+    const QFont font = ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("Arial"), 18), name, width, kSmallestTitlePoints);
+    titles_->setFont(font);
+    titles_->setText(QFontMetricsF(font).elidedText(name, Qt::ElideRight, width));
+    View::setDescription(*titles_, name);
+    titles_->setAccessibleName(name);
 }
 
 void HistoryCellViewController::setTableviewData(int index, const std::string& title)

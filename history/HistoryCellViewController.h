@@ -13,6 +13,7 @@
 
 namespace norvalis {
 
+class LockedRead;
 class ServiceDao;
 
 namespace ui {
@@ -51,6 +52,9 @@ public:
     const std::vector<MeasureDetail::Row>& dataList() const { return array_; }
     int cell_height() const { return cell_height_; }
     ui::Label* titles() const { return titles_; }
+    // The project name as the title: in a smaller font down to 12 points where it is wide,
+    // then cut short with "…"; the whole name is the title's tooltip.
+    void setTitleName(const QString& name);
     ui::Button* backButton() const { return backButton_; }
     ui::Table* tableView() const { return tableView_; }
     ui::CellEditor* commentEditor() const { return commentEditor_; }
@@ -61,7 +65,10 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    void showMeasure(std::vector<MeasureData> found);
+
     std::unique_ptr<ServiceDao> dao_;
+    std::unique_ptr<LockedRead> measureRead_;
     std::vector<MeasureData> arrays_;
     std::vector<MeasureDetail::Row> array_;
     int cell_height_ = 0;

@@ -2,6 +2,7 @@
 
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
+#include "history/LockedRead.h"
 #include "history/MailInProgress.h"
 #include "history/PaperTable.h"
 #include "history/model/CsvExport.h"
@@ -93,7 +94,8 @@ ui::Button* HistoryViewController::backButton() const { return ui_ ? ui_->backBu
 
 void HistoryViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
+    reportRead_ = std::make_unique<LockedRead>(*dao_);
     const double width = ui::MainScreen::size().width();
     View::setBackground(*this, ui::Colors::pattern(QStringLiteral("background.png")));
     ui_->toolBar->setGeometry(0, 0, static_cast<int>(width), 44);
@@ -135,6 +137,7 @@ void HistoryViewController::initTableView()
 {
     const QSizeF screen = ui::MainScreen::size();
     tableView_ = PaperTable::add(*this, QRectF(0, kTableY, screen.width(), screen.height() - kTableY), this, this);
+    tableView_->setAccessibleName(QStringLiteral("Measurements"));
 }
 
 void HistoryViewController::viewDidAppear(bool animated)
@@ -146,9 +149,21 @@ void HistoryViewController::viewDidAppear(bool animated)
 
 void HistoryViewController::getMeasureData()
 {
+    reportRead_->run(
+        [this] {
+            const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
+            if (!dao_->lastError().empty())
+                return false;
+            showReport(report);
+            return true;
+        },
+        [this] { reportRead_->sayNotRead("report"); });
+}
+
+void HistoryViewController::showReport(const RecordReport& report)
+{
     array_.clear();
     export_str_.clear();
-    const RecordReport report = RecordReport::load(*dao_, selectedRecordId);
     record_ = report.record();
     RecordTitle_ = report.RecordTitle();
     if (report.record()) {
@@ -206,7 +221,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
         row = newRow();
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, column.x, 0, column.width, height);
+        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
         const char* key = keyOfColumn(column.tag);
         label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
     }
@@ -356,8 +371,8 @@ void HistoryViewController::SendMail()
     presentModal(composer, true);
 }
 
-// A desktop has no system sheet saying that no mail account is set, as the phone has: the
-// alert says it, and where the CSV is.
+// With no mail account set nothing else tells the user why no mail opens: the alert says it,
+// and where the CSV is.
 void HistoryViewController::keepCsvWithoutAccount()
 {
     mailInProgress = false;

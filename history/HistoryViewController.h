@@ -28,6 +28,7 @@ class HistoryViewController;
 
 namespace norvalis {
 
+class LockedRead;
 class ServiceDao;
 
 class ReportPdf;
@@ -66,6 +67,7 @@ public:
     ~HistoryViewController() override;
 
     void initTableView();
+    // Reads the record's report (LockedRead: never waiting for another program's lock) and shows it.
     void getMeasureData();
     float getCellHeight(const std::string& parameters, const std::string& result);
     void pressHistoryBack();
@@ -124,7 +126,6 @@ public:
     const std::string& RecordContent() const { return RecordContent_; }
     const std::string& MeasureTitle() const { return MeasureTitle_; }
     const std::string& mailTitle() const { return mailTitle_; }
-    const std::string& recordNames() const { return recordNames_; }
     const std::string& timeStr() const { return timeStr_; }
     const std::string& deletefile() const { return deletefile_; }
     ui::Label* historyTitle() const;
@@ -138,6 +139,7 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    void showReport(const RecordReport& report);
     void addColumnHeader();
     // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
     std::string writeCsvInto(const std::filesystem::path& folder);
@@ -146,6 +148,7 @@ private:
 
     std::unique_ptr<Ui::HistoryViewController> ui_;
     std::unique_ptr<ServiceDao> dao_;
+    std::unique_ptr<LockedRead> reportRead_;
     std::vector<MeasureData> arrays_;
     std::vector<Row> array_;
     std::map<std::int64_t, CaptureVerdict> verdicts_;

@@ -1,6 +1,11 @@
 #include "history/LockedRead.h"
 
+#include "platform/DocumentsFolder.h"
+#include "platform/Log.h"
+#include "platform/ui/Alert.h"
 #include "storage/ServiceDao.h"
+
+#include <QString>
 
 #include <utility>
 
@@ -21,6 +26,17 @@ void LockedRead::run(std::function<bool()> read, std::function<void()> failed)
     deadline_ = std::chrono::steady_clock::now() + kPatience;
     retry_.stop();
     attempt();
+}
+
+std::unique_ptr<ServiceDao> LockedRead::database()
+{
+    return std::make_unique<ServiceDao>(DocumentsFolder::path() / ServiceDao::kFileName, ServiceDao::Access::ReadWrite, 0);
+}
+
+void LockedRead::sayNotRead(const std::string& screen) const
+{
+    Log::line(screen + ": the records were not read: " + dao_.lastError());
+    ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotReadMessage), ui::Alert::Callback());
 }
 
 void LockedRead::attempt()

@@ -59,7 +59,7 @@ RightSideBarViewController::~RightSideBarViewController()
 
 void RightSideBarViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
     recordsRead_ = std::make_unique<LockedRead>(*dao_);
     const QSizeF screen = ui::MainScreen::size();
     screen_with_ = static_cast<float>(screen.width());
@@ -90,16 +90,14 @@ void RightSideBarViewController::initTableView()
     View::setFrame(*tableView_, kTableX, kBarHeight, screen_with_ - kTableX, screen_height_ - kBarHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    tableView_->setAccessibleName(QStringLiteral("Records"));
     tableView_->setBackgroundView(new ui::ImageView(QStringLiteral("izan_all_bg.png")));
     View::addSubview(*this, *tableView_);
 }
 
 void RightSideBarViewController::AddDataToTable()
 {
-    recordsRead_->run([this] { return readRecords(); }, [this] {
-        Log::line("record list: the records were not read: " + dao_->lastError());
-        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotReadMessage), ui::Alert::Callback());
-    });
+    recordsRead_->run([this] { return readRecords(); }, [this] { recordsRead_->sayNotRead("record list"); });
 }
 
 bool RightSideBarViewController::readRecords()

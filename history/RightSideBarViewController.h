@@ -31,7 +31,6 @@ class RightSideBarViewController : public ui::Screen,
     Q_OBJECT
 public:
     static constexpr const char* kNotDeletedMessage = "The record could not be deleted.";
-    static constexpr const char* kNotReadMessage = "The records could not be read.";
     static constexpr float kRowHeight = 50.0f;
 
     explicit RightSideBarViewController(QWidget* parent = nullptr);

@@ -15,6 +15,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "storage/RecordTransactions.h"
+#include "history/LockedRead.h"
 #include "storage/ServiceDao.h"
 
 #include "ui_SaveDataViewController.h"
@@ -59,7 +60,7 @@ ui::Button* SaveDataViewController::backButton() const { return ui_ ? ui_->backB
 
 void SaveDataViewController::viewDidLoad()
 {
-    dao_ = std::make_unique<ServiceDao>();
+    dao_ = LockedRead::database();
     red_ = RecordData();
     const double width = ui::MainScreen::size().width();
     auto* background = new ui::ImageView(QStringLiteral("izan_all_bg.png"), this);
@@ -80,7 +81,22 @@ void SaveDataViewController::viewDidLoad()
     View::setFrame(*divider, 0, 43, width, 2);
     View::addSubview(*this, *divider);
 
-    measureArray_ = dao_->findMeasureForm(false);
+    unsavedRead_ = std::make_unique<LockedRead>(*dao_);
+    saveWrite_ = std::make_unique<LockedRead>(*dao_);
+    unsavedRead_->run(
+        [this] {
+            std::vector<MeasureData> unsaved = dao_->findMeasureForm(false);
+            if (!dao_->lastError().empty())
+                return false;
+            showUnsaved(std::move(unsaved));
+            return true;
+        },
+        [this] { unsavedRead_->sayNotRead("save form"); });
+}
+
+void SaveDataViewController::showUnsaved(std::vector<MeasureData> unsaved)
+{
+    measureArray_ = std::move(unsaved);
     number_ = static_cast<int>(measureArray_.size());
     if (number_ < 1)
         return;
@@ -127,25 +143,33 @@ bool SaveDataViewController::escape()
 
 void SaveDataViewController::pressSaveBack()
 {
+    if (unsavedRead_->waiting())
+        return; // the form does not know its measurements yet
     const SaveForm::Fields fields{textOf(*ui_->projectName), textOf(*ui_->company), textOf(*ui_->address),
                                   textOf(*ui_->operators), textOf(*ui_->serialNumber)};
     // A form opened without unsaved measurements has no start time; the session is now.
     const std::string startTimes = startTimes_.empty() ? getTimeNow() : startTimes_;
     red_ = SaveForm::record(fields, startTimes, number_);
-    std::string error;
-    const std::int64_t recordId = RecordTransactions::saveRecord(*dao_, red_, measureArray_, &error);
-    if (recordId == 0) {
+    saveWrite_->run([this] { return save(); }, [this] {
         // Nothing was stored: the measurements stay unsaved and the session list stays full.
-        Log::line("save form: the record was not saved: " + error);
+        Log::line("save form: the record was not saved: " + saveError_);
         ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotSavedMessage), ui::Alert::Callback());
-        return;
-    }
+    });
+}
+
+bool SaveDataViewController::save()
+{
+    saveError_.clear();
+    const std::int64_t recordId = RecordTransactions::saveRecord(*dao_, red_, measureArray_, &saveError_);
+    if (recordId == 0)
+        return false;
     red_.setRecordId(recordId);
     sideBarDirection = 0;
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.postNotificationName(kHomeBackNotification);
     center.postNotificationName(kClearTableNotification);
     dismissModal(true);
+    return true;
 }
 
 } // namespace norvalis

@@ -15,6 +15,7 @@ class SaveDataViewController;
 
 namespace norvalis {
 
+class LockedRead;
 class ServiceDao;
 
 namespace ui {
@@ -45,7 +46,6 @@ public:
     bool escape() override;
 
     // What the form holds, for its tests.
-    const std::vector<MeasureData>& measureArray() const { return measureArray_; }
     int number() const { return number_; }
     const std::string& startTimes() const { return startTimes_; }
     const RecordData& red() const { return red_; }
@@ -64,8 +64,17 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void showUnsaved(std::vector<MeasureData> unsaved);
+    // Stores the record with its measurements; on success tells the live screen and closes.
+    bool save();
+
     std::unique_ptr<Ui::SaveDataViewController> ui_;
     std::unique_ptr<ServiceDao> dao_;
+    // Reading the unsaved measurements and saving never wait for another program's lock: both
+    // are tried again from the event loop meanwhile.
+    std::unique_ptr<LockedRead> unsavedRead_;
+    std::unique_ptr<LockedRead> saveWrite_;
+    std::string saveError_;
     RecordData red_;
     std::vector<MeasureData> measureArray_;
     int number_ = 0;

@@ -80,6 +80,9 @@ void BluetoothConnect::deviceDidConnect(const Notification&)
     Log::line("====连接====");
     if (connectHandled_)
         return;
+    // The session of the tester that went away closes before another is opened.
+    if (closePending_)
+        closeTesterSession();
     devlist_ = EAAccessoryManager::sharedAccessoryManager().connectedAccessories();
     if (isConnectDevice()) {
         openTesterSession();
@@ -97,16 +100,32 @@ void BluetoothConnect::deviceDidDisconnect(const Notification& notification)
         return;
     viewState(0);
     if (connectionIdOf(accessoryOf(notification)) == connectionIdOf(measuredevice_) && measuredevice_) {
-        std::this_thread::sleep_for(disconnectPause_);
-        if (controller_)
-            controller_->closeSession();
-        measuredevice_.reset();
-        // The tester starts again wherever it is: a frame begun before the disconnect can never
-        // be completed by bytes after it, and joining them would make up a reading.
-        extractor_.clear();
+        const std::uint64_t round = ++closeRound_;
+        auto close = [this, round] {
+            if (round == closeRound_ && closePending_)
+                closeTesterSession();
+        };
+        closePending_ = true;
+        if (deferral_) {
+            deferral_(disconnectPause_, std::move(close));
+        } else {
+            std::this_thread::sleep_for(disconnectPause_);
+            close();
+        }
     }
     disconnectHandled_ = true;
     connectHandled_ = false;
+}
+
+void BluetoothConnect::closeTesterSession()
+{
+    closePending_ = false;
+    if (controller_)
+        controller_->closeSession();
+    measuredevice_.reset();
+    // The tester starts again wherever it is: a frame begun before the disconnect can never
+    // be completed by bytes after it, and joining them would make up a reading.
+    extractor_.clear();
 }
 
 void BluetoothConnect::deviceDataReceived(const Notification& notification)

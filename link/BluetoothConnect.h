@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,11 +56,20 @@ public:
     const std::string& lastFrameText() const { return lastFrameText_; }
     bool connectHandled() const { return connectHandled_; }
     bool disconnectHandled() const { return disconnectHandled_; }
-    // The blocking wait before closing the session on the tester's disconnect (tests use 0).
+    // The wait before closing the session on the tester's disconnect (tests use 0).
     void setDisconnectPause(std::chrono::milliseconds pause) { disconnectPause_ = pause; }
+    // How that wait is made: by default the calling thread sleeps, then the session closes.
+    // A program with an event loop passes a deferral that runs `then` after `pause` without
+    // blocking, so that nothing (a quit above all) waits for it; a reconnect meanwhile closes
+    // the old session first.
+    using Deferral = std::function<void(std::chrono::milliseconds pause, std::function<void()> then)>;
+    void setDeferral(Deferral deferral) { deferral_ = std::move(deferral); }
+    // A deferred close has not run yet.
+    bool closePending() const { return closePending_; }
 
 private:
     void openTesterSession();
+    void closeTesterSession();
     void deliverFrame(std::string_view frameText);
 
     std::optional<std::vector<std::shared_ptr<EAAccessory>>> devlist_;
@@ -73,6 +83,9 @@ private:
     BusinessCommunicationDelegate* delegate_ = nullptr;
     EADSessionController* controller_ = nullptr;
     std::chrono::milliseconds disconnectPause_ = kDisconnectPause;
+    Deferral deferral_;
+    bool closePending_ = false;
+    std::uint64_t closeRound_ = 0; // a deferred close runs only in its own round
 };
 
 } // namespace norvalis

@@ -20,6 +20,8 @@
 
 #include "ui_MainViewController.h"
 
+#include <QTimer>
+
 #include <string_view>
 #include <utility>
 
@@ -316,6 +318,10 @@ void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 
 void MainViewController::initBluetooth()
 {
+    // The pause after a disconnect leaves the event loop running: a quit never waits for it.
+    blueConnect_->setDeferral([this](std::chrono::milliseconds pause, std::function<void()> then) {
+        QTimer::singleShot(pause, this, std::move(then));
+    });
     session_.initBlue(*blueConnect_, this);
     session_.setListener(this);
     // The start-up search announced its state before this observer existed: read it back.

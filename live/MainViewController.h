@@ -109,7 +109,6 @@ public:
     VerdictBadge* verdictBadge() const { return verdictBadge_; }
     // The session table's comment editor (double-click or Enter on a row's Comments cell).
     ui::CellEditor* commentEditor() const { return commentEditor_; }
-    const LiveVerdict& liveVerdict() const { return session_.verdict(); }
     ui::Button* leftButton() const;
     ui::Button* rightButton() const;
 

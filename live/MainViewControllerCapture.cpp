@@ -172,7 +172,7 @@ ui::TableRow* MainViewController::rowAt(ui::Table& table, int index)
     }
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, column.x, 0, column.width, height);
+        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
         label->setText(QString::fromStdString(captured.column(column.tag)));
     }
     const CaptureVerdict noVerdict;

@@ -6,7 +6,7 @@ namespace ui {
 class Window;
 }
 
-// What a desktop window needs that a phone does not: the application's icon and Ctrl+Q to
+// What the window adds for the desktop it runs on: the application's icon and Ctrl+Q to
 // quit. Closing the window quits too (Qt's default for the last window).
 class DesktopWindow {
 public:

@@ -19,7 +19,7 @@ void HelpViewController::viewDidLoad()
     addTitleBar(QStringLiteral("Help"), QRectF(screenWidth() / 2 - 30, 0, 60, 44), 43);
     entries_[0] = addEntry(QStringLiteral("Bluetooth Connection Help"), 100, 107, &HelpViewController::pressBCH);
     entries_[1] = addEntry(QStringLiteral("Safety Tips"), 180, 188, &HelpViewController::pressST);
-    // The guide has no entry of its own on a phone; here it is the third, spaced like the two.
+    // The how-to-use guide is the third entry, spaced like the two above it.
     entries_[2] = addEntry(QStringLiteral("How to Use"), 260, 268, &HelpViewController::pressUSE);
 }
 

@@ -46,7 +46,6 @@ public:
 
     ui::Table* mainTableView() const;
     const QStringList& dataList() const { return dataList_; }
-    int selectIndex() const { return selectIdnex_; }
 
 protected:
     void loadView() override;

@@ -6,7 +6,8 @@
 namespace norvalis {
 
 // The frame a captured measurement came from: a row of the table captureframe, kept beside
-// measurefrom so that readers of the two original tables see nothing new.
+// measurefrom so that the record and measurement tables keep their columns and whatever
+// reads them sees nothing new.
 struct CaptureFrame {
     std::int64_t dataId = 0;
     // The 72-character lower-case hexadecimal frame text.

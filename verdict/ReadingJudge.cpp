@@ -253,9 +253,11 @@ bool ReadingJudge::testRunning(const ReadingRecord& record)
 
 std::size_t ReadingJudge::autoStepsOf(const ReadingRecord& record)
 {
-    // From 300 mA on the tester runs no ×5 steps (the live table hides those rows).
-    constexpr std::uint8_t kFirstRatingWithoutX5 = 2;
-    return record.iSubFuncF2 >= kFirstRatingWithoutX5 ? 4 : kAutoSteps;
+    // The tester runs no ×5 steps at 300 to 1000 mA (Auto list indexes 2 to 5); at 10 mA, the
+    // list's last entry, it does (at 50 mA), as at 30 and 100 mA.
+    constexpr std::uint8_t kFirstRatingWithoutX5 = 2, kLastRatingWithoutX5 = 5;
+    const bool withoutX5 = record.iSubFuncF2 >= kFirstRatingWithoutX5 && record.iSubFuncF2 <= kLastRatingWithoutX5;
+    return withoutX5 ? 4 : kAutoSteps;
 }
 
 ReadingJudge::AutoSlots ReadingJudge::slotsOf(const ReadingRecord& record)

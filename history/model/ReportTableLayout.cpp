@@ -26,7 +26,7 @@ float ReportTableLayout::measure(const std::string& text)
 {
     QTextLayout layout(QString::fromStdString(text));
     const double height = SessionTableLayout::layOutCellText(layout, SessionTableLayout::kMeasureWidth, kMaxRowHeight);
-    return std::max(std::min(static_cast<float>(height), kMaxRowHeight), SessionTableLayout::kMinRowHeight);
+    return SessionTableLayout::rowHeightFor(height, SessionTableLayout::kMinRowHeight, kMaxRowHeight);
 }
 
 } // namespace norvalis

@@ -36,8 +36,18 @@ float SessionTableLayout::getCellHeight(const std::string& parameters, const std
     const QString p = QString::fromStdString(parameters);
     const QString r = QString::fromStdString(result);
     QTextLayout layout(p.size() > r.size() ? p : r);
-    const double height = layOutCellText(layout, kMeasureWidth, kMeasureMaxHeight);
-    return std::max(std::min(static_cast<float>(height), kMeasureMaxHeight), kMinRowHeight);
+    return rowHeightFor(layOutCellText(layout, kMeasureWidth, kMeasureMaxHeight), kMinRowHeight, kMeasureMaxHeight);
+}
+
+float SessionTableLayout::rowHeightFor(double textHeight, float minimum, float maximum)
+{
+    return std::max(std::min(static_cast<float>(textHeight) + kRulesHeight, maximum), minimum);
+}
+
+QRectF SessionTableLayout::cellFrame(const Column& column, double rowHeight)
+{
+    const double rule = kRulesHeight / 2;
+    return QRectF(column.x, rule, column.width, std::max(0.0, rowHeight - kRulesHeight));
 }
 
 } // namespace norvalis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
 #include <QTextOption>
 
 class QTextLayout;
@@ -38,20 +39,27 @@ public:
     static constexpr int kTableHeightReserve = 287;
 
     static constexpr float kMinRowHeight = 20.0f;
+    // A row's top and bottom rules lie inside it, a point each: its text goes between them.
+    static constexpr float kRulesHeight = 2.0f;
     static constexpr float kMeasureWidth = 60.0f;
     static constexpr float kMeasureMaxHeight = 300.0f;
 
     // The row label font ("helvetica" 8) and wrapping, used to draw the rows and to measure
     // them: at word boundaries, and a word wider than the column (the capture texts have long
-    // runs without a blank) breaks anywhere, as the phone's toolkit does.
+    // runs without a blank) breaks anywhere, so no text runs out of its cell.
     static QFont cellFont();
     static QTextOption cellTextOption();
     // Lays out `text` in the cell font and wrapping at `width`, stopping once `maxHeight` is
     // reached; returns the height of the lines laid out. The rows draw the same layout.
     static double layOutCellText(QTextLayout& layout, double width, double maxHeight);
     // Height of a row with these parameters and result texts: the longer text (in characters;
-    // the result on a tie) wrapped in 60 points, at most 300, at least 20. Needs a QGuiApplication.
+    // the result on a tie) wrapped in 60 points and the rules, at most 300, at least 20. Needs
+    // a QGuiApplication.
     static float getCellHeight(const std::string& parameters, const std::string& result);
+    // A row's height for text of that laid-out height, between `minimum` and `maximum`.
+    static float rowHeightFor(double textHeight, float minimum, float maximum);
+    // The frame of a column's label in a row of that height: between the row's rules.
+    static QRectF cellFrame(const Column& column, double rowHeight);
 };
 
 } // namespace norvalis

@@ -1,5 +1,6 @@
 #include "live/model/StoredVerdict.h"
 
+#include "frame/NumberText.h"
 #include "live/model/LiveVerdict.h"
 
 #include <charconv>
@@ -19,11 +20,7 @@ std::string numberText(double value)
 
 std::optional<double> numberOf(const std::string& text)
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return NumberText::whole<double>(text);
 }
 
 Verdict::Result resultOf(const std::string& name)

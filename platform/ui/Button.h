@@ -30,7 +30,6 @@ public:
     void setTitle(const QString& title) { setText(title); }
     QString title() const { return text(); }
     void setTitleColor(const QColor& color);
-    QColor titleColor() const { return titleColor_; }
     void setTitleFont(const QFont& font) { setFont(font); }
     // Qt::AlignLeft, Qt::AlignHCenter (default) or Qt::AlignRight.
     void setContentAlignment(Qt::Alignment alignment);

@@ -49,9 +49,8 @@ QFont Fonts::boldSystem(double points)
     return font;
 }
 
-QFont Fonts::shrunkToFit(const QFont& font, const QString& text, double width)
+QFont Fonts::shrunkToFit(const QFont& font, const QString& text, double width, int smallestPixels)
 {
-    constexpr int smallestPixels = 4;
     const auto fits = [&](const QFont& candidate) {
         return QFontMetricsF(candidate).horizontalAdvance(text) <= width;
     };

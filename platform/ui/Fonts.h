@@ -13,9 +13,9 @@ public:
     static QFont named(const QString& family, double points);
     static QFont system(double points);
     static QFont boldSystem(double points);
-    // The font made smaller, a pixel at a time down to a legible floor, until the one-line text
-    // fits the width; the font itself when it fits already.
-    static QFont shrunkToFit(const QFont& font, const QString& text, double width);
+    // The font made smaller, a pixel at a time down to a legible floor (or `smallestPixels`),
+    // until the one-line text fits the width; the font itself when it fits already.
+    static QFont shrunkToFit(const QFont& font, const QString& text, double width, int smallestPixels = 4);
 };
 
 } // namespace norvalis::ui

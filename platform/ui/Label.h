@@ -38,7 +38,6 @@ public:
     // Highlighted: the text is drawn in the highlighted text colour.
     void setHighlightedTextColor(const QColor& color);
     void setHighlighted(bool on);
-    bool isHighlighted() const { return highlighted_; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -33,7 +33,6 @@ public:
     ~Table() override;
 
     void setDataSource(TableDataSource* dataSource) { dataSource_ = dataSource; }
-    TableDataSource* dataSource() const { return dataSource_; }
     void setDelegate(TableDelegate* delegate) { delegate_ = delegate; }
     TableDelegate* delegate() const { return delegate_; }
     // Height of rows when the delegate does not give one (default 44).
@@ -69,7 +68,6 @@ public:
 
     // A view drawn behind the rows, filling the table (owned by the table).
     void setBackgroundView(QWidget* view);
-    QWidget* backgroundView() const { return backgroundView_; }
 
     // A thin scroll bar over the right edge of the rows, shown while the rows are taller than
     // the table; it takes no width from them and can be dragged. Off by default.

@@ -22,9 +22,7 @@ public:
 
     // Gray: the row is shaded while pressed and while selected. Default: Gray.
     void setSelectionStyle(SelectionStyle style);
-    SelectionStyle selectionStyle() const { return selectionStyle_; }
     void setHighlighted(bool on);
-    bool isHighlighted() const { return highlighted_; }
 
     // The row's built-in text label, made on first use (left, 15 points in, full height).
     Label* textLabel();

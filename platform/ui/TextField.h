@@ -15,7 +15,6 @@ public:
     void setPlaceholder(const QString& text) { setPlaceholderText(text); }
     QString placeholder() const { return placeholderText(); }
     void setTextFieldDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
-    TextFieldDelegate* textFieldDelegate() const { return delegate_; }
     // Gives up the keyboard focus (closes the keyboard).
     void resignFirstResponder() { clearFocus(); }
 

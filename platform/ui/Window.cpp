@@ -73,6 +73,9 @@ Window::Window() : QWidget(nullptr)
 {
     setWindowTitle(QStringLiteral("Norvalis"));
     setFixedSize(MainScreen::size().toSize());
+    // A window of fixed size has nothing to maximise to: no such button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, Qt::black);
     setPalette(colors);
@@ -131,6 +134,8 @@ void Window::makeKeyAndVisible()
     if (isVisible())
         return;
     show();
+    // The key window takes the keyboard (without a window manager nothing else would give it).
+    activateWindow();
     if (Screen* root = rootScreen())
         root->notifyAppeared(false);
 }

@@ -56,7 +56,7 @@ TEST_F(Launch, firstLaunchCreatesTheTablesAndMakesTheContainerTheRoot)
     ASSERT_FALSE(std::filesystem::exists(documents.database()));
     SidebarViewController& container = launch();
     EXPECT_NE(delegate->dataDB(), nullptr);
-    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "captureverdict", "measurefrom", "recordfrom"}));
+    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "captureverdict", "measurefrom", "recordfrom", "recordglobalid"}));
     EXPECT_TRUE(UserDefaults(defaultsFile()).boolForKey(AppDelegate::kFirstLaunchKey)) << "stored through";
     ui::Window& window = ui::Window::instance();
     EXPECT_EQ(window.rootScreen(), &container);
@@ -161,6 +161,11 @@ TEST_F(Desktop, theWindowHasATitleAndAnIconAndCtrlQQuits)
     ui::Window& window = ui::Window::instance();
     EXPECT_EQ(window.windowTitle(), "Norvalis");
     EXPECT_FALSE(window.windowIcon().isNull());
+    // Of a fixed size, so it offers no maximise button; it can be closed and minimised.
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowHandle()->flags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint) && flags.testFlag(Qt::WindowMinimizeButtonHint));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     bool timedOut = false;

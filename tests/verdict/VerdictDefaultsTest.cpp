@@ -66,6 +66,27 @@ TEST(VerdictDefaults, ANumberThatDoesNotReadIsLeftUnsetAndLogged)
     }
 }
 
+TEST(VerdictDefaults, ADeviceThatDoesNotReadIsLoggedByItsValue)
+{
+    const std::pair<const char*, bool> cases[] = {{"B32", true}, {"c16", true}, {"D6", true}, {"Z999", false},
+                                                  {"B0", false}, {"B64", false}, {" ", false}};
+    for (const auto& [text, reads] : cases) {
+        std::vector<std::string> log;
+        const VerdictSettings settings = load({{"protectiveDevice", text}}, &log);
+        EXPECT_EQ(settings.protectiveDevice, text) << "the text stays, for the verdict's note";
+        if (reads) {
+            EXPECT_TRUE(log.empty()) << text;
+        } else {
+            ASSERT_EQ(log.size(), 1u) << text;
+            EXPECT_EQ(log[0], std::string("verdict setting protectiveDevice is not a curve B, C or D with a rating of "
+                                          "6 to 63 A: ") + text);
+        }
+    }
+    std::vector<std::string> log;
+    load({{"protectiveDevice", ""}}, &log);
+    EXPECT_TRUE(log.empty()) << "an empty device is no device";
+}
+
 TEST(VerdictDefaults, LoadsTheTextsOfTheStandardUserDefaults)
 {
     const std::filesystem::path file =

@@ -2,6 +2,7 @@
 // (twice) deletes the record with its measurements, and a failed delete keeps the row.
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 #include "history/RightSideBarViewController.h"
 
 #include "platform/NotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/storage/LockingProgram.h"
 #include "tests/storage/PeerConnection.h"
 
 #include <QElapsedTimer>
@@ -26,8 +28,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,38 +246,6 @@ TEST_F(RecordListScreenTest, AFailedDeleteKeepsTheRowAndSaysSo)
     EXPECT_EQ(snapshot(), before) << "neither the record row nor its measurements went";
 }
 
-// Another program holding the database: the sqlite3 tool inside BEGIN EXCLUSIVE until released.
-class LockingProgram {
-public:
-    explicit LockingProgram(const std::filesystem::path& database)
-        : pipe_(::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w"))
-    {
-        if (pipe_) {
-            std::fputs("BEGIN EXCLUSIVE;\n", pipe_);
-            std::fflush(pipe_);
-        }
-        PeerConnection peer(database);
-        holding_ = waitUntil([&peer] { return !peer.exec("SELECT count(*) FROM recordfrom"); });
-    }
-    ~LockingProgram() { release(); }
-    LockingProgram(const LockingProgram&) = delete;
-    LockingProgram& operator=(const LockingProgram&) = delete;
-
-    bool holding() const { return holding_; }
-    void release()
-    {
-        if (!pipe_)
-            return;
-        std::fputs("COMMIT;\n.quit\n", pipe_);
-        ::pclose(pipe_);
-        pipe_ = nullptr;
-    }
-
-private:
-    FILE* pipe_;
-    bool holding_ = false;
-};
-
 // The longest the event loop went without running a timer due every 20 ms, while `body` ran
 // and then for `after`.
 qint64 longestPause(const std::function<void()>& body, std::chrono::milliseconds after)
@@ -323,8 +291,9 @@ TEST_F(RecordListScreenTest, ALockHeldByAnotherProgramNeitherStopsTheWindowNorEm
     rebuild();
     ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
     EXPECT_EQ(ui::Alert::current()->title(), "Tips");
-    EXPECT_EQ(ui::Alert::current()->message(), RightSideBarViewController::kNotReadMessage);
+    EXPECT_EQ(ui::Alert::current()->message(), LockedRead::kNotReadMessage);
     EXPECT_EQ(table().numberOfRows(), 2) << "a failed read is not an empty list";
+    screenshot("record-list-not-read.png");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "history/HistoryCellViewController.h"
 #include "history/HistorySelection.h"
 #include "history/HistoryViewController.h"
+#include "history/LockedRead.h"
 
 #include "history/model/CsvExport.h"
 #include "history/model/RecordReport.h"
@@ -17,14 +18,19 @@
 #include "platform/ui/CellEditor.h"
 #include "storage/ServiceDao.h"
 #include "tests/history/screen/HistoryScreenTest.h"
+#include "tests/storage/LockingProgram.h"
 #include "tests/storage/PeerConnection.h"
 #include "tests/storage/ReadOnlyFile.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <fstream>
 #include <iterator>
@@ -198,6 +204,25 @@ TEST_F(ReportScreenTest, TapOpensTheDetailOfThatMeasurement)
     EXPECT_EQ(top(), &report);
 }
 
+// A long project name in the detail's title is cut short with "…" at 12 points or more, with
+// the whole name as its tooltip; a short one is shown whole.
+TEST_F(ReportScreenTest, TheDetailTitleElidesALongNameAtALegibleSize)
+{
+    const std::string longName = "Plant room of the north wing, second floor";
+    for (const std::string& name : {longName, std::string("Pump")}) {
+        SCOPED_TRACE(name);
+        const std::int64_t id = storeRecord(name, 1);
+        HistoryCellViewController& detail = openDetail(ServiceDao(documents.database()).findMeasureofId(id).at(0).dataId());
+        ui::Label& title = *detail.titles();
+        EXPECT_GE(QFontInfo(title.font()).pixelSize(), 12);
+        EXPECT_LE(QFontMetricsF(title.font()).horizontalAdvance(title.text()), title.contentsRect().width());
+        EXPECT_EQ(title.toolTip().toStdString(), name);
+        EXPECT_EQ(title.text().endsWith(QChar(0x2026)), name == longName) << title.text().toStdString();
+        if (name == longName)
+            screenshot("measurement-detail-long-title.png");
+    }
+}
+
 // The stored verdicts tint the report's Result cells and the detail's Result row; the detail's
 // Comments row takes a comment, stored with the measurement.
 TEST_F(ReportScreenTest, StoredVerdictsTintTheResultsAndTheDetailTakesAComment)
@@ -310,6 +335,29 @@ TEST_F(ReportScreenTest, AnUnknownMeasurementShowsAnEmptyTable)
     HistoryCellViewController& detail = openDetail(4242);
     EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
     EXPECT_EQ(detail.titles()->text(), " ");
+}
+
+TEST_F(ReportScreenTest, AReportOpenedUnderAnotherProgramsLockFillsInOnceItGoes)
+{
+    const std::int64_t id = storeRecord("Plant room", 3);
+    LockingProgram other(documents.database());
+    ASSERT_TRUE(other.holding());
+    QElapsedTimer clock;
+    clock.start();
+    HistoryViewController& report = openReport(id);
+    EXPECT_LT(clock.elapsed(), 1000) << "opening waited for the lock";
+    EXPECT_EQ(report.tableView()->numberOfRows(), 0);
+    other.release();
+    ASSERT_TRUE(waitUntil([&] { return report.tableView()->numberOfRows() == 3; }, std::chrono::seconds(3)));
+    EXPECT_EQ(report.historyTitle()->text(), "Plant room");
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+
+    LockingProgram forGood(documents.database());
+    ASSERT_TRUE(forGood.holding());
+    HistoryCellViewController& detail = openDetail(report.arrays()[0].dataId());
+    ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }, std::chrono::seconds(8)));
+    EXPECT_EQ(ui::Alert::current()->message(), LockedRead::kNotReadMessage);
+    EXPECT_EQ(detail.tableView()->numberOfRows(), 0);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "tests/history/screen/HistoryScreenTest.h"
 #include "tests/live/model/Readings.h"
 #include "tests/platform/support/NotificationRecorder.h"
+#include "tests/storage/LockingProgram.h"
 #include "tests/storage/ReadOnlyFile.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,24 @@ TEST_F(SaveFormScreenTest, AFailedSaveKeepsTheFormTheListAndTheDatabase)
     ServiceDao dao(documents.database());
     ASSERT_EQ(dao.findRecordForm().size(), 1u);
     EXPECT_EQ(dao.findRecordForm()[0].projectName(), "Plant room");
+    EXPECT_EQ(dao.findMeasureofId(dao.findRecordForm()[0].recordId()).size(), 2u);
+}
+
+TEST_F(SaveFormScreenTest, ASaveThatMeetsALockIsTriedAgainWithoutStoppingTheWindow)
+{
+    SaveDataViewController& form = openWithCaptures();
+    LockingProgram other(documents.database());
+    ASSERT_TRUE(other.holding());
+    QElapsedTimer clock;
+    clock.start();
+    tapSave(form);
+    EXPECT_LT(clock.elapsed(), 1000) << "the tap waited for the lock";
+    EXPECT_EQ(top(), &form) << "the form stays while the lock is held";
+    EXPECT_EQ(ui::Alert::current(), nullptr);
+    other.release();
+    ASSERT_TRUE(waitUntil([&] { return top() != &form; }, std::chrono::seconds(3))) << "saved once the lock went";
+    ServiceDao dao(documents.database());
+    ASSERT_EQ(dao.findRecordForm().size(), 1u);
     EXPECT_EQ(dao.findMeasureofId(dao.findRecordForm()[0].recordId()).size(), 2u);
 }
 

@@ -1,6 +1,8 @@
 // Taps on the record button: the session table and the stored measurements.
-#include "link/BluetoothConnect.h"
 #include "frame/FrameBuilder.h"
+#include "link/BluetoothConnect.h"
+#include "live/SessionCellLabel.h"
+#include "live/model/SessionTableLayout.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -120,7 +122,55 @@ TEST_F(LiveScreenCapture, rowHeightsFollowTheLongerText)
     EXPECT_EQ(table.heightOfRow(1), tall);
     ui::TableRow* row = table.visibleRow(1);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->viewWithTag(4)->height(), static_cast<int>(std::lround(tall)));
+    EXPECT_EQ(row->viewWithTag(4)->height(), static_cast<int>(std::lround(tall - SessionTableLayout::kRulesHeight)))
+        << "the text lies between the row's rules";
+}
+
+// The pixels of text in `area` of a view drawn on transparency without its background: opaque
+// and not the rules' grey.
+int inkOf(QWidget& view, QRect area = QRect())
+{
+    QImage picture(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    view.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect pixels = area.isEmpty() ? picture.rect() : QRect(area.topLeft() * 2, area.size() * 2);
+    const QRgb rule = ui::Colors::tableRule().rgb();
+    int ink = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            ink += qAlpha(pixel) > 128 && (pixel | 0xff000000u) != rule;
+        }
+    return ink;
+}
+
+// RCD Auto rows are as tall as their Result text: every line of it is drawn whole, none under
+// the row's rules. The same text in a label of the same width with room to spare draws the ink
+// the row must show in its Result column.
+TEST_F(LiveScreenCapture, rcdAutoRowsShowEveryLineOfTheirResultWhole)
+{
+    MainViewController& s = load();
+    for (int capture = 0; capture < 3; ++capture) {
+        show(fullAutoSequence());
+        tapRecord();
+    }
+    ui::Table& table = *s.tableView();
+    ASSERT_EQ(table.numberOfRows(), 3);
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        table.scrollToRow(index, ui::Table::ScrollPosition::Top, false);
+        ui::TableRow* row = table.visibleRow(index);
+        ASSERT_NE(row, nullptr);
+        auto& result = *static_cast<ui::Label*>(row->viewWithTag(4));
+        SessionCellLabel whole;
+        whole.setText(result.text());
+        whole.resize(result.width(), 600);
+        const int expected = inkOf(whole);
+        ASSERT_GT(expected, 200);
+        const QRect column(result.x(), 0, result.width(), row->height());
+        EXPECT_EQ(inkOf(*row, column), expected) << "row height " << row->height();
+    }
 }
 
 TEST_F(LiveScreenCapture, scrollsToTheNewRowFromTheThirdOn)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <fstream>
 #include <future>
@@ -138,6 +139,34 @@ TEST_F(LiveScreenConnection, readingsFromATesterConnectedBeforeLoad)
     EXPECT_TRUE(s.label(DisplayLabel::D1Value)->isHidden());
     EXPECT_EQ(s.label(DisplayLabel::D1Value)->text(), "25.3");
     EXPECT_EQ(s.bluestate(), 0);
+}
+
+// The pause after the tester went away never holds up the window: the disconnect is shown at
+// once, the session closes after the pause with the event loop running meanwhile, a reconnect
+// during the pause closes it first, and a window closed during the pause waits for nothing.
+TEST_F(LiveScreenConnection, thePauseAfterADisconnectLeavesTheEventLoopRunning)
+{
+    MainViewController& s = load();
+    BluetoothConnect& link = *s.blueConnect();
+    link.setDisconnectPause(std::chrono::milliseconds(300));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(connectReplay(documents.folder() / ("capture" + std::to_string(round)), {100, 200}, 50));
+        ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 0; }));
+        EXPECT_TRUE(link.closePending()) << "the disconnect returned before the pause";
+        EXPECT_NE(link.measuredevice(), nullptr);
+    }
+    // The second connect closed the first session at once; the second closes after its pause.
+    ASSERT_TRUE(waitUntil([&] { return !link.closePending(); }));
+    EXPECT_EQ(link.measuredevice(), nullptr);
+
+    ASSERT_TRUE(connectReplay(documents.folder() / "capture-last", {100}, 50));
+    ASSERT_TRUE(waitUntil([&] { return s.bluestate() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return link.closePending(); }));
+    ui::Window::shutdown(); // the screen and its link go during the pause
+    QTest::qWait(400);      // past the pause: nothing of theirs runs
+    screen = nullptr;
 }
 
 // norvalis-cli settings writes while the window's link connects and disconnects three times,
