@@ -363,10 +363,7 @@ Verdict ReadingJudge::earth(const ReadingRecord& record) const
 Verdict ReadingJudge::loop(const ReadingRecord& record) const
 {
     std::vector<Verdict> checks;
-    std::string note;
-    const std::optional<ProtectiveDevice> device = ProtectiveDevice::parse(settings_.protectiveDevice);
-    if (!device && !settings_.protectiveDevice.empty())
-        note = "protective device \"" + settings_.protectiveDevice + "\" not understood";
+    const std::optional<ProtectiveDevice>& device = settings_.protectiveDevice.device();
     const ValueField& zs = record.ValData1;
     const bool ohms = textIs(zs.strUnitD1, "Ω") || textIs(zs.strUnitD1, "mΩ");
     if (device && record.iSubFunc == 0 && ohms) {
@@ -387,7 +384,7 @@ Verdict ReadingJudge::loop(const ReadingRecord& record) const
             checks.push_back(withinScaled(*m, LimitRow::kBreakingCapacity, *settings_.breakingCapacity, "kA", 1));
     }
     Verdict verdict = combined(std::move(checks));
-    verdict.note = joined(verdict.note, note);
+    verdict.note = joined(verdict.note, settings_.protectiveDevice.problem());
     return verdict;
 }
 

@@ -3,7 +3,6 @@
 #include "frame/NumberText.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
-#include "verdict/ProtectiveDevice.h"
 
 #include <cmath>
 
@@ -22,13 +21,13 @@ std::optional<double> number(const VerdictDefaults::Lookup& text, const char* ke
 }
 
 // A device that does not read leaves the loop unchecked: say so, as for the numbers.
-std::string device(const VerdictDefaults::Lookup& text, const char* key)
+ProtectiveDeviceSetting device(const VerdictDefaults::Lookup& text, const char* key)
 {
-    std::string stored = text(key).value_or(std::string());
-    if (!stored.empty() && !ProtectiveDevice::parse(stored))
+    ProtectiveDeviceSetting setting(text(key).value_or(std::string()));
+    if (!setting.problem().empty())
         Log::line(std::string("verdict setting ") + key + " is not a curve B, C or D with a rating of 6 to 63 A: " +
-                  stored);
-    return stored;
+                  setting.text());
+    return setting;
 }
 } // namespace
 

@@ -28,7 +28,7 @@ const char* name(Result result)
 VerdictSettings device(const char* text)
 {
     VerdictSettings settings;
-    settings.protectiveDevice = text;
+    settings.protectiveDevice = ProtectiveDeviceSetting(text);
     return settings;
 }
 
