@@ -150,7 +150,7 @@ int runExport(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"export", "write a record's export file (--csv, --pdf, --report, --json, --rfc4180)", &runExport});
+    CliCommand::addDocument("export", &runExport);
 
 } // namespace
 
