@@ -19,7 +19,7 @@ int runReport(const std::vector<std::string>& args)
     return RecordCommands::report(args, std::nullopt);
 }
 
-[[maybe_unused]] const bool registered = CliCommand::add({"report", "print a record's report text", &runReport});
+[[maybe_unused]] const bool registered = CliCommand::addDocument("report", &runReport);
 
 } // namespace
 

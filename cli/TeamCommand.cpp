@@ -335,7 +335,7 @@ int runTeam(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"team", "the team database: init, push, status, records, report, export", &runTeam});
+    CliCommand::addDocument("team", &runTeam);
 
 } // namespace
 

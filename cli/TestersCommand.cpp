@@ -76,7 +76,7 @@ int runTesters(const std::vector<std::string>& args)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"testers", "list the Bluetooth and serial testers to connect (JSON Lines)", &runTesters});
+    CliCommand::addDocument("testers", &runTesters);
 
 } // namespace
 

@@ -146,7 +146,7 @@ int runTexts(const std::vector<std::string>& args)
     });
 }
 
-const bool registered = CliCommand::add({"texts", "show what the live screen shows for each reading", &runTexts});
+const bool registered = CliCommand::addDocument("texts", &runTexts);
 } // namespace
 
 } // namespace norvalis::cli

@@ -75,6 +75,7 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(norvalis_install_data ALL DEPENDS ${manual_pages} ${icon_pngs} ${changelog})
 
 install(TARGETS norvalis norvalis-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS norvalis-cli-documents RUNTIME DESTINATION ${NORVALIS_DOCUMENTS_DIR})
 install(FILES ${packaging}/desktop/${NORVALIS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/desktop/${NORVALIS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -102,7 +103,8 @@ output.")
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+  # libcurl4 is loaded with dlopen when a mail is sent, so shlibdeps does not see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/debian/postinst)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -134,17 +134,11 @@ qsizetype ReportPdf::rowSplit(const QString& text)
 
 ReportPdf ReportPdf::of(const RecordReport& report)
 {
-    return of(report.RecordTitle(), report.RecordContent(), report.MeasureTitle(), report.measures());
-}
-
-ReportPdf ReportPdf::of(const std::string& recordTitle, const std::string& recordContent,
-                        const std::string& measureTitle, const std::vector<MeasureData>& measures)
-{
     ReportPdf pdf;
-    pdf.recordTitle = QString::fromStdString(recordTitle);
-    pdf.recordContent = QString::fromStdString(recordContent);
-    pdf.measureTitle = QString::fromStdString(measureTitle);
-    for (const MeasureData& measure : measures)
+    pdf.recordTitle = QString::fromStdString(report.RecordTitle());
+    pdf.recordContent = QString::fromStdString(report.RecordContent());
+    pdf.measureTitle = QString::fromStdString(report.MeasureTitle());
+    for (const MeasureData& measure : report.measures())
         pdf.rows.push_back(rowText(RecordReport::measureLine(measure)));
     return pdf;
 }

@@ -35,8 +35,6 @@ public:
 
     // The texts of a record's report: its three header lines and a row per measurement.
     static ReportPdf of(const RecordReport& report);
-    static ReportPdf of(const std::string& recordTitle, const std::string& recordContent,
-                        const std::string& measureTitle, const std::vector<MeasureData>& measures);
     // A measurement's row: its report line without the line feed.
     static QString rowText(const std::string& measureLine);
 
