@@ -75,8 +75,9 @@ class Desktop(unittest.TestCase):
                 return app
         return None
 
-    def showing(self, name, role=None):
-        """Every showing element of that name (and role), in tree order (front screens last)."""
+    def showing_where(self, test):
+        """Every showing element that passes the test (given the node and its states), in tree
+        order (front screens last)."""
         found = []
 
         def walk(node, depth):
@@ -86,7 +87,7 @@ class Desktop(unittest.TestCase):
                 states = node.getState()
                 if not states.contains(self.atspi.STATE_SHOWING):
                     return
-                if node.name == name and (role is None or node.getRoleName() == role):
+                if test(node, states):
                     found.append(node)
                 children = list(node)
             except Exception:
@@ -98,6 +99,10 @@ class Desktop(unittest.TestCase):
         if app is not None:
             walk(app, 0)
         return found
+
+    def showing(self, name, role=None):
+        """Every showing element of that name (and role), in tree order (front screens last)."""
+        return self.showing_where(lambda node, _: node.name == name and (role is None or node.getRoleName() == role))
 
     def wait_for(self, what, condition):
         deadline = time.monotonic() + TIMEOUT
@@ -144,27 +149,7 @@ class Desktop(unittest.TestCase):
 
     def focused(self):
         """The showing element that has the keyboard focus, or None."""
-        found = []
-
-        def walk(node, depth):
-            if node is None or depth > 25 or found:
-                return
-            try:
-                states = node.getState()
-                if not states.contains(self.atspi.STATE_SHOWING):
-                    return
-                if states.contains(self.atspi.STATE_FOCUSED):
-                    found.append(node)
-                    return
-                children = list(node)
-            except Exception:
-                return
-            for child in children:
-                walk(child, depth + 1)
-
-        app = self.application()
-        if app is not None:
-            walk(app, 0)
+        found = self.showing_where(lambda _, states: states.contains(self.atspi.STATE_FOCUSED))
         return found[0] if found else None
 
     def tab_to(self, name, role="push button"):
@@ -175,6 +160,16 @@ class Desktop(unittest.TestCase):
                 return node
             self.key("Tab")
         self.fail("Tab never reached %s %r" % (role, name))
+
+    def capture_first(self, database, record):
+        """Records (the given way) until a capture is stored: until the first reading has
+        arrived the record button has nothing to capture. The number stored."""
+        def capture():
+            record()
+            time.sleep(0.3)
+            return self.measurements(database) >= 1
+        self.wait_for("a capture in the database", capture)
+        return self.measurements(database)
 
     def measurements(self, database):
         if not os.path.exists(database):
@@ -263,13 +258,7 @@ class Desktop(unittest.TestCase):
         try:
             self.front("Information", "push button")
 
-            # Until the first reading has arrived the record button has nothing to capture.
-            def capture():
-                self.press("Record")
-                time.sleep(0.3)
-                return self.measurements(database) >= 1
-            self.wait_for("a capture in the database", capture)
-            captured = self.measurements(database)
+            captured = self.capture_first(database, lambda: self.press("Record"))
             self.shot("1-live")
 
             # The record button moves with the live screen when the content slides.
@@ -328,12 +317,7 @@ class Desktop(unittest.TestCase):
             # Capture: Enter on the record button, once a reading has arrived.
             self.tab_to("Record")
 
-            def capture():
-                self.key("Return")
-                time.sleep(0.3)
-                return self.measurements(database) >= 1
-            self.wait_for("a capture in the database", capture)
-            captured = self.measurements(database)
+            captured = self.capture_first(database, lambda: self.key("Return"))
 
             # The save form, and back without saving.
             self.tab_to("Save")
