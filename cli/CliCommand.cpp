@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/DocumentCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,14 @@ bool CliCommand::add(CliCommand command)
 {
     registry().push_back(std::move(command));
     return true;
+}
+
+bool CliCommand::addDocument(const std::string& name, Run run)
+{
+    for (const DocumentCommand& command : kDocumentCommands)
+        if (command.name == name)
+            return add({name, std::string(command.summary), run});
+    return false;
 }
 
 const std::vector<CliCommand>& CliCommand::all()

@@ -14,6 +14,8 @@ struct CliCommand {
     Run run = nullptr;
 
     static bool add(CliCommand command);
+    // A command of the documents program (see DocumentCommands.h), its summary taken from there.
+    static bool addDocument(const std::string& name, Run run);
     static const std::vector<CliCommand>& all();
     // Runs the command named by args[0] with the rest; with none or "--help", the usage.
     static int dispatch(const std::vector<std::string>& args);

@@ -37,8 +37,8 @@ Raw bytes and --hex go through the frame extractor of the live link: a frame is 
 from the marker 7e0d1e (found at any hexadecimal digit), text before a marker is dropped with
 the frame, and an incomplete frame at the end of the input is not decoded.
 
-  --accessory URI  decode a live link instead, repeatable: sim[:SCENARIO], serial:PATH[@BAUD],
-                   tcp:HOST:PORT, replay:FILE[@RATE]
+  --accessory URI  decode a live link instead, repeatable: bluez[:ADDRESS], sim[:SCENARIO],
+                   serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]
   --count N        stop after N records
   --verdict        add to each record its verdict against the wiring rules' limits, judged
                    with the verdict settings (see the README): {"result": "pass", "fail" or

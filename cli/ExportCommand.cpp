@@ -1,22 +1,24 @@
 // norvalis-cli export: writes a record's export file as the report screen does, into the
 // documents folder under the export time (or to --output FILE), and prints the path written.
-// Each format is one entry of kFormats.
+// Each format is one entry of kFormats: the files the report screen writes too (ExportFormat),
+// and the CLI's own JSON and RFC 4180 files.
 #include "cli/CliCommand.h"
+#include "cli/RecordCommands.h"
 #include "cli/GuiApplication.h"
 #include "cli/RecordExport.h"
 #include "cli/ReportInput.h"
 #include "history/model/CsvExport.h"
+#include "history/model/ExportFormat.h"
 #include "platform/WholeFile.h"
 #include "platform/Log.h"
 #include "storage/ServiceDao.h"
 #include "verdict/VerdictDefaults.h"
-#include "history/model/ReportPdf.h"
-#include "history/model/TestReport.h"
 
 #include <algorithm>
 #include <memory>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,14 @@ namespace {
 
 constexpr const char* kRejudge = "--rejudge";
 
-struct ExportFormat {
+using Writer = std::function<bool(const ReportInput& input, const RecordReport& report,
+                                   const std::filesystem::path& path, std::string& error)>;
+
+struct CliFormat {
     const char* flag;
     const char* extension; // of the file named after the export time
     // Writes the whole file or none of it; false with the cause in `error`.
-    bool (*write)(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
-                  std::string& error);
+    Writer write;
     bool rejudges = false; // takes --rejudge
 };
 
@@ -40,9 +44,34 @@ bool rejudging(const ReportInput& input)
     return std::find(input.flags.begin(), input.flags.end(), kRejudge) != input.flags.end();
 }
 
-bool writeCsv(const ReportInput&, const RecordReport& report, const std::filesystem::path& path, std::string& error)
+// The verdicts stored with the record's captures, read through a read-only connection of their own.
+bool readVerdicts(const ReportInput& input, const RecordReport& report, ExportFormat::Verdicts& verdicts,
+                  std::string& error)
 {
-    return CsvExport::write(path, report.text(), &error);
+    const Log::Sink previous = Log::setSink([](std::string_view) {});
+    {
+        ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
+        if (report.record())
+            dao.forEachVerdictOfId(report.record()->recordId(),
+                                   [&verdicts](const CaptureVerdict& verdict) { verdicts[verdict.dataId] = verdict; });
+        error = dao.isOpen() ? dao.lastError() : "cannot open the database";
+    }
+    Log::setSink(previous);
+    return error.empty();
+}
+
+// A file the report screen writes too, written the screen's way.
+CliFormat shared(const ExportFormat& format)
+{
+    const Writer write = [&format](const ReportInput& input, const RecordReport& report,
+                                   const std::filesystem::path& path, std::string& error) {
+        const std::unique_ptr<QGuiApplication> application = format.drawn ? GuiApplication::ensure() : nullptr;
+        ExportFormat::Verdicts verdicts;
+        if (format.usesVerdicts && !readVerdicts(input, report, verdicts, error))
+            return false;
+        return format.write(report, verdicts, path, &error);
+    };
+    return {format.flag, format.extension, write};
 }
 
 // The measurements' kept frames and verdicts, read through a read-only connection of their own.
@@ -82,34 +111,12 @@ bool writeRfc4180(const ReportInput& input, const RecordReport& report, const st
     return out && WholeFile::write(path, out->rfc4180(), &error);
 }
 
-bool writePdf(const ReportInput&, const RecordReport& report, const std::filesystem::path& path, std::string& error)
-{
-    const std::unique_ptr<QGuiApplication> application = GuiApplication::ensure();
-    return ReportPdf::of(report).write(path, &error);
-}
-
-// The test report with the verdicts stored with the captures, on the paper of the setting.
-bool writeReport(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
-                 std::string& error)
-{
-    const std::unique_ptr<QGuiApplication> application = GuiApplication::ensure();
-    const Log::Sink previous = Log::setSink([](std::string_view) {});
-    std::optional<TestReport> testReport;
-    {
-        ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
-        testReport = TestReport::of(report, dao, TestReport::paperSetting());
-        error = dao.isOpen() ? dao.lastError() : "cannot open the database";
-    }
-    Log::setSink(previous);
-    return error.empty() && testReport->write(path, &error);
-}
-
-const std::vector<ExportFormat> kFormats = {
-    {"--csv", ".csv", &writeCsv},
+const std::vector<CliFormat> kFormats = {
+    shared(ExportFormat::csv()),
     {"--json", ".json", &writeJson, true},
     {"--rfc4180", ".csv", &writeRfc4180, true},
-    {"--pdf", ".pdf", &writePdf},
-    {"--report", ".pdf", &writeReport},
+    shared(ExportFormat::pdf()),
+    shared(ExportFormat::testReport()),
 };
 
 constexpr const char* kUsage =
@@ -139,10 +146,21 @@ int usageError(const std::string& problem)
 
 int runExport(const std::vector<std::string>& args)
 {
+    return RecordCommands::exportFile(args, std::nullopt);
+}
+
+[[maybe_unused]] const bool registered =
+    CliCommand::addDocument("export", &runExport);
+
+} // namespace
+
+int RecordCommands::exportFile(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& database)
+{
     std::vector<std::string> flags = {kRejudge};
-    for (const ExportFormat& format : kFormats)
+    for (const CliFormat& format : kFormats)
         flags.push_back(format.flag);
-    const ReportInput input = ReportInput::parse(args, flags, true);
+    ReportInput input = ReportInput::parse(args, flags, true);
+    input.file = database;
     if (input.help) {
         std::fputs(kUsage, stdout);
         return kExitOk;
@@ -152,7 +170,7 @@ int runExport(const std::vector<std::string>& args)
     const bool rejudge = rejudging(input);
     if (input.flags.size() != (rejudge ? 2u : 1u))
         return usageError("needs exactly one FORMAT");
-    const auto format = std::find_if(kFormats.begin(), kFormats.end(), [&](const ExportFormat& f) {
+    const auto format = std::find_if(kFormats.begin(), kFormats.end(), [&](const CliFormat& f) {
         return std::find(input.flags.begin(), input.flags.end(), f.flag) != input.flags.end();
     });
     if (rejudge && !format->rejudges)
@@ -176,10 +194,5 @@ int runExport(const std::vector<std::string>& args)
         std::printf("%s\n", path.c_str());
     return kExitOk;
 }
-
-[[maybe_unused]] const bool registered =
-    CliCommand::add({"export", "write a record's export file (--csv, --pdf, --report, --json, --rfc4180)", &runExport});
-
-} // namespace
 
 } // namespace norvalis::cli

@@ -108,7 +108,7 @@ int runMail(const std::vector<std::string>& arguments)
 }
 
 [[maybe_unused]] const bool registered =
-    CliCommand::add({"mail", "send a record's export mail through the configured account", &runMail});
+    CliCommand::addDocument("mail", &runMail);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // norvalis-cli report: a record's report text, exactly as the report screen builds it, in UTF-8.
 #include "cli/CliCommand.h"
+#include "cli/RecordCommands.h"
 #include "cli/ReportInput.h"
 
 #include <cstdio>
@@ -15,7 +16,17 @@ constexpr const char* kUsage =
 
 int runReport(const std::vector<std::string>& args)
 {
-    const ReportInput input = ReportInput::parse(args, {}, false);
+    return RecordCommands::report(args, std::nullopt);
+}
+
+[[maybe_unused]] const bool registered = CliCommand::addDocument("report", &runReport);
+
+} // namespace
+
+int RecordCommands::report(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& database)
+{
+    ReportInput input = ReportInput::parse(args, {}, false);
+    input.file = database;
     if (input.help) {
         std::fputs(kUsage, stdout);
         return kExitOk;
@@ -37,9 +48,5 @@ int runReport(const std::vector<std::string>& args)
     }
     return kExitOk;
 }
-
-[[maybe_unused]] const bool registered = CliCommand::add({"report", "print a record's report text", &runReport});
-
-} // namespace
 
 } // namespace norvalis::cli

@@ -74,7 +74,7 @@ std::filesystem::path ReportInput::folder() const
 
 std::filesystem::path ReportInput::database() const
 {
-    return folder() / ServiceDao::kFileName;
+    return file ? *file : folder() / ServiceDao::kFileName;
 }
 
 std::optional<RecordReport> ReportInput::load(std::string& error) const

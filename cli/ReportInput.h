@@ -16,6 +16,8 @@ struct ReportInput {
     std::int64_t recordId = 0;
     std::optional<std::filesystem::path> documents;
     std::optional<std::filesystem::path> output;
+    // The database to read instead of the documents folder's (a copy made for one record).
+    std::optional<std::filesystem::path> file;
     std::vector<std::string> flags; // the command's flags given, in order
     bool help = false;
     std::string problem; // set when the arguments are wrong

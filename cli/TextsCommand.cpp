@@ -30,8 +30,8 @@ Input: FILE, or standard input when FILE is absent or "-".
   --hex            hexadecimal text, either case; white space is ignored
   --frame          one frame text per line (72 hexadecimal digits), decoded as it stands; a
                    line longer than 4096 characters is one undecodable frame
-  --accessory URI  a live link instead, repeatable: sim[:SCENARIO], serial:PATH[@BAUD],
-                   tcp:HOST:PORT, replay:FILE[@RATE]
+  --accessory URI  a live link instead, repeatable: bluez[:ADDRESS], sim[:SCENARIO],
+                   serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]
   --count N        stop after N readings
   --verdict        add the verdict the live screen's badge shows (as decode --verdict; an RCD
                    Auto sequence is judged over the trip times its table holds)
@@ -146,7 +146,7 @@ int runTexts(const std::vector<std::string>& args)
     });
 }
 
-const bool registered = CliCommand::add({"texts", "show what the live screen shows for each reading", &runTexts});
+const bool registered = CliCommand::addDocument("texts", &runTexts);
 } // namespace
 
 } // namespace norvalis::cli

@@ -75,6 +75,7 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(norvalis_install_data ALL DEPENDS ${manual_pages} ${icon_pngs} ${changelog})
 
 install(TARGETS norvalis norvalis-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS norvalis-cli-documents RUNTIME DESTINATION ${NORVALIS_DOCUMENTS_DIR})
 install(FILES ${packaging}/desktop/${NORVALIS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/desktop/${NORVALIS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -94,15 +95,16 @@ if(PROJECT_IS_TOP_LEVEL)
 "Norvalis shows the reading of a multifunction installation tester live
 (earth, insulation, continuity, voltage and phase, loop impedance, RCD
 trip tests), captures readings into test sessions stored in SQLite and
-exports saved records. It reads the tester over USB serial, Bluetooth
-serial (rfcomm), TCP or a recorded capture, and has a built-in simulated
-tester. norvalis-cli offers the same core to scripts, with JSON Lines
+exports saved records. It reads the tester over Bluetooth (a paired
+tester through BlueZ, or rfcomm), USB serial, TCP or a recorded capture,
+and has a built-in simulated tester. norvalis-cli offers the same core to scripts, with JSON Lines
 output.")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+  # libcurl4 is loaded with dlopen when a mail is sent, so shlibdeps does not see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/debian/postinst)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -6,10 +6,10 @@
 #include "history/MailInProgress.h"
 #include "history/PaperTable.h"
 #include "history/model/CsvExport.h"
+#include "history/model/ExportFormat.h"
 #include "history/model/ExportMail.h"
 #include "history/model/ReportPdf.h"
 #include "history/model/TestReport.h"
-#include "frame/NumberText.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/SessionCellLabel.h"
 #include "live/SessionRowRules.h"
@@ -54,25 +54,17 @@ constexpr double kTableY = 74;
 constexpr int kResultTag = 4;
 
 
-// The row key each column shows; the Comments column stays empty.
-const char* keyOfColumn(int tag)
+// The text a column shows of a measurement; the Comments column stays empty.
+std::string columnText(const MeasureData& measure, int tag)
 {
-    static const char* const keys[] = {"DataName", "Function", "Parameters", "Result", "DateTime"};
-    return tag >= 1 && tag <= 5 ? keys[tag - 1] : nullptr;
-}
-
-HistoryViewController::Row rowOf(const MeasureData& measure)
-{
-    return {{"DataName", measure.dataName()},   {"Function", measure.function()},
-            {"Parameters", measure.parameters()}, {"Result", measure.result()},
-            {"DateTime", measure.dateTime()},   {"DataId", std::to_string(measure.dataId())}};
-}
-
-const std::string& field(const HistoryViewController::Row& row, const char* key)
-{
-    static const std::string none;
-    const auto found = row.find(key);
-    return found == row.end() ? none : found->second;
+    switch (tag) {
+    case 1: return measure.dataName();
+    case 2: return measure.function();
+    case 3: return measure.parameters();
+    case 4: return measure.result();
+    case 5: return measure.dateTime();
+    default: return {};
+    }
 }
 
 } // namespace
@@ -162,27 +154,23 @@ void HistoryViewController::getMeasureData()
 
 void HistoryViewController::showReport(const RecordReport& report)
 {
-    array_.clear();
-    export_str_.clear();
-    record_ = report.record();
-    RecordTitle_ = report.RecordTitle();
-    if (report.record()) {
-        mailTitle_ = report.record()->projectName();
-        RecordContent_ = report.RecordContent();
-    }
-    MeasureTitle_ = report.MeasureTitle();
-    export_str_ = report.text();
-    arrays_ = report.measures();
-    if (!arrays_.empty()) {
-        recordNames_ = arrays_.front().recordName();
-        ui_->historyTitle->setText(QString::fromStdString(recordNames_));
-    }
-    for (const MeasureData& measure : arrays_)
-        array_.push_back(rowOf(measure));
+    report_ = report;
+    if (!report_.measures().empty())
+        ui_->historyTitle->setText(QString::fromStdString(recordNames()));
     verdicts_.clear();
     dao_->forEachVerdictOfId(selectedRecordId,
                              [this](const CaptureVerdict& verdict) { verdicts_[verdict.dataId] = verdict; });
     tableView_->reloadData();
+}
+
+std::string HistoryViewController::mailTitle() const
+{
+    return report_.record() ? report_.record()->projectName() : std::string();
+}
+
+std::string HistoryViewController::recordNames() const
+{
+    return report_.measures().empty() ? std::string() : report_.measures().front().recordName();
 }
 
 float HistoryViewController::getCellHeight(const std::string& parameters, const std::string& result)
@@ -192,13 +180,13 @@ float HistoryViewController::getCellHeight(const std::string& parameters, const 
 
 int HistoryViewController::numberOfRows(ui::Table&)
 {
-    return static_cast<int>(array_.size());
+    return static_cast<int>(report_.measures().size());
 }
 
 float HistoryViewController::heightForRow(ui::Table&, int row)
 {
-    const Row& entry = array_[static_cast<size_t>(row)];
-    return getCellHeight(field(entry, "Parameters"), field(entry, "Result"));
+    const MeasureData& measure = report_.measures()[static_cast<size_t>(row)];
+    return getCellHeight(measure.parameters(), measure.result());
 }
 
 ui::TableRow* HistoryViewController::newRow()
@@ -214,7 +202,7 @@ ui::TableRow* HistoryViewController::newRow()
 
 ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 {
-    const Row& entry = array_[static_cast<size_t>(index)];
+    const MeasureData& measure = report_.measures()[static_cast<size_t>(index)];
     const double height = heightForRow(table, index);
     ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
     if (!row)
@@ -222,10 +210,9 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
     for (const auto& column : SessionTableLayout::kColumns) {
         auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
         View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
-        const char* key = keyOfColumn(column.tag);
-        label->setText(key ? QString::fromStdString(field(entry, key)) : QString());
+        label->setText(QString::fromStdString(columnText(measure, column.tag)));
     }
-    const auto verdict = verdicts_.find(arrays_[static_cast<size_t>(index)].dataId());
+    const auto verdict = verdicts_.find(measure.dataId());
     const CaptureVerdict shown = verdict != verdicts_.end() ? verdict->second : CaptureVerdict{};
     ui::VerdictTint::apply(*row->viewWithTag(kResultTag), StoredVerdict::mark(shown), StoredVerdict::describe(shown));
     SessionRowRules::layOut(*row, height);
@@ -234,8 +221,7 @@ ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 
 void HistoryViewController::didSelectRow(ui::Table&, int row)
 {
-    const std::string& dataId = field(array_[static_cast<size_t>(row)], "DataId");
-    selectedDataId = NumberText::leading<std::int64_t>(dataId).value_or(0);
+    selectedDataId = report_.measures()[static_cast<size_t>(row)].dataId();
     presentModal(new HistoryCellViewController, true);
 }
 
@@ -312,10 +298,10 @@ std::string HistoryViewController::getMessages()
 std::string HistoryViewController::writeCsvInto(const std::filesystem::path& folder)
 {
     timeStr_ = getExportTime();
-    const std::filesystem::path path = CsvExport::pathFor(folder, timeStr_);
+    const std::filesystem::path path = ExportFormat::csv().pathIn(folder, timeStr_);
     deletefile_ = path.string();
     std::string error;
-    if (!CsvExport::write(path, export_str_, &error)) {
+    if (!ExportFormat::csv().write(report_, verdicts_, path, &error)) {
         Log::line("report: cannot write " + deletefile_ + ": " + error);
         return {};
     }
@@ -359,7 +345,7 @@ void HistoryViewController::SendMail()
     const QByteArray report = testReport().document();
     if (report.isEmpty())
         Log::line("report: the test report could not be drawn for the mail");
-    const MailMessage mail = ExportMail::message(mailTitle_, timeStr_, csv.toStdString(), report.toStdString());
+    const MailMessage mail = ExportMail::message(mailTitle(), timeStr_, csv.toStdString(), report.toStdString());
     auto* composer = new ui::MailComposeViewController;
     composer->setMailComposeDelegate(this);
     composer->setToRecipients({QString::fromStdString(mail.to.front())});
@@ -407,7 +393,7 @@ void HistoryViewController::mailComposeController(ui::MailComposeViewController&
 
 ReportPdf HistoryViewController::pdfReport() const
 {
-    return ReportPdf::of(RecordTitle_, RecordContent_, MeasureTitle_, arrays_);
+    return ReportPdf::of(report_);
 }
 
 int HistoryViewController::getPDFHeight() const
@@ -415,13 +401,18 @@ int HistoryViewController::getPDFHeight() const
     return pdfReport().getPDFHeight();
 }
 
-// "Save the file success" only when the whole file was written; a failure leaves no file under
-// the export name.
 void HistoryViewController::ExportPDF()
 {
-    const std::filesystem::path path = DocumentsFolder::path() / (getExportTime() + ".pdf");
+    exportFile(ExportFormat::pdf());
+}
+
+// "Save the file success" only when the whole file was written; a failure leaves no file under
+// the export name.
+void HistoryViewController::exportFile(const ExportFormat& format)
+{
+    const std::filesystem::path path = format.pathIn(DocumentsFolder::path(), getExportTime());
     std::string error;
-    const bool written = pdfReport().write(path, &error);
+    const bool written = format.write(report_, verdicts_, path, &error);
     if (!written)
         Log::line("report: cannot write " + path.string() + ": " + error);
     alertWithTitle(QString(), QString::fromUtf8(written ? kSavedMessage : kNotSavedMessage));
@@ -429,17 +420,12 @@ void HistoryViewController::ExportPDF()
 
 TestReport HistoryViewController::testReport() const
 {
-    return TestReport(record_, arrays_, verdicts_, TestReport::paperSetting());
+    return TestReport(report_.record(), report_.measures(), verdicts_, TestReport::paperSetting());
 }
 
 void HistoryViewController::ExportTestReport()
 {
-    const std::filesystem::path path = DocumentsFolder::path() / (getExportTime() + ".pdf");
-    std::string error;
-    const bool written = testReport().write(path, &error);
-    if (!written)
-        Log::line("report: cannot write " + path.string() + ": " + error);
-    alertWithTitle(QString(), QString::fromUtf8(written ? kSavedMessage : kNotSavedMessage));
+    exportFile(ExportFormat::testReport());
 }
 
 void HistoryViewController::ExportCVS()

@@ -32,6 +32,7 @@ class LockedRead;
 class ServiceDao;
 
 class ReportPdf;
+struct ExportFormat;
 class TestReport;
 
 namespace ui {
@@ -53,7 +54,6 @@ class HistoryViewController : public ui::Screen,
                               public ui::MailComposeViewControllerDelegate {
     Q_OBJECT
 public:
-    using Row = std::map<std::string, std::string>;
     static constexpr const char* kSavedMessage = "Save the file success";
     static constexpr const char* kNotSavedMessage = "The file could not be saved.";
     static constexpr const char* kNoNetworkMessage = "Failed to send mail, connect to the network！";
@@ -116,16 +116,20 @@ public:
     float heightForRow(ui::Table& table, int row) override;
     void didSelectRow(ui::Table& table, int row) override;
 
-    // What the report holds, for the exports and the tests.
-    const std::vector<MeasureData>& arrays() const { return arrays_; }
+    // What the report holds, for the exports and the tests: the record, its measurements (a
+    // row each) and the report text, as last read.
+    const RecordReport& report() const { return report_; }
+    const std::vector<MeasureData>& arrays() const { return report_.measures(); }
     // The verdicts stored with the record's captures, by dataId.
     const std::map<std::int64_t, CaptureVerdict>& verdicts() const { return verdicts_; }
-    const std::vector<Row>& dataList() const { return array_; }
-    const std::string& export_str() const { return export_str_; }
-    const std::string& RecordTitle() const { return RecordTitle_; }
-    const std::string& RecordContent() const { return RecordContent_; }
-    const std::string& MeasureTitle() const { return MeasureTitle_; }
-    const std::string& mailTitle() const { return mailTitle_; }
+    const std::string& export_str() const { return report_.text(); }
+    const std::string& RecordTitle() const { return report_.RecordTitle(); }
+    const std::string& RecordContent() const { return report_.RecordContent(); }
+    const std::string& MeasureTitle() const { return report_.MeasureTitle(); }
+    // The record's project name; empty when the record does not exist.
+    std::string mailTitle() const;
+    // The record name its measurements carry; empty without measurements.
+    std::string recordNames() const;
     const std::string& timeStr() const { return timeStr_; }
     const std::string& deletefile() const { return deletefile_; }
     ui::Label* historyTitle() const;
@@ -144,21 +148,16 @@ private:
     // Writes the CSV into `folder` under the export time; sets timeStr and deletefile.
     std::string writeCsvInto(const std::filesystem::path& folder);
     void keepCsvWithoutAccount();
+    // Writes the file of `format` into the documents folder under the export time, and tells
+    // the user whether it was written.
+    void exportFile(const ExportFormat& format);
     ui::TableRow* newRow();
 
     std::unique_ptr<Ui::HistoryViewController> ui_;
     std::unique_ptr<ServiceDao> dao_;
     std::unique_ptr<LockedRead> reportRead_;
-    std::vector<MeasureData> arrays_;
-    std::vector<Row> array_;
+    RecordReport report_{std::nullopt, {}};
     std::map<std::int64_t, CaptureVerdict> verdicts_;
-    std::optional<RecordData> record_;
-    std::string export_str_;
-    std::string RecordTitle_;
-    std::string RecordContent_;
-    std::string MeasureTitle_;
-    std::string mailTitle_;
-    std::string recordNames_;
     std::string timeStr_;
     std::string deletefile_;
     ui::Table* tableView_ = nullptr;

@@ -116,6 +116,8 @@ void MainViewController::viewDidLoad()
     bindAll();
     session_.model().setObserver(this);
     initTableView();
+    // Readings are judged by the installation's settings, as they stand now and as they change.
+    session_.judgeBySettings();
     addVerdictBadge();
     initBluetooth();
     observeNotifications();
@@ -307,7 +309,6 @@ void MainViewController::alarmChanged(bool shown)
 
 void MainViewController::didReceive7310Data(ReadingRecord record, bool success)
 {
-    followVerdictSettings();
     session_.didReceive7310Data(std::move(record), success);
     if (std::exchange(readingsHidden_, false))
         bindAll();

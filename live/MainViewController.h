@@ -141,9 +141,6 @@ private:
     void bindAll();
     void observeNotifications();
     void addVerdictBadge();
-    // Takes in verdict settings that changed since the judge was made (norvalis-cli settings
-    // while the window runs).
-    void followVerdictSettings();
     void showVerdict();
 
     std::unique_ptr<Ui::MainViewController> ui_;
@@ -162,7 +159,6 @@ private:
     ui::Table* tableView_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
     ui::CellEditor* commentEditor_ = nullptr;
-    std::uint64_t judgeRevision_ = 0; // of the settings the judge was made from
     SessionRowHeights rowHeights_;
     int shownState_ = 0;
     // No tester: the panel's reading labels are hidden (keeping their texts) until a reading.

@@ -2,11 +2,9 @@
 #include "live/MainViewController.h"
 
 #include "live/VerdictBadge.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
-#include "verdict/VerdictDefaults.h"
 
 namespace norvalis {
 
@@ -18,22 +16,9 @@ const QColor kFailedRowRed = ui::Colors::rgb(255, 90, 90);
 
 void MainViewController::addVerdictBadge()
 {
-    // The installation's settings as they stand when the screen loads.
-    judgeRevision_ = UserDefaults::standardUserDefaults().revision();
-    session_.verdict().setJudge(VerdictDefaults::judge());
     verdictBadge_ = new VerdictBadge(this);
     View::addSubview(*this, *verdictBadge_);
     verdictBadge_->hide();
-}
-
-void MainViewController::followVerdictSettings()
-{
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.refresh();
-    if (defaults.revision() == judgeRevision_)
-        return;
-    judgeRevision_ = defaults.revision();
-    session_.verdict().setJudge(VerdictDefaults::judge());
 }
 
 void MainViewController::showVerdict()

@@ -5,10 +5,14 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
-  libsqlite3-dev libcurl4-openssl-dev
+  # Qt DBus (BlueZ) comes with qt6-base-dev; its tests' BlueZ stand-in runs on these
+  libqt6dbus6 python3-dbus python3-gi
+  libsqlite3-dev libcurl4-openssl-dev libpq-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 sqlite3 poppler-utils python3-aiosmtpd socat iproute2
+  # the team database tests: a real PostgreSQL server, and openssl for their certificates
+  postgresql openssl
   help2man librsvg2-bin man-db desktop-file-utils appstream dpkg-dev file lintian
   clang libclang-rt-dev
   # the desktop test: a real X server, the accessibility bus and its Python client, screenshots;

@@ -6,6 +6,7 @@
 #include "shell/DesktopWindow.h"
 #include "shell/SidebarViewController.h"
 #include "storage/ServiceDao.h"
+#include "team/TeamPusher.h"
 
 namespace norvalis {
 
@@ -24,6 +25,8 @@ bool AppDelegate::application()
     // Loading the container builds the side bars and the live screen inside it.
     window.setRootScreen(viewController_);
     window.makeKeyAndVisible();
+    teamPusher_ = std::make_unique<TeamPusher>();
+    teamPusher_->start();
     // Told now rather than at the first capture; the screens still work without it.
     if (!problem.empty())
         ui::Alert::show(QStringLiteral("Tips"), QString::fromStdString(problem), ui::Alert::Callback());

@@ -9,6 +9,7 @@ namespace norvalis {
 
 class ServiceDao;
 class SidebarViewController;
+class TeamPusher;
 
 // Start-up of the application: the database tables on the first launch, then the one window
 // with the side-bar container as its root.
@@ -32,6 +33,8 @@ public:
     ServiceDao* dataDB() const { return dataDB_.get(); }
     // The root container. The window owns it.
     SidebarViewController* viewController() const { return viewController_; }
+    // The pushes to the team database, started with the window (idle without the setting).
+    TeamPusher* teamPusher() const { return teamPusher_.get(); }
 
 private:
     void createTablesOnFirstLaunch();
@@ -40,6 +43,7 @@ private:
     std::string databaseProblem() const;
 
     std::unique_ptr<ServiceDao> dataDB_;
+    std::unique_ptr<TeamPusher> teamPusher_;
     SidebarViewController* viewController_ = nullptr;
     // What the live screen opens, installed before the container builds the live screen.
     ShellNavigation navigation_;

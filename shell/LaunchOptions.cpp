@@ -3,6 +3,8 @@
 #include "shell/ScreenBounds.h"
 #include "shell/WindowScale.h"
 
+#include <sstream>
+
 namespace norvalis {
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string& error)
@@ -45,11 +47,23 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
     return options;
 }
 
+std::vector<std::string> LaunchOptions::plainAccessories(const std::optional<std::string>& setting)
+{
+    std::vector<std::string> uris;
+    std::istringstream words(setting.value_or(""));
+    for (std::string uri; words >> uri;)
+        uris.push_back(uri);
+    if (uris.empty())
+        uris.push_back(kPlainAccessory);
+    return uris;
+}
+
 const char* LaunchOptions::usage()
 {
     return "Usage: norvalis [--accessory URI]... [--documents DIR] [--screen WxH] [--scale F]\n"
            "   or: norvalis --help | --version\n"
-           "  --accessory URI  a tester: sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT, replay:FILE[@RATE]\n"
+           "  --accessory URI  a tester: bluez[:ADDRESS], sim[:SCENARIO], serial:PATH[@BAUD], tcp:HOST:PORT,\n"
+           "                   replay:FILE[@RATE] (default: the setting \"accessory\", else bluez)\n"
            "  --documents DIR  folder of the database and the exports (default ~/Documents/Norvalis)\n"
            "  --screen WxH     window size in points, 240-1024 x 320-1366 (default 320x568, or 320x480\n"
            "                   where 320x568 would be drawn less than 1.25 times larger)\n"

@@ -1,5 +1,7 @@
 // norvalis: the desktop application.
 #include "platform/DocumentsFolder.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
 #include "platform/mail/MailAccount.h"
@@ -34,6 +36,22 @@ bool addAccessories(const std::vector<std::string>& uris)
     for (auto& backend : backends)
         norvalis::EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
     return true;
+}
+
+// Without --accessory: the setting's accessories, else a paired Bluetooth tester. A launch from
+// the desktop has no terminal to be told of a bad URI there, so it is logged and skipped.
+void addPlainAccessories()
+{
+    using namespace norvalis;
+    const std::optional<std::string> setting = UserDefaults::standardUserDefaults().stringForKey(kAccessoryKey);
+    for (const std::string& uri : LaunchOptions::plainAccessories(setting)) {
+        std::string error;
+        auto backends = AccessoryBackends::fromUris({uri}, error);
+        if (backends.empty())
+            Log::line(std::string("setting ") + kAccessoryKey + ": " + error);
+        for (auto& backend : backends)
+            EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
+    }
 }
 
 } // namespace
@@ -78,8 +96,13 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(NORVALIS_APP_ID));
     norvalisInitResources();
     const DocumentsLock documentsLock;
-    if (!documentsLock.heldElsewhere() && !addAccessories(options->accessories))
-        return kExitUsage;
+    // A window that only says another one runs on the folder connects no tester.
+    if (!documentsLock.heldElsewhere()) {
+        if (options->accessories.empty())
+            addPlainAccessories();
+        else if (!addAccessories(options->accessories))
+            return kExitUsage;
+    }
 
     int status = 0;
     {

@@ -1,6 +1,7 @@
 #include "sim/AccessoryBackends.h"
 
 #include "platform/accessory/AccessoryBackendRegistry.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "sim/SimAccessoryBackend.h"
 
 namespace norvalis {
@@ -8,6 +9,7 @@ namespace norvalis {
 void AccessoryBackends::registerSchemes()
 {
     AccessoryBackendRegistry::registerPlatformSchemes();
+    BluezAccessoryBackend::registerScheme();
     SimAccessoryBackend::registerScheme();
 }
 

@@ -2,6 +2,8 @@
 
 #include "storage/ServiceDao.h"
 
+#include <QUuid>
+
 #include <string>
 
 namespace norvalis {
@@ -30,13 +32,18 @@ bool begin(ServiceDao& dao, std::string* error)
 
 } // namespace
 
+std::string RecordTransactions::newGlobalId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
 std::int64_t RecordTransactions::saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,
                                    std::string* error)
 {
     if (!begin(dao, error))
         return 0;
     const std::int64_t recordId = dao.addRecordForm(record);
-    bool ok = recordId != 0;
+    bool ok = recordId != 0 && dao.addRecordGlobalId({recordId, newGlobalId()});
     for (auto measure = measures.begin(); ok && measure != measures.end(); ++measure)
         ok = dao.attachUnsavedMeasure(record.projectName(), recordId, measure->dataId());
     return finish(dao, ok, error) ? recordId : 0;

@@ -28,6 +28,13 @@ constexpr const char* kCreateRecordTable =
 constexpr const char* kCreateFrameTable =
     "CREATE TABLE IF NOT EXISTS captureframe(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
     "frame TEXT NOT NULL, receivedAt TEXT NOT NULL)";
+// The team database's bookkeeping, also beside the two tables; teampushed only once something
+// was pushed.
+constexpr const char* kCreateGlobalIdTable =
+    "CREATE TABLE IF NOT EXISTS recordglobalid(recordId INTEGER PRIMARY KEY, globalId TEXT NOT NULL UNIQUE)";
+constexpr const char* kCreatePushedTable =
+    "CREATE TABLE IF NOT EXISTS teampushed(server TEXT NOT NULL, globalId TEXT NOT NULL, contentHash TEXT NOT NULL, "
+    "pushedAt TEXT NOT NULL, withdrawn INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (server, globalId))";
 constexpr const char* kCreateVerdictTable =
     "CREATE TABLE IF NOT EXISTS captureverdict(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
     "result TEXT NOT NULL, value TEXT NOT NULL, unit TEXT NOT NULL, limitText TEXT NOT NULL, "
@@ -52,6 +59,19 @@ constexpr const char* kDeleteMeasure = "DELETE FROM measurefrom WHERE dataId = ?
 constexpr const char* kInsertFrame = "INSERT OR REPLACE INTO captureframe (dataId, frame, receivedAt) VALUES (?, ?, ?)";
 constexpr const char* kDeleteFrame = "DELETE FROM captureframe WHERE dataId = ?";
 constexpr const char* kSelectFrame = "SELECT dataId, frame, receivedAt FROM captureframe WHERE dataId = ?";
+constexpr const char* kSelectSavedMeasures =
+    "SELECT m.*, f.dataId, f.frame, f.receivedAt FROM measurefrom m LEFT JOIN captureframe f ON f.dataId = m.dataId "
+    "WHERE m.recordId IN (SELECT dataId FROM recordfrom) ORDER BY m.recordId, m.dataId";
+// The same for a database from before frames were kept.
+constexpr const char* kSelectSavedMeasuresWithoutFrames =
+    "SELECT m.*, NULL, NULL, NULL FROM measurefrom m WHERE m.recordId IN (SELECT dataId FROM recordfrom) "
+    "ORDER BY m.recordId, m.dataId";
+constexpr const char* kInsertGlobalId = "INSERT OR IGNORE INTO recordglobalid (recordId, globalId) VALUES (?, ?)";
+constexpr const char* kSelectGlobalIds = "SELECT recordId, globalId FROM recordglobalid ORDER BY recordId";
+constexpr const char* kInsertPushed =
+    "INSERT OR REPLACE INTO teampushed (server, globalId, contentHash, pushedAt, withdrawn) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* kSelectPushed =
+    "SELECT server, globalId, contentHash, pushedAt, withdrawn FROM teampushed WHERE server = ?";
 constexpr const char* kTableExists = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?";
 constexpr const char* kInsertVerdict =
     "INSERT OR REPLACE INTO captureverdict (dataId, result, value, unit, limitText, rule, note, settings) "
@@ -163,6 +183,18 @@ CaptureFrame readRow<CaptureFrame>(const Statement& row)
 }
 
 template <>
+RecordGlobalId readRow<RecordGlobalId>(const Statement& row)
+{
+    return RecordGlobalId{row.integer(0), row.text(1)};
+}
+
+template <>
+TeamPushed readRow<TeamPushed>(const Statement& row)
+{
+    return TeamPushed{row.text(0), row.text(1), row.text(2), row.text(3), row.integer(4) != 0};
+}
+
+template <>
 CaptureVerdict readRow<CaptureVerdict>(const Statement& row)
 {
     return CaptureVerdict{row.integer(0), row.text(1), row.text(2), row.text(3),
@@ -189,6 +221,15 @@ MeasureData readRow<MeasureData>(const Statement& row)
     measure.setComments(row.text(7));
     measure.setRecordName(row.text(8));
     return measure;
+}
+
+template <>
+CapturedMeasure readRow<CapturedMeasure>(const Statement& row)
+{
+    CapturedMeasure captured{readRow<MeasureData>(row), std::nullopt};
+    if (row.integer(9) != 0)
+        captured.frame = CaptureFrame{row.integer(9), row.text(10), row.text(11)};
+    return captured;
 }
 
 // The column names of the tables, in the order of their CREATE TABLE texts.
@@ -369,7 +410,7 @@ bool ServiceDao::createTables()
 {
     return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
            run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable) &&
-           run("createTable", kCreateVerdictTable);
+           run("createTable", kCreateVerdictTable) && run("createTable", kCreateGlobalIdTable);
 }
 
 // Rows are read by column position, so a table with other columns would come out shifted:
@@ -616,6 +657,39 @@ std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
     if (frames.empty())
         return std::nullopt;
     return std::move(frames.front());
+}
+
+bool ServiceDao::forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row)
+{
+    const bool frames = hasTable("captureframe");
+    return each<CapturedMeasure>("forEachSavedMeasure", frames ? kSelectSavedMeasures : kSelectSavedMeasuresWithoutFrames,
+                                 row);
+}
+
+bool ServiceDao::addRecordGlobalId(const RecordGlobalId& id)
+{
+    return write("addRecordGlobalId", kInsertGlobalId, id.recordId, id.globalId);
+}
+
+std::vector<RecordGlobalId> ServiceDao::findRecordGlobalIds()
+{
+    if (!hasTable("recordglobalid"))
+        return {};
+    return query<RecordGlobalId>("findRecordGlobalIds", kSelectGlobalIds);
+}
+
+bool ServiceDao::addTeamPushed(const TeamPushed& pushed)
+{
+    return write("addTeamPushed", kCreatePushedTable) &&
+           write("addTeamPushed", kInsertPushed, pushed.server, pushed.globalId, pushed.contentHash, pushed.pushedAt,
+                 std::int64_t{pushed.withdrawn ? 1 : 0});
+}
+
+std::vector<TeamPushed> ServiceDao::findTeamPushed(const std::string& server)
+{
+    if (!hasTable("teampushed"))
+        return {};
+    return query<TeamPushed>("findTeamPushed", kSelectPushed, server);
 }
 
 std::optional<CaptureVerdict> ServiceDao::findCaptureVerdict(std::int64_t dataId)

@@ -2,9 +2,12 @@
 
 #include "storage/CaptureFrame.h"
 #include "storage/CaptureVerdict.h"
+#include "storage/CapturedMeasure.h"
 #include "storage/MeasureData.h"
 #include "storage/RecordData.h"
+#include "storage/RecordGlobalId.h"
 #include "storage/RecordVerdicts.h"
+#include "storage/TeamPushed.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -98,6 +101,18 @@ public:
     // after some rows were handed over); the message is in lastError().
     bool forEachRecord(const std::function<void(const RecordData&)>& row);
     bool forEachMeasureOfId(std::int64_t recordId, const std::function<void(const MeasureData&)>& row);
+    // Every measurement of a saved record (its record row exists) with its frame, by recordId
+    // and then dataId, handed over one at a time as findMeasureofId does.
+    bool forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row);
+
+    // The team database's bookkeeping, in tables of its own beside the others. A record keeps
+    // its global id once it has one (a second add changes nothing); the list holds the ids of
+    // deleted records too. Both lists are empty for a database that has none of it yet.
+    bool addRecordGlobalId(const RecordGlobalId& id);
+    std::vector<RecordGlobalId> findRecordGlobalIds();
+    // Replaces what was recorded as sent of the record to that server.
+    bool addTeamPushed(const TeamPushed& pushed);
+    std::vector<TeamPushed> findTeamPushed(const std::string& server);
 
     // Statements that belong together (a record with its measurements) go between these.
     // BEGIN IMMEDIATE takes the write lock at once, so the unit cannot fail half-way on a lock.

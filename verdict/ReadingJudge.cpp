@@ -253,9 +253,11 @@ bool ReadingJudge::testRunning(const ReadingRecord& record)
 
 std::size_t ReadingJudge::autoStepsOf(const ReadingRecord& record)
 {
-    // From 300 mA on the tester runs no ×5 steps (the live table hides those rows).
-    constexpr std::uint8_t kFirstRatingWithoutX5 = 2;
-    return record.iSubFuncF2 >= kFirstRatingWithoutX5 ? 4 : kAutoSteps;
+    // The tester runs no ×5 steps at 300 to 1000 mA (Auto list indexes 2 to 5); at 10 mA, the
+    // list's last entry, it does (at 50 mA), as at 30 and 100 mA.
+    constexpr std::uint8_t kFirstRatingWithoutX5 = 2, kLastRatingWithoutX5 = 5;
+    const bool withoutX5 = record.iSubFuncF2 >= kFirstRatingWithoutX5 && record.iSubFuncF2 <= kLastRatingWithoutX5;
+    return withoutX5 ? 4 : kAutoSteps;
 }
 
 ReadingJudge::AutoSlots ReadingJudge::slotsOf(const ReadingRecord& record)
@@ -361,10 +363,7 @@ Verdict ReadingJudge::earth(const ReadingRecord& record) const
 Verdict ReadingJudge::loop(const ReadingRecord& record) const
 {
     std::vector<Verdict> checks;
-    std::string note;
-    const std::optional<ProtectiveDevice> device = ProtectiveDevice::parse(settings_.protectiveDevice);
-    if (!device && !settings_.protectiveDevice.empty())
-        note = "protective device \"" + settings_.protectiveDevice + "\" not understood";
+    const std::optional<ProtectiveDevice>& device = settings_.protectiveDevice.device();
     const ValueField& zs = record.ValData1;
     const bool ohms = textIs(zs.strUnitD1, "Ω") || textIs(zs.strUnitD1, "mΩ");
     if (device && record.iSubFunc == 0 && ohms) {
@@ -385,7 +384,7 @@ Verdict ReadingJudge::loop(const ReadingRecord& record) const
             checks.push_back(withinScaled(*m, LimitRow::kBreakingCapacity, *settings_.breakingCapacity, "kA", 1));
     }
     Verdict verdict = combined(std::move(checks));
-    verdict.note = joined(verdict.note, note);
+    verdict.note = joined(verdict.note, settings_.protectiveDevice.problem());
     return verdict;
 }
 

@@ -19,6 +19,16 @@ std::optional<double> number(const VerdictDefaults::Lookup& text, const char* ke
         Log::line(std::string("verdict setting ") + key + " is not a positive number: " + *stored);
     return value;
 }
+
+// A device that does not read leaves the loop unchecked: say so, as for the numbers.
+ProtectiveDeviceSetting device(const VerdictDefaults::Lookup& text, const char* key)
+{
+    ProtectiveDeviceSetting setting(text(key).value_or(std::string()));
+    if (!setting.problem().empty())
+        Log::line(std::string("verdict setting ") + key + " is not a curve B, C or D with a rating of 6 to 63 A: " +
+                  setting.text());
+    return setting;
+}
 } // namespace
 
 std::optional<double> VerdictDefaults::positiveNumber(const std::string& text)
@@ -36,7 +46,7 @@ std::optional<double> VerdictDefaults::positiveNumber(const std::string& text)
 VerdictSettings VerdictDefaults::fromTexts(const Lookup& text)
 {
     VerdictSettings settings;
-    settings.protectiveDevice = text(kProtectiveDevice).value_or(std::string());
+    settings.protectiveDevice = device(text, kProtectiveDevice);
     settings.breakingCapacity = number(text, kBreakingCapacity);
     settings.continuityMax = number(text, kContinuityMax);
     if (const std::optional<double> rated = number(text, kRcdRatedCurrent))

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "verdict/ProtectiveDeviceSetting.h"
+
 #include <optional>
-#include <string>
 
 namespace norvalis {
 
 // The installation facts a verdict needs that the tester does not send.
 struct VerdictSettings {
-    // Circuit-breaker curve and rating, "B32"; empty when not set.
-    std::string protectiveDevice;
+    // Circuit-breaker curve and rating ("B32"), read when the settings are.
+    ProtectiveDeviceSetting protectiveDevice;
     // Breaking capacity of the protective device in kA.
     std::optional<double> breakingCapacity;
     // Highest acceptable continuity resistance in ohms.

@@ -1,8 +1,9 @@
 // norvalis-cli records / measurements on a database of 1,000,000 measurements (all of record 1)
 // and 100,000 records, each run as its own process with stdout on a pipe: the time to the first
 // output line, the time to the last, and the process's peak resident memory. Floor: the sqlite3
-// program running the same query on the same file in the same iteration.
+// program printing the same query as JSON (sqlite3 -json) on the same file in the same iteration.
 //   norvalis_cli_bench --benchmark_filter=List --benchmark_counters_tabular=true
+// NORVALIS_BENCH_PROGRAM=PATH runs another build's norvalis-cli (to compare before and after).
 #include "bench/SideBySide.h"
 #include "storage/ServiceDao.h"
 
@@ -108,9 +109,10 @@ void listing(benchmark::State& state, const std::vector<std::string>& command, c
 {
     const std::filesystem::path folder = documents();
     std::vector<std::string> project = command;
-    project.insert(project.begin(), NORVALIS_CLI);
+    const char* program = std::getenv("NORVALIS_BENCH_PROGRAM");
+    project.insert(project.begin(), program && *program ? program : NORVALIS_CLI);
     project.insert(project.end(), {"--documents", folder.string()});
-    const std::vector<std::string> floor = {"sqlite3", (folder / ServiceDao::kFileName).string(), floorQuery};
+    const std::vector<std::string> floor = {"sqlite3", "-json", (folder / ServiceDao::kFileName).string(), floorQuery};
     bench::SideBySide first;
     bench::SideBySide last;
     std::vector<double> peak;
@@ -140,13 +142,13 @@ void BM_ListRecords100k(benchmark::State& state)
 {
     listing(state, {"records"}, "SELECT * FROM recordfrom ORDER BY dataId");
 }
-BENCHMARK(BM_ListRecords100k)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListRecords100k)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ListMeasurements1M(benchmark::State& state)
 {
     listing(state, {"measurements", "1"}, "SELECT * FROM measurefrom WHERE recordId = 1 ORDER BY dataId");
 }
-BENCHMARK(BM_ListMeasurements1M)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMeasurements1M)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace norvalis

@@ -34,9 +34,4 @@ std::string CsvExport::getExportTime()
     return exportTime(QDateTime::currentDateTime());
 }
 
-std::filesystem::path CsvExport::pathFor(const std::filesystem::path& folder, const std::string& timeStr)
-{
-    return folder / (timeStr + ".csv");
-}
-
 } // namespace norvalis

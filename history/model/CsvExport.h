@@ -8,7 +8,7 @@
 namespace norvalis {
 
 // The CSV export of a report: the report text in UTF-16 little-endian after the byte-order
-// mark FF FE, in the documents folder under the export time followed by ".csv".
+// mark FF FE (ExportFormat::csv() names the file).
 class CsvExport {
 public:
     // The bytes of the file for a UTF-8 report text (an invalid sequence becomes U+FFFD).
@@ -18,8 +18,6 @@ public:
     // Local time as 14 digits, "yyyyMMddHHmmss": the name of an export.
     static std::string getExportTime();
     static std::string exportTime(const QDateTime& time);
-    // documents folder, "/", export time, ".csv".
-    static std::filesystem::path pathFor(const std::filesystem::path& folder, const std::string& timeStr);
 };
 
 } // namespace norvalis

@@ -20,6 +20,10 @@ constexpr double kRuleRight = 592;
 constexpr double kTextX = 30;
 constexpr int kTitlePoints = 9;
 constexpr int kTextPoints = 7;
+// Rows of a continued page start below its top border as the title does on the first page.
+constexpr double kContinuedTop = 26;
+// Below the last row's top the page keeps the room the single page's height gives it.
+constexpr double kBelowLastRow = 34;
 
 // The characters of 3 UTF-8 bytes: U+0800..U+FFFF outside the surrogates.
 int displayWidth(QChar unit)
@@ -81,6 +85,35 @@ int ReportPdf::pageHeight() const
     return static_cast<int>(rows.size()) < kRowsForOwnHeight ? kFullPageHeight : getPDFHeight();
 }
 
+namespace {
+
+double rowHeight(const QString& row)
+{
+    return ReportPdf::rowSplit(row) >= 0 ? 30 : 20;
+}
+
+} // namespace
+
+std::vector<ReportPdf::Page> ReportPdf::pages() const
+{
+    if (pageHeight() <= kMaxPageHeight)
+        return {{0, rows.size(), pageHeight()}};
+    std::vector<Page> pages;
+    std::size_t first = 0;
+    double y = recordContentSplit(recordContent) >= 0 ? 96 : 86;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double height = rowHeight(rows[i]);
+        if (y + height + kBelowLastRow > kMaxPageHeight && i > first) {
+            pages.push_back({first, i, kMaxPageHeight});
+            first = i;
+            y = kContinuedTop;
+        }
+        y += height;
+    }
+    pages.push_back({first, rows.size(), static_cast<int>(y + kBelowLastRow)});
+    return pages;
+}
+
 qsizetype ReportPdf::recordContentSplit(const QString& text)
 {
     int width = 0;
@@ -101,17 +134,11 @@ qsizetype ReportPdf::rowSplit(const QString& text)
 
 ReportPdf ReportPdf::of(const RecordReport& report)
 {
-    return of(report.RecordTitle(), report.RecordContent(), report.MeasureTitle(), report.measures());
-}
-
-ReportPdf ReportPdf::of(const std::string& recordTitle, const std::string& recordContent,
-                        const std::string& measureTitle, const std::vector<MeasureData>& measures)
-{
     ReportPdf pdf;
-    pdf.recordTitle = QString::fromStdString(recordTitle);
-    pdf.recordContent = QString::fromStdString(recordContent);
-    pdf.measureTitle = QString::fromStdString(measureTitle);
-    for (const MeasureData& measure : measures)
+    pdf.recordTitle = QString::fromStdString(report.RecordTitle());
+    pdf.recordContent = QString::fromStdString(report.RecordContent());
+    pdf.measureTitle = QString::fromStdString(report.MeasureTitle());
+    for (const MeasureData& measure : report.measures())
         pdf.rows.push_back(rowText(RecordReport::measureLine(measure)));
     return pdf;
 }
@@ -124,14 +151,63 @@ QString ReportPdf::rowText(const std::string& measureLine)
     return row;
 }
 
+namespace {
+
+QPageSize pageSize(int height)
+{
+    return QPageSize(QSizeF(ReportPdf::kPageWidth, height), QPageSize::Point, QString(), QPageSize::ExactMatch);
+}
+
+void drawBorder(QPainter& painter, int height)
+{
+    painter.drawRect(QRectF(kBorderInset, kBorderInset, ReportPdf::kPageWidth - 2 * kBorderInset, height - 2 * kBorderInset));
+}
+
+// The three header lines under their rules; returns the top of the first row.
+double drawHeader(PageDrawer& page, const ReportPdf& pdf)
+{
+    page.text(26, pdf.recordTitle, kTitlePoints);
+    page.rule(41);
+    double lineY = 61;
+    if (const qsizetype split = ReportPdf::recordContentSplit(pdf.recordContent); split >= 0) {
+        page.text(46, pdf.recordContent.left(split), kTextPoints);
+        page.text(56, pdf.recordContent.mid(split), kTextPoints);
+        lineY = 71;
+    } else {
+        page.text(46, pdf.recordContent, kTextPoints);
+    }
+    page.rule(lineY);
+    page.text(lineY + 5, pdf.measureTitle, kTitlePoints);
+    page.rule(lineY + 20);
+    return lineY + 25;
+}
+
+void drawRows(PageDrawer& page, const ReportPdf& pdf, const ReportPdf::Page& shown, double y)
+{
+    for (std::size_t i = shown.firstRow; i < shown.endRow; ++i) {
+        const QString& row = pdf.rows[i];
+        if (const qsizetype split = ReportPdf::rowSplit(row); split >= 0) {
+            page.text(y, row.left(split), kTextPoints);
+            page.text(y + 10, row.mid(split), kTextPoints);
+            y += 10;
+        } else {
+            page.text(y, row, kTextPoints);
+        }
+        page.rule(y + 15);
+        y += 20;
+    }
+}
+
+} // namespace
+
 QByteArray ReportPdf::document() const
 {
-    const int height = pageHeight();
+    const std::vector<Page> shown = pages();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(72); // one painter unit per point
-    writer.setPageSize(QPageSize(QSizeF(kPageWidth, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageSize(pageSize(shown.front().height));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setCreator(QString());
     writer.setTitle(QString());
@@ -142,32 +218,15 @@ QByteArray ReportPdf::document() const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(kBorderInset, kBorderInset, kPageWidth - 2 * kBorderInset, height - 2 * kBorderInset));
     PageDrawer page(painter);
-    page.text(26, recordTitle, kTitlePoints);
-    page.rule(41);
-    double lineY = 61;
-    if (const qsizetype split = recordContentSplit(recordContent); split >= 0) {
-        page.text(46, recordContent.left(split), kTextPoints);
-        page.text(56, recordContent.mid(split), kTextPoints);
-        lineY = 71;
-    } else {
-        page.text(46, recordContent, kTextPoints);
-    }
-    page.rule(lineY);
-    page.text(lineY + 5, measureTitle, kTitlePoints);
-    page.rule(lineY + 20);
-    double y = lineY + 25;
-    for (const QString& row : rows) {
-        if (const qsizetype split = rowSplit(row); split >= 0) {
-            page.text(y, row.left(split), kTextPoints);
-            page.text(y + 10, row.mid(split), kTextPoints);
-            y += 10;
-        } else {
-            page.text(y, row, kTextPoints);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(pageSize(shown[i].height));
+            if (!writer.newPage())
+                return {};
         }
-        page.rule(y + 15);
-        y += 20;
+        drawBorder(painter, shown[i].height);
+        drawRows(page, *this, shown[i], i == 0 ? drawHeader(page, *this) : kContinuedTop);
     }
     if (!painter.end())
         return {};

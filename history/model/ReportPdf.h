@@ -22,11 +22,19 @@ public:
     static constexpr int kFullPageHeight = 792;  // pages of fewer than kRowsForOwnHeight rows
     static constexpr int kRowsForOwnHeight = 20;
     static constexpr int kLineWidth = 166;       // units per line; the record line by display width
+    // PDF readers refuse taller pages: a report that would be taller goes on over further pages
+    // of the same width, none taller.
+    static constexpr int kMaxPageHeight = 14400;
+
+    // A page of the document: the rows it shows and its height.
+    struct Page {
+        std::size_t firstRow;
+        std::size_t endRow;
+        int height;
+    };
 
     // The texts of a record's report: its three header lines and a row per measurement.
     static ReportPdf of(const RecordReport& report);
-    static ReportPdf of(const std::string& recordTitle, const std::string& recordContent,
-                        const std::string& measureTitle, const std::vector<MeasureData>& measures);
     // A measurement's row: its report line without the line feed.
     static QString rowText(const std::string& measureLine);
 
@@ -37,6 +45,9 @@ public:
 
     // H: 792 for fewer than 20 rows, else getPDFHeight().
     int pageHeight() const;
+    // One page of pageHeight() while that is at most kMaxPageHeight; else pages of
+    // kMaxPageHeight filled with whole rows, the last as high as its rows need.
+    std::vector<Page> pages() const;
     // 120, plus 30 per row longer than kLineWidth units and 20 per other row.
     int getPDFHeight() const;
 

@@ -4,6 +4,8 @@
 #include "link/BluetoothConnect.h"
 #include "live/model/LiveSessionListener.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "verdict/VerdictDefaults.h"
 
 #include <algorithm>
 
@@ -35,8 +37,24 @@ void LiveSession::observeLinkState()
                                                     [this](const Notification& n) { getblueView(n); });
 }
 
+void LiveSession::judgeBySettings()
+{
+    settingsRevision_ = UserDefaults::standardUserDefaults().revision();
+    verdict_.setJudge(VerdictDefaults::judge());
+}
+
+void LiveSession::followSettings()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.refresh();
+    if (defaults.revision() != *settingsRevision_)
+        judgeBySettings();
+}
+
 void LiveSession::didReceive7310Data(ReadingRecord record, bool success)
 {
+    if (settingsRevision_)
+        followSettings();
     // A capture keeps the frame text of the reading the display shows.
     if (capture_ && link_)
         capture_->frameReceived(link_->lastFrameText());

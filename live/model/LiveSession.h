@@ -5,7 +5,9 @@
 #include "live/model/LiveVerdict.h"
 #include "live/model/MeasurementCapture.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace norvalis {
@@ -36,6 +38,11 @@ public:
     // Follows the link-state notification from now on.
     void observeLinkState();
 
+    // From now on readings are judged by the verdict settings of the standard user defaults,
+    // read now and again whenever they change (one check before each reading). Without it a
+    // session keeps the judge it was given.
+    void judgeBySettings();
+
     // A reading: presented by the display model and judged, then the listener hears of it.
     void didReceive7310Data(ReadingRecord record, bool success) override;
     // A link-state notification: bluestate takes its state, then the listener shows it.
@@ -55,12 +62,15 @@ public:
     static int stateOf(const std::string& text);
 
 private:
+    void followSettings();
+
     DisplayModel model_;
     LiveVerdict verdict_;
     std::unique_ptr<MeasurementCapture> capture_;
     BluetoothConnect* link_ = nullptr;
     LiveSessionListener* listener_ = nullptr;
     int bluestate_ = 0;
+    std::optional<std::uint64_t> settingsRevision_; // of the settings the judge was made from
 };
 
 } // namespace norvalis

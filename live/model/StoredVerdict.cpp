@@ -74,8 +74,8 @@ std::string StoredVerdict::settingsText(const VerdictSettings& settings)
     const auto add = [&text](const char* key, const std::string& value) {
         text += std::string(text.empty() ? "" : "\n") + key + "=" + value;
     };
-    if (!settings.protectiveDevice.empty())
-        add("protectiveDevice", settings.protectiveDevice);
+    if (!settings.protectiveDevice.text().empty())
+        add("protectiveDevice", settings.protectiveDevice.text());
     if (settings.breakingCapacity)
         add("breakingCapacity", numberText(*settings.breakingCapacity));
     if (settings.continuityMax)

@@ -37,6 +37,12 @@ public:
     // Writes up to length bytes: the count written, or -1 on an error.
     virtual long write(const std::uint8_t* bytes, std::size_t length) = 0;
 
+    // The accessory's name while the device is present: its URI unless the device has a name.
+    virtual std::string name() const { return uri(); }
+    // Names the device behind the current connect when a backend may reach one device again
+    // and again (or several in turn): the accessory manager then gives that device the same
+    // connection ID each time. Empty: every connect is a new connection ID.
+    virtual std::string deviceIdentity() const { return {}; }
     // The protocol strings its accessory offers.
     virtual std::vector<std::string> protocolStrings() const;
     // True once the device can never appear again (a replay that ended or could not be read).

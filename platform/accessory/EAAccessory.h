@@ -11,7 +11,8 @@ class EAAccessoryDelegate;
 class EASession;
 
 // One connected accessory as the accessory manager reports it. A device that goes away and
-// comes back is a new accessory with a new connection ID.
+// comes back is a new accessory, with a new connection ID unless its backend names the device
+// (a Bluetooth tester keeps its ID).
 class EAAccessory {
 public:
     EAAccessory(unsigned long connectionID, std::string name, std::vector<std::string> protocolStrings,

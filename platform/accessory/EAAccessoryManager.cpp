@@ -83,6 +83,7 @@ void EAAccessoryManager::reset()
 {
     removeAllBackends();
     supportedProtocols_ = {kTesterProtocol};
+    connectionIDs_.clear();
     notifying_ = false;
 }
 
@@ -92,9 +93,10 @@ void EAAccessoryManager::deviceAppeared(Entry& entry)
         return;
     std::vector<std::string> protocols = entry.backend->protocolStrings();
     entry.listed = declared(protocols);
-    entry.current = std::make_shared<EAAccessory>(++lastConnectionID_, entry.backend->uri(), std::move(protocols),
+    const unsigned long connectionID = connectionIdFor(entry.backend->deviceIdentity());
+    entry.current = std::make_shared<EAAccessory>(connectionID, entry.backend->name(), std::move(protocols),
                                                   entry.backend);
-    Log::line("accessory connected: " + entry.current->name() + " (connection " + std::to_string(lastConnectionID_) + ")");
+    Log::line("accessory connected: " + entry.current->name() + " (connection " + std::to_string(connectionID) + ")");
     if (entry.listed)
         announce(EAAccessoryDidConnectNotification, entry.current);
 }
@@ -122,6 +124,16 @@ void EAAccessoryManager::deviceWritable(Entry& entry)
     if (entry.current)
         if (const std::shared_ptr<EASession> session = entry.current->session())
             session->outputStream()->handleEvent(StreamEvent::HasSpaceAvailable);
+}
+
+unsigned long EAAccessoryManager::connectionIdFor(const std::string& identity)
+{
+    if (identity.empty())
+        return ++lastConnectionID_;
+    const auto [known, added] = connectionIDs_.try_emplace(identity, 0);
+    if (added)
+        known->second = ++lastConnectionID_;
+    return known->second;
 }
 
 bool EAAccessoryManager::declared(const std::vector<std::string>& protocols) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +53,13 @@ private:
     void deviceReadable(Entry& entry);
     void deviceWritable(Entry& entry);
     bool declared(const std::vector<std::string>& protocols) const;
+    unsigned long connectionIdFor(const std::string& identity);
     void announce(const char* name, const std::shared_ptr<EAAccessory>& accessory);
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::string> supportedProtocols_;
     unsigned long lastConnectionID_ = 0;
+    std::map<std::string, unsigned long> connectionIDs_; // by device identity
     bool notifying_ = false;
 };
 

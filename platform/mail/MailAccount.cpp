@@ -2,11 +2,10 @@
 
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/mail/CurlUrl.h"
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <curl/curl.h>
 
 #include <cerrno>
 #include <cstring>
@@ -25,16 +24,6 @@ const char* const MailAccount::kHowToSetUp =
 namespace {
 
 constexpr const char* kPasswordVariable = "NORVALIS_SMTP_PASSWORD";
-
-std::string urlPart(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
-        return {};
-    std::string out = text;
-    curl_free(text);
-    return out;
-}
 
 // Reads the whole file through an already opened descriptor; the trailing line break that
 // editors add is not part of the password.
@@ -105,20 +94,13 @@ std::optional<MailAccount> MailAccount::fromDefaults(const UserDefaults& default
 
 std::string MailAccount::serverProblem(const std::string& text)
 {
-    CURLU* url = curl_url();
-    if (!url)
-        return "out of memory";
     std::string problem;
-    if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
-        problem = "not a URL";
-    } else {
-        const std::string scheme = urlPart(url, CURLUPART_SCHEME);
-        if (scheme != "smtp" && scheme != "smtps")
+    if (const std::optional<CurlUrl::Parts> url = CurlUrl::parse(text, problem)) {
+        if (url->scheme != "smtp" && url->scheme != "smtps")
             problem = "the scheme must be smtp:// or smtps://";
-        else if (urlPart(url, CURLUPART_HOST).empty())
+        else if (url->host.empty())
             problem = "no host";
     }
-    curl_url_cleanup(url);
     if (problem.empty() && holdsCredentials(text))
         problem = kCredentialsInUrl;
     return problem;

@@ -1,8 +1,8 @@
 #include "platform/mail/SmtpSubmission.h"
 
 #include "platform/Log.h"
-
-#include <curl/curl.h>
+#include "platform/mail/CurlLibrary.h"
+#include "platform/mail/CurlUrl.h"
 
 #include <arpa/inet.h>
 
@@ -61,16 +61,9 @@ int keepServerReply(CURL*, curl_infotype type, char* data, std::size_t size, voi
 
 std::string hostOf(const std::string& text)
 {
-    CURLU* url = curl_url();
-    std::string host;
-    char* part = nullptr;
-    if (url && curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK
-        && curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
-        host = part;
-        curl_free(part);
-    }
-    curl_url_cleanup(url);
-    return host;
+    std::string problem;
+    const std::optional<CurlUrl::Parts> url = CurlUrl::parse(text, problem);
+    return url ? url->host : std::string();
 }
 
 bool isSmtpsUrl(const std::string& url)
@@ -79,8 +72,9 @@ bool isSmtpsUrl(const std::string& url)
 }
 
 struct CurlSlist {
+    const CurlLibrary& curl;
     curl_slist* list = nullptr;
-    ~CurlSlist() { curl_slist_free_all(list); }
+    ~CurlSlist() { curl.slist_free_all(list); }
 };
 
 SmtpResult failed(std::string reason)
@@ -108,7 +102,10 @@ bool SmtpSubmission::isLoopbackServer(const std::string& url)
 void SmtpSubmission::initialise()
 {
     static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(initialised, [] {
+        if (const CurlLibrary* library = CurlLibrary::load())
+            library->global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 SmtpResult SmtpSubmission::send(const MailAccount& account, const MailMessage& message)
@@ -130,12 +127,15 @@ SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage&
     const std::string sender = MailMessage::envelopeAddress(account.from);
     if (sender.empty())
         return failed("mailFrom is not a usable sender address: \"" + account.from + "\"");
-    CurlSlist recipients;
+    const CurlLibrary* library = CurlLibrary::load();
+    if (!library)
+        return failed(CurlLibrary::kMissing);
+    CurlSlist recipients{*library};
     for (const std::string& to : message.to) {
         const std::string address = MailMessage::envelopeAddress(to);
         if (address.empty())
             return failed("not a usable recipient address: \"" + to + "\"");
-        recipients.list = curl_slist_append(recipients.list, ("<" + address + ">").c_str());
+        recipients.list = library->slist_append(recipients.list, ("<" + address + ">").c_str());
     }
     if (!recipients.list)
         return failed("the mail has no recipient");
@@ -144,7 +144,7 @@ SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage&
         return failed(password.problem);
 
     initialise();
-    CURL* curl = curl_easy_init();
+    CURL* curl = library->easy_init();
     if (!curl)
         return failed("cannot start libcurl");
     const std::string text = message.toRfc5322();
@@ -152,38 +152,38 @@ SmtpResult SmtpSubmission::submit(const MailAccount& account, const MailMessage&
     ServerReply serverReply;
     char error[CURL_ERROR_SIZE] = {};
     const bool plainAllowed = !isSmtpsUrl(account.server) && isLoopbackServer(account.server);
-    curl_easy_setopt(curl, CURLOPT_URL, account.server.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, plainAllowed ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library->easy_setopt(curl, CURLOPT_URL, account.server.c_str());
+    library->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    library->easy_setopt(curl, CURLOPT_USE_SSL, plainAllowed ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL));
+    library->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // A proxy (all_proxy and the like) is another machine: never one on the way to loopback,
     // where the mail and the login go in the clear. Elsewhere TLS to the server is required
     // above, so a proxy only ever carries what it cannot read.
     if (isLoopbackServer(account.server))
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        library->easy_setopt(curl, CURLOPT_NOPROXY, "*");
     if (!account.user.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.value->c_str());
+        library->easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
+        library->easy_setopt(curl, CURLOPT_PASSWORD, password.value->c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + sender + ">").c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.list);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &keepServerReply);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &serverReply);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L); // into keepServerReply, never to the terminal
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    library->easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + sender + ">").c_str());
+    library->easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.list);
+    library->easy_setopt(curl, CURLOPT_READFUNCTION, &readUpload);
+    library->easy_setopt(curl, CURLOPT_READDATA, &upload);
+    library->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    library->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    library->easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    library->easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &keepServerReply);
+    library->easy_setopt(curl, CURLOPT_DEBUGDATA, &serverReply);
+    library->easy_setopt(curl, CURLOPT_VERBOSE, 1L); // into keepServerReply, never to the terminal
+    library->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    library->easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    library->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode code = library->easy_perform(curl);
+    library->easy_cleanup(curl);
     if (code == CURLE_OK)
         return {true, {}};
-    std::string reason = *error ? error : curl_easy_strerror(code);
+    std::string reason = *error ? error : library->easy_strerror(code);
     if (code == CURLE_USE_SSL_FAILED)
         reason += " (the server offers no STARTTLS; nothing was sent)";
     if (!serverReply.line.empty())

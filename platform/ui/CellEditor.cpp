@@ -52,10 +52,10 @@ private:
 } // namespace
 
 CellEditor::CellEditor(Table& table, CellOf cellOf, TextOf textOf, Keep keep)
-    : QObject(&table), table_(table), cellOf_(std::move(cellOf)), textOf_(std::move(textOf)), keep_(std::move(keep))
+    : QObject(&table), table_(table), viewport_(table.viewport()), cellOf_(std::move(cellOf)), textOf_(std::move(textOf)), keep_(std::move(keep))
 {
     table_.installEventFilter(this);
-    table_.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool CellEditor::eventFilter(QObject* watched, QEvent* event)
@@ -64,7 +64,7 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         // The table selects the highlighted row on Enter; rowSelected() then opens the editor.
         enterPressed_ = key == Qt::Key_Return || key == Qt::Key_Enter;
-    } else if (watched == table_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    } else if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
         // The row under the click (whatever of it is on top there), then whether the click is
         // inside the row's editable cell.
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();

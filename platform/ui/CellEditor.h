@@ -40,6 +40,9 @@ private:
     void close(bool keep);
 
     Table& table_;
+    // The table's viewport, kept: the filter also sees the events the viewport gets while the
+    // table is being destroyed, when the table can no longer be asked for it.
+    QWidget* viewport_;
     CellOf cellOf_;
     TextOf textOf_;
     Keep keep_;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 #include <regex>
@@ -138,9 +140,14 @@ TEST_F(MailCommandTest, ALongProjectNameStillMakesADeliverableMail)
         EXPECT_EQ(run.exitCode, 0) << name.substr(0, 20) << ": " << run.err;
     }
     const std::vector<QJsonObject> mails = receivedMail(mail.folder() / "maildir");
-    ASSERT_EQ(mails.size(), std::size(names));
-    for (std::size_t i = 0; i < mails.size(); ++i)
-        EXPECT_EQ(mails[i]["subject"].toString().toStdString(), names[i]) << i;
+    // The server may file the mails in another order than they were sent.
+    std::vector<std::string> subjects;
+    for (const QJsonObject& received : mails)
+        subjects.push_back(received["subject"].toString().toStdString());
+    std::vector<std::string> sent(std::begin(names), std::end(names));
+    std::sort(subjects.begin(), subjects.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(subjects, sent);
 }
 
 TEST_F(MailCommandTest, NoPasswordReachesTheTerminal)

@@ -39,9 +39,10 @@ def insulation(alarm=False):
                  test_state=0x01 if alarm else 0)
 
 
-def rcd_auto(trip_time, step):
-    # Auto, 30 mA, AC G; supplies present (value 3 is N-PE); UF 12.5; UL 50; test flag set
-    return frame("6", (0, 0, 0, 0, 0), ((trip_time, step), (125, 0x01), (0, 0), (50, 0)),
+def rcd_auto(trip_time, step, rated=0):
+    # Auto, 30 mA (rated: index into 30, 100, 300, 500, 650, 1000, 10 mA), AC G; supplies present
+    # (value 3 is N-PE); UF 12.5; UL 50; test flag set
+    return frame("6", (0, rated, 0, 0, 0), ((trip_time, step), (125, 0x01), (0, 0), (50, 0)),
                  indicator=0x08, test_state=0x02, voltage_a=230, voltage_b=230)
 
 

@@ -105,6 +105,26 @@ class VerdictCommands(unittest.TestCase):
         self.assertEqual(readings[8]["verdict"]["checks"][3]["result"], "pass")
         self.assertEqual(readings[10]["verdict"]["result"], "fail")
 
+    def test_the_x5_steps_are_judged_at_10_ma_and_not_from_300_ma(self):
+        steps = [(300, 0x80), (300, 0x81), (28, 2), (31, 3), (12, 6), (41, 7)]
+        for rated, name, count, results in ((6, "10mA", 6, ["pass", "pass", "pass", "pass", "pass", "fail"]),
+                                            (2, "300mA", 4, ["pass", "pass", "pass", "pass", None, None])):
+            with self.subTest(rated=name):
+                data = rcd_auto(0, 0x40, rated) + b"".join(
+                    rcd_auto(0, 0x40 | (status & 0x0F), rated) + rcd_auto(time, status, rated)
+                    for time, status in steps[:count])
+                path = os.path.join(self.folder.name, name + ".bin")
+                with open(path, "wb") as out:
+                    out.write(data)
+                last = self.lines("texts", "--verdict", path)[-1]
+                self.assertEqual([c["result"] for c in last["verdict"]["checks"]], results)
+                self.assertEqual(last["verdict"]["result"], "fail" if rated == 6 else "pass")
+        # The ×5 frame alone: its own step judged at 10 mA.
+        alone = self.lines("decode", "--verdict", stdin=rcd_auto(41, 7, 6))[-1]
+        self.assertEqual(alone["strF2Value"], "10mA")
+        self.assertEqual(alone["verdict"]["checks"][5]["result"], "fail")
+        self.assertEqual(alone["verdict"]["checks"][5]["rule"], "RCD ×5 ≤ 40 ms")
+
     def database(self, with_frames=True):
         """Three captures with their frames and the verdicts they were given (the loop under B16), and
         one from before frames and verdicts were kept; without frames, a database from before both."""

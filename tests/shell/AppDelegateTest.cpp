@@ -56,7 +56,7 @@ TEST_F(Launch, firstLaunchCreatesTheTablesAndMakesTheContainerTheRoot)
     ASSERT_FALSE(std::filesystem::exists(documents.database()));
     SidebarViewController& container = launch();
     EXPECT_NE(delegate->dataDB(), nullptr);
-    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "captureverdict", "measurefrom", "recordfrom"}));
+    EXPECT_EQ(tablesOf(documents.database()), (std::vector<std::string>{"captureframe", "captureverdict", "measurefrom", "recordfrom", "recordglobalid"}));
     EXPECT_TRUE(UserDefaults(defaultsFile()).boolForKey(AppDelegate::kFirstLaunchKey)) << "stored through";
     ui::Window& window = ui::Window::instance();
     EXPECT_EQ(window.rootScreen(), &container);

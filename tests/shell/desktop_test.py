@@ -20,7 +20,11 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "bluez"))
+from bluez_bus import BluezBus, TESTER  # noqa: E402
+
 PROGRAM = None
+CLI = None
 SHOTS = None
 TIMEOUT = 30
 
@@ -161,21 +165,68 @@ class Desktop(unittest.TestCase):
             self.key("Tab")
         self.fail("Tab never reached %s %r" % (role, name))
 
-    def capture_first(self, database, record):
-        """Records (the given way) until a capture is stored: until the first reading has
-        arrived the record button has nothing to capture. The number stored."""
-        def capture():
-            record()
-            time.sleep(0.3)
-            return self.measurements(database) >= 1
-        self.wait_for("a capture in the database", capture)
-        return self.measurements(database)
-
     def measurements(self, database):
         if not os.path.exists(database):
             return 0
         with sqlite3.connect(database, timeout=5) as db:
             return db.execute("SELECT count(*) FROM measurefrom").fetchone()[0]
+
+    def program_env(self):
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # Under AddressSanitizer: the X keyboard library gives strndup buffers that end without a
+        # zero (with their length), which the strict string check reports inside that library.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
+        return env
+
+    def capture(self, database, count, record=None):
+        """Presses Record (or records the given way) until the database holds count captures
+        (none before a reading came)."""
+        def captured():
+            (record or (lambda: self.press("Record")))()
+            time.sleep(0.3)
+            return self.measurements(database) >= count
+        self.wait_for("capture %d in the database" % count, captured)
+
+    def end(self):
+        self.app.send_signal(signal.SIGTERM)
+        try:
+            out, err = self.app.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+            out, err = self.app.communicate()
+        return err.decode(errors="replace")
+
+    # A plain launch finds the paired tester through BlueZ ----------------------------------------
+    def test_a_plain_launch_shows_the_paired_bluetooth_testers_readings(self):
+        documents = os.path.join(self.folder.name, "bluetooth-documents")
+        database = os.path.join(documents, "norvalis.sqlite")
+        bluez = BluezBus()
+        try:
+            bluez.start("--feed", CLI + " simulate --scenario insulation --output -")
+            self.app = subprocess.Popen([PROGRAM, "--documents", documents], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=bluez.env(self.program_env()))
+            try:
+                self.front("Information", "push button")
+                self.capture(database, 1)
+                self.wait_for("the connection message to go", lambda: not self.showing("Not Connected"))
+                self.shot("bluetooth-live")
+
+                bluez.control("DropLink", "string:" + TESTER, "boolean:true")  # out of reach
+                self.front("Not Connected")
+                self.shot("bluetooth-gone")
+                bluez.control("SetProperty", "string:" + TESTER, "string:org.bluez.Device1", "string:Connected",
+                              "variant:boolean:true")  # back in reach
+                self.wait_for("the connection message to go again", lambda: not self.showing("Not Connected"))
+                self.capture(database, 2)
+            finally:
+                err = self.end()
+        finally:
+            bluez.close()
+        self.assertEqual(self.app.returncode, 0, err[-2000:])
+        self.assertIn("accessory connected: QV7310 Tester (connection 1)", err)
+        self.assertIn("bluez: device went away", err)
+        self.assertEqual(err.count("accessory connected: QV7310 Tester (connection 1)"), 2, err[-2000:])
 
     def test_the_browser_the_about_screen_starts_does_not_inherit_the_mail_password(self):
         bin_folder = os.path.join(self.folder.name, "bin")
@@ -216,9 +267,7 @@ class Desktop(unittest.TestCase):
     # The walk ---------------------------------------------------------------------------------
     def test_a_second_window_on_the_folder_says_so_and_ends_on_ok(self):
         documents = os.path.join(self.folder.name, "documents-twice")
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        if "ASAN_OPTIONS" in env:
-            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
+        env = self.program_env()
         first = subprocess.Popen([PROGRAM, "--accessory", "sim", "--documents", documents],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         try:
@@ -245,11 +294,7 @@ class Desktop(unittest.TestCase):
     def test_walk_through_the_menu_and_quit_on_sigterm(self):
         documents = os.path.join(self.folder.name, "documents")
         database = os.path.join(documents, "norvalis.sqlite")
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        # Under AddressSanitizer: the X keyboard library gives strndup buffers that end without a
-        # zero (with their length), which the strict string check reports inside that library.
-        if "ASAN_OPTIONS" in env:
-            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
+        env = self.program_env()
         captured = None
         # At 1x the points the walk measures are the pixels it clicks (a 768-pixel screen would
         # otherwise open the short layout at 1.25).
@@ -258,7 +303,9 @@ class Desktop(unittest.TestCase):
         try:
             self.front("Information", "push button")
 
-            captured = self.capture_first(database, lambda: self.press("Record"))
+            # Until the first reading has arrived the record button has nothing to capture.
+            self.capture(database, 1)
+            captured = self.measurements(database)
             self.shot("1-live")
 
             # The record button moves with the live screen when the content slides.
@@ -291,14 +338,9 @@ class Desktop(unittest.TestCase):
             self.wait_for("the menu to close", lambda: self.left_of("Record") == closed_x)
             self.shot("7-closed")
         finally:
-            self.app.send_signal(signal.SIGTERM)
-            try:
-                out, err = self.app.communicate(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.app.kill()
-                out, err = self.app.communicate()
-        self.assertEqual(self.app.returncode, 0, err.decode(errors="replace")[-2000:])
-        self.assertIn("quit on signal 15", err.decode(errors="replace"))
+            err = self.end()
+        self.assertEqual(self.app.returncode, 0, err[-2000:])
+        self.assertIn("quit on signal 15", err)
         self.assertEqual(self.measurements(database), captured, "a capture was lost")
 
 
@@ -317,7 +359,8 @@ class Desktop(unittest.TestCase):
             # Capture: Enter on the record button, once a reading has arrived.
             self.tab_to("Record")
 
-            captured = self.capture_first(database, lambda: self.key("Return"))
+            self.capture(database, 1, lambda: self.key("Return"))
+            captured = self.measurements(database)
 
             # The save form, and back without saving.
             self.tab_to("Save")
@@ -390,6 +433,7 @@ class Desktop(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
+    CLI = sys.argv.pop(1)
     SHOTS = sys.argv.pop(1)
     os.makedirs(SHOTS, exist_ok=True)
     unittest.main(verbosity=2)

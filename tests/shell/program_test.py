@@ -18,6 +18,8 @@ class NorvalisProgram(unittest.TestCase):
         self.documents = os.path.join(self.folder.name, "documents")
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.folder.name, "config")
+        # A plain launch looks for Bluetooth testers: never on the machine's own bus.
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.folder.name, "no-system-bus")
 
     def tearDown(self):
         self.folder.cleanup()
@@ -61,18 +63,38 @@ class NorvalisProgram(unittest.TestCase):
                     self.assertEqual(done.returncode, 2)
                     self.assertEqual(done.stderr.decode(), message + "\n" + usage)
 
-    def scale_logged(self, *args, env=None):
-        """The factor the program logs at start; the program is ended once it has."""
+    def logged(self, prefix, *args, env=None):
+        """The first log line that starts with prefix; the program is ended once it came."""
         app = subprocess.Popen([PROGRAM, "--documents", self.documents, *args], stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=env or dict(self.env, QT_QPA_PLATFORM="offscreen"))
         try:
             for line in app.stderr:
-                if line.startswith(b"window "):
+                if line.startswith(prefix.encode()):
                     return line.decode().strip()
             return None
         finally:
             app.terminate()
             app.communicate(timeout=30)
+
+    def scale_logged(self, *args, env=None):
+        """The factor the program logs at start."""
+        return self.logged("window ", *args, env=env)
+
+    def test_a_plain_launch_uses_the_setting_accessory_else_bluez(self):
+        self.assertRegex(self.logged("bluez:"), r"^bluez: no system bus at unix:path=.*no-system-bus")
+        capture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "captures",
+                               "tour.hex")
+        defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
+        os.makedirs(os.path.dirname(defaults), exist_ok=True)
+        for value, line in (("replay:%s@max" % capture, "accessory connected: replay:"),
+                            ("  nosuch:thing   replay:%s@max " % capture, "accessory connected: replay:"),
+                            ("nosuch:thing", "setting accessory: --accessory nosuch:thing: unknown accessory scheme")):
+            with self.subTest(value=value):
+                with open(defaults, "w", encoding="utf-8") as out:
+                    out.write('accessory="%s"\n' % value)
+                self.assertIsNotNone(self.logged(line))
+        # --accessory still comes first.
+        self.assertIsNotNone(self.logged("accessory connected: replay:", "--accessory", "replay:" + capture))
 
     def test_the_window_scale_is_asked_fitted_or_set(self):
         self.assertEqual(self.scale_logged("--scale", "2.25"), "window scale 2.25")
@@ -121,7 +143,7 @@ class NorvalisProgram(unittest.TestCase):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         database = os.path.join(self.documents, "norvalis.sqlite")
         defaults = os.path.join(self.folder.name, "config", "norvalis", "defaults.conf")
-        expected = ["captureframe", "captureverdict", "measurefrom", "recordfrom"]
+        expected = ["captureframe", "captureverdict", "measurefrom", "recordfrom", "recordglobalid"]
         try:
             # The file appears on open, before the tables are made: wait for the tables themselves.
             self.wait_while_running(app, lambda: self.tables(database) == expected, "the tables did not appear")
@@ -165,7 +187,7 @@ class NorvalisProgram(unittest.TestCase):
         app = self.start("--accessory", "replay:" + fifo)
         database = os.path.join(self.documents, "norvalis.sqlite")
         try:
-            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "captureverdict", "measurefrom", "recordfrom"],
+            self.wait_while_running(app, lambda: self.tables(database) == ["captureframe", "captureverdict", "measurefrom", "recordfrom", "recordglobalid"],
                                     "start-up did not finish")
         finally:
             app.terminate()
@@ -185,7 +207,7 @@ class NorvalisProgram(unittest.TestCase):
         message = "Norvalis is already running on the documents folder %s." % self.documents
         first = self.start("--accessory", "sim")
         try:
-            self.wait_while_running(first, lambda: len(self.tables(database)) == 4, "start-up did not finish")
+            self.wait_while_running(first, lambda: len(self.tables(database)) == 5, "start-up did not finish")
             second = self.start("--accessory", "sim")
             try:
                 lines = self.lines_until(second, "already running")

@@ -49,7 +49,7 @@ TEST_P(AccessoryUrisTest, MakesTheBackendOrNamesTheCause)
     }
 }
 
-const std::string kUnknown = "\" (known: replay, serial, sim, tcp)";
+const std::string kUnknown = "\" (known: bluez, replay, serial, sim, tcp)";
 
 INSTANTIATE_TEST_SUITE_P(
     Uris, AccessoryUrisTest,
@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"replay:" + kCapture, "replay:" + kCapture + "@4", true},
         UriCase{"replay:" + kCapture + "@20", "replay:" + kCapture + "@20", true},
         UriCase{"replay", "replay: needs a capture file (replay:FILE[@FRAMES_PER_SECOND])", false},
+        UriCase{"bluez", "bluez", true},
+        UriCase{"bluez:aa:bb:cc:dd:ee:0f", "bluez:AA:BB:CC:DD:EE:0F", true},
+        UriCase{"bluez:00:11", "bluez: takes a device address AA:BB:CC:DD:EE:FF or nothing, got \"00:11\"", false},
+        UriCase{"bluez:/dev/rfcomm0", "bluez: takes a device address AA:BB:CC:DD:EE:FF or nothing, got \"/dev/rfcomm0\"", false},
         UriCase{"bluetooth:00:11@3", "unknown accessory scheme \"bluetooth" + kUnknown, false},
         UriCase{"usb@9600", "unknown accessory scheme \"usb" + kUnknown, false},
         UriCase{"simulator,seed=1", "unknown accessory scheme \"simulator" + kUnknown, false},

@@ -17,7 +17,8 @@ public:
         : pipe_(::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w"))
     {
         if (pipe_) {
-            std::fputs("BEGIN EXCLUSIVE;\n", pipe_);
+            // The tool waits out our own short reads instead of failing to take the lock.
+            std::fputs(".timeout 5000\nBEGIN EXCLUSIVE;\n", pipe_);
             std::fflush(pipe_);
         }
         PeerConnection peer(database);

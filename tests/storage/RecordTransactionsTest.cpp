@@ -55,6 +55,26 @@ TEST_F(RecordTransactionsTest, SaveAttachesEveryMeasurementToTheNewRecord)
     EXPECT_EQ(dao.findRecordofId(id).at(0).samples(), 3);
 }
 
+// The id the team database knows a record by: made with the record, kept when it is deleted
+// (so the server can be told), never replaced.
+TEST_F(RecordTransactionsTest, ASavedRecordGetsAGlobalIdThatOutlivesIt)
+{
+    ServiceDao dao;
+    const std::int64_t first = RecordTransactions::saveRecord(dao, SampleData::record("One", 0), {});
+    const std::int64_t second = RecordTransactions::saveRecord(dao, SampleData::record("Two", 0), {});
+    const std::vector<RecordGlobalId> ids = dao.findRecordGlobalIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0].recordId, first);
+    EXPECT_EQ(ids[1].recordId, second);
+    EXPECT_NE(ids[0].globalId, ids[1].globalId);
+    EXPECT_EQ(ids[0].globalId.size(), 36u);
+    EXPECT_EQ(ids[0].globalId[14], '4') << "a random (version 4) UUID: " << ids[0].globalId;
+
+    ASSERT_TRUE(RecordTransactions::deleteRecord(dao, first));
+    EXPECT_TRUE(dao.addRecordGlobalId({second, "00000000-0000-4000-8000-000000000000"}));
+    EXPECT_EQ(dao.findRecordGlobalIds(), ids);
+}
+
 // Two windows' save forms on one database, each with the unsaved rows it read: the first save
 // takes them; the second, whose rows are no longer unsaved when its transaction runs, fails
 // whole and leaves the first record its measurements.

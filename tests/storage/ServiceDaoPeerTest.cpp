@@ -53,7 +53,7 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
     ASSERT_EQ(schemaStatus, 0);
     // SQLite keeps each statement as written, less IF NOT EXISTS; sqlite_sequence is its own
     // bookkeeping of the AUTOINCREMENT keys. The index finds a record's measurements; the two
-    // original tables stand unchanged, the frame table beside them.
+    // original tables stand unchanged, the frame and global id tables beside them.
     EXPECT_EQ(schema,
               "CREATE TABLE measurefrom (dataId INTEGER PRIMARY KEY AUTOINCREMENT,recordId INTEGER, "
               "dataName varchar(30), function varchar(30), parameters varchar(30), result varchar(30), "
@@ -67,7 +67,8 @@ TEST(ServiceDaoPeerTest, SqliteProgramReadsTheSchemaAndData)
               "frame TEXT NOT NULL, receivedAt TEXT NOT NULL);\n"
               "CREATE TABLE captureverdict(dataId INTEGER PRIMARY KEY REFERENCES measurefrom(dataId), "
               "result TEXT NOT NULL, value TEXT NOT NULL, unit TEXT NOT NULL, limitText TEXT NOT NULL, "
-              "rule TEXT NOT NULL, note TEXT NOT NULL, settings TEXT NOT NULL);\n");
+              "rule TEXT NOT NULL, note TEXT NOT NULL, settings TEXT NOT NULL);\n"
+              "CREATE TABLE recordglobalid(recordId INTEGER PRIMARY KEY, globalId TEXT NOT NULL UNIQUE);\n");
     EXPECT_EQ(runCommand("sqlite3 -batch " + file + " 'PRAGMA integrity_check'"), std::make_pair(std::string("ok\n"), 0));
     EXPECT_EQ(runCommand("sqlite3 -batch " + file +
                          " 'SELECT m.dataName, m.result, r.projectname FROM measurefrom m JOIN recordfrom r ON r.dataId = m.recordId'"),

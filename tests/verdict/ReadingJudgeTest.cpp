@@ -28,7 +28,7 @@ const char* name(Result result)
 VerdictSettings device(const char* text)
 {
     VerdictSettings settings;
-    settings.protectiveDevice = text;
+    settings.protectiveDevice = ProtectiveDeviceSetting(text);
     return settings;
 }
 
@@ -271,6 +271,10 @@ TEST(ReadingJudge, RcdAutoJudgesEachStepAndTheSequence)
         {"delayed, ×1 too fast", {1, {0, 0, 129, 200, 60, 70}}, kFail, {kPass, kPass, kFail, kPass, kPass, kPass}},
         {"five of six so far", {0, {0, 0, 28, 31, 12, 14}, 5}, kNone, {kPass, kPass, kPass, kPass, kPass, kNone}},
         {"300 mA runs no ×5 steps", {0, {0, 0, 28, 31, 0, 0}, 4, 2}, kPass, {kPass, kPass, kPass, kPass, kNone, kNone}},
+        {"1000 mA runs no ×5 steps", {0, {0, 0, 28, 31, 0, 0}, 4, 5}, kPass, {kPass, kPass, kPass, kPass, kNone, kNone}},
+        {"10 mA waits for its ×5 steps", {0, {0, 0, 28, 31, 0, 0}, 4, 6}, kNone, {kPass, kPass, kPass, kPass, kNone, kNone}},
+        {"10 mA judges its ×5 steps", {0, {0, 0, 28, 31, 12, 14}, 6, 6}, kPass, {kPass, kPass, kPass, kPass, kPass, kPass}},
+        {"10 mA, ×5 too slow", {0, {0, 0, 28, 31, 12, 41}, 6, 6}, kFail, {kPass, kPass, kPass, kPass, kPass, kFail}},
     };
     for (const SequenceCase& c : cases) {
         const Verdict verdict = judgeSequence(c.sequence);

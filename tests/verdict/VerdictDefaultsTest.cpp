@@ -1,6 +1,8 @@
 #include "verdict/VerdictDefaults.h"
 
 #include "platform/Log.h"
+#include "tests/frame/Decode.h"
+#include "tests/verdict/Frames.h"
 #include "platform/UserDefaults.h"
 
 #include <filesystem>
@@ -32,7 +34,9 @@ VerdictSettings load(const std::map<std::string, std::string>& stored, std::vect
 TEST(VerdictDefaults, ReadsEachSettingFromItsText)
 {
     const VerdictSettings none = load({});
-    EXPECT_EQ(none.protectiveDevice, "");
+    EXPECT_EQ(none.protectiveDevice.text(), "");
+    EXPECT_FALSE(none.protectiveDevice.device());
+    EXPECT_EQ(none.protectiveDevice.problem(), "");
     EXPECT_FALSE(none.breakingCapacity);
     EXPECT_FALSE(none.continuityMax);
     EXPECT_EQ(none.rcdRatedCurrent, 30.0);
@@ -41,7 +45,10 @@ TEST(VerdictDefaults, ReadsEachSettingFromItsText)
                                       {"breakingCapacity", "6"},
                                       {"continuityMax", " 0.5 "},
                                       {"rcdRatedCurrent", "100"}});
-    EXPECT_EQ(all.protectiveDevice, "C16");
+    EXPECT_EQ(all.protectiveDevice.text(), "C16");
+    ASSERT_TRUE(all.protectiveDevice.device());
+    EXPECT_EQ(all.protectiveDevice.device()->curve(), 'C');
+    EXPECT_EQ(all.protectiveDevice.device()->rating(), 16);
     EXPECT_EQ(all.breakingCapacity, 6.0);
     EXPECT_EQ(all.continuityMax, 0.5);
     EXPECT_EQ(all.rcdRatedCurrent, 100.0);
@@ -66,6 +73,43 @@ TEST(VerdictDefaults, ANumberThatDoesNotReadIsLeftUnsetAndLogged)
     }
 }
 
+TEST(VerdictDefaults, ADeviceThatDoesNotReadIsLoggedByItsValue)
+{
+    const std::pair<const char*, bool> cases[] = {{"B32", true}, {"c16", true}, {"D6", true}, {"Z999", false},
+                                                  {"B0", false}, {"B64", false}, {" ", false}};
+    for (const auto& [text, reads] : cases) {
+        std::vector<std::string> log;
+        const VerdictSettings settings = load({{"protectiveDevice", text}}, &log);
+        EXPECT_EQ(settings.protectiveDevice.text(), text) << "the text stays, for the stored settings";
+        EXPECT_EQ(settings.protectiveDevice.device().has_value(), reads) << text;
+        if (reads) {
+            EXPECT_TRUE(log.empty()) << text;
+        } else {
+            ASSERT_EQ(log.size(), 1u) << text;
+            EXPECT_EQ(log[0], std::string("verdict setting protectiveDevice is not a curve B, C or D with a rating of "
+                                          "6 to 63 A: ") + text);
+        }
+    }
+    std::vector<std::string> log;
+    load({{"protectiveDevice", ""}}, &log);
+    EXPECT_TRUE(log.empty()) << "an empty device is no device";
+}
+
+// Read once: the log line comes with the settings, the note with every loop reading.
+TEST(VerdictDefaults, AnUnreadableProtectiveDeviceIsLoggedOnceAndNotedAtEveryLoopReading)
+{
+    std::vector<std::string> log;
+    const VerdictSettings settings = load({{"protectiveDevice", "B99"}}, &log);
+    ASSERT_EQ(log.size(), 1u);
+    const Log::Sink previous = Log::setSink([&log](std::string_view line) { log.emplace_back(line); });
+    const ReadingJudge judge(settings);
+    for (int reading = 0; reading < 2; ++reading)
+        EXPECT_EQ(judge.judge(test::Decode::frame(test::Frames::loop(0, 50, 2))).note,
+                  "protective device \"B99\" not understood");
+    Log::setSink(previous);
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST(VerdictDefaults, LoadsTheTextsOfTheStandardUserDefaults)
 {
     const std::filesystem::path file =
@@ -79,7 +123,7 @@ TEST(VerdictDefaults, LoadsTheTextsOfTheStandardUserDefaults)
     }
     UserDefaults::resetStandardUserDefaults(file);
     const VerdictSettings settings = VerdictDefaults::load();
-    EXPECT_EQ(settings.protectiveDevice, "B32");
+    EXPECT_EQ(settings.protectiveDevice.text(), "B32");
     EXPECT_EQ(settings.breakingCapacity, 6.0);
     EXPECT_FALSE(settings.continuityMax);
     EXPECT_EQ(settings.rcdRatedCurrent, 100.0);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -83,6 +84,54 @@ TEST_F(ReportPdfTest, PageHeightFollowsTheNumberAndLengthOfRows)
         EXPECT_EQ(PdfTools::pagesAndSize(written(pdf)), "1 612x" + std::to_string(c.height)) << c.name;
     }
     EXPECT_EQ(report({}, {}).getPDFHeight(), 120);
+}
+
+// "N WxH" for every page, from pdfinfo's per-page lines.
+std::vector<std::string> pageSizes(const std::filesystem::path& pdf)
+{
+    const std::string info = PdfTools::run("pdfinfo -f 1 -l 100000 " + PdfTools::quoted(pdf));
+    static const std::regex line("Page +(\\d+) size: +([\\d.]+) x ([\\d.]+) pts");
+    std::vector<std::string> sizes;
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), line); it != std::sregex_iterator(); ++it)
+        sizes.push_back((*it)[1].str() + " " + (*it)[2].str() + "x" + (*it)[3].str());
+    return sizes;
+}
+
+TEST_F(ReportPdfTest, AReportTallerThanReadersAcceptGoesOnOverFurtherPages)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        std::vector<std::string> pages;
+    };
+    // 714 rows make the single page exactly 14,400 points high. Beyond, the first page holds
+    // those 714 rows under its header and each further page 717 rows from its top (26 points
+    // down), keeping the 34 points the single page keeps below its last row.
+    const Case cases[] = {
+        {"714 rows: the single page", 714, {"1 612x14400"}},
+        {"715 rows", 715, {"1 612x14400", "2 612x80"}},
+        {"1,000 rows", 1000, {"1 612x14400", "2 612x5780"}},
+        {"2,000 rows", 2000, {"1 612x14400", "2 612x14400", "3 612x11440"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<QString> rows;
+        for (int i = 1; i <= c.rows; ++i)
+            rows.push_back(shortRow(i));
+        const std::filesystem::path path = written(report(QStringLiteral("Plant\n"), rows));
+        EXPECT_EQ(pageSizes(path), c.pages) << c.name;
+        if (c.rows != 1000)
+            continue;
+        // Every row once, whole, and the rows of a continued page from its top.
+        std::map<std::string, int> seen;
+        for (const PdfTools::Word& word : PdfTools::words(path))
+            if (word.x < 31 && word.text != "Name" && word.text != "NO" && word.text != "Plant")
+                ++seen[word.text];
+        EXPECT_EQ(seen.size(), 1000u);
+        for (int i = 1; i <= 1000; ++i)
+            EXPECT_EQ(seen[std::to_string(i)], 1) << "row " << i;
+        const std::string second = PdfTools::run("pdftotext -f 2 -l 2 -layout " + PdfTools::quoted(path) + " -");
+        EXPECT_EQ(second.substr(second.find_first_not_of(" \n"), 4), "715 ") << "page 1 holds 714 rows";
+    }
 }
 
 TEST_F(ReportPdfTest, TextsAndRulesStandWhereTheLayoutPutsThem)

@@ -1,6 +1,7 @@
 // The report text against golden files, the CSV bytes read back by iconv, and the report read
 // from a real database.
 #include "history/model/CsvExport.h"
+#include "history/model/ExportFormat.h"
 #include "history/model/RecordReport.h"
 #include "history/model/ReportTableLayout.h"
 #include "live/model/SessionTableLayout.h"
@@ -70,7 +71,7 @@ TEST(CsvExportTest, IconvReadsBackTheReportText)
     for (const GoldenCase& c : goldenCases()) {
         SCOPED_TRACE(c.file);
         const RecordReport report(c.record, c.measures);
-        const auto path = CsvExport::pathFor(documents.folder(), "20140512102030");
+        const auto path = ExportFormat::csv().pathIn(documents.folder(), "20140512102030");
         ASSERT_TRUE(CsvExport::write(path, report.text()));
         const CommandRun iconv = CommandRun::run("iconv -f UTF-16 -t UTF-8 " + CommandRun::quote(path.string()));
         ASSERT_EQ(iconv.exitCode, 0) << iconv.err;
@@ -94,7 +95,7 @@ TEST(CsvExportTest, ExportTimeNamesTheFile)
     const QDateTime time(QDate(2014, 5, 2), QTime(9, 5, 7));
     EXPECT_EQ(CsvExport::exportTime(time), "20140502090507");
     EXPECT_EQ(CsvExport::exportTime(QDateTime(QDate(2014, 12, 31), QTime(23, 59, 59))), "20141231235959");
-    EXPECT_EQ(CsvExport::pathFor("/docs", "20140502090507").string(), "/docs/20140502090507.csv");
+    EXPECT_EQ(ExportFormat::csv().pathIn("/docs", "20140502090507").string(), "/docs/20140502090507.csv");
     EXPECT_EQ(CsvExport::getExportTime().size(), 14u);
 }
 

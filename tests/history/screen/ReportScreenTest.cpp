@@ -110,7 +110,7 @@ TEST_F(ReportScreenTest, ShowsTheMeasurementsAndBuildsTheReportText)
     EXPECT_EQ(rowText(table, 0, 6), "") << "the Comments column stays empty";
     EXPECT_EQ(table.heightOfRow(0), 20.0);
     EXPECT_GT(table.heightOfRow(1), 20.0) << "the long parameters text wraps";
-    EXPECT_EQ(report.dataList()[2].at("DataId"), std::to_string(report.arrays()[2].dataId()));
+    EXPECT_EQ(rowText(table, 2, 1), report.arrays()[2].dataName());
     EXPECT_EQ(ui::View::frame(table), QRectF(0, 74, 320, 568 - 74));
     screenshot("record-report.png");
 }

@@ -283,9 +283,9 @@ TEST(CellHeight, measuresTheLongerTextInTheCellFont)
 TEST_F(Capture, eachCaptureKeepsTheVerdictItWasGivenWhenItWasTaken)
 {
     VerdictSettings before;
-    before.protectiveDevice = "B32";
+    before.protectiveDevice = ProtectiveDeviceSetting("B32");
     VerdictSettings after;
-    after.protectiveDevice = "D32";
+    after.protectiveDevice = ProtectiveDeviceSetting("D32");
     ReadingRecord reading = loopReading();
     reading.iSubFunc = 0; // L-PE
     reading.ValData1.ValD1 = 0.48;

@@ -8,6 +8,7 @@ import email.policy
 import json
 import mailbox
 import os
+import re
 import sys
 
 
@@ -17,8 +18,15 @@ def messages(path):
             yield raw.read()
         return
     box = mailbox.Maildir(path, create=False)
-    for key in sorted(box.keys()):
+    for key in sorted(box.keys(), key=delivered):
         yield box.get_bytes(key)
+
+
+def delivered(key):
+    """When a Maildir key says the mail came ("SECONDS.MMICROSECONDS..."): as numbers, since
+    the microseconds are not padded and a key sorted as text puts M99999 after M100000."""
+    match = re.match(r"(\d+)\.M(\d+)", key)
+    return (int(match.group(1)), int(match.group(2))) if match else (0, 0)
 
 
 for raw in messages(sys.argv[1]):
