@@ -1,5 +1,7 @@
 #include "platform/ui/CellEditor.h"
 
+#include "platform/ui/FocusFrame.h"
+
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
 
@@ -104,6 +106,7 @@ bool CellEditor::open(int row)
     editor->setAccessibleName(QStringLiteral("Comments"));
     editor->setFont(cell->font());
     editor->setFrame(false);
+    FocusFrame::install(*editor);
     // The stored blank of a capture never commented opens as an empty editor.
     const QString text = textOf_(row);
     editor->setText(text.trimmed().isEmpty() ? QString() : text);

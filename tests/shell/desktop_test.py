@@ -79,8 +79,9 @@ class Desktop(unittest.TestCase):
                 return app
         return None
 
-    def showing(self, name, role=None):
-        """Every showing element of that name (and role), in tree order (front screens last)."""
+    def showing_where(self, test):
+        """Every showing element that passes the test (given the node and its states), in tree
+        order (front screens last)."""
         found = []
 
         def walk(node, depth):
@@ -90,7 +91,7 @@ class Desktop(unittest.TestCase):
                 states = node.getState()
                 if not states.contains(self.atspi.STATE_SHOWING):
                     return
-                if node.name == name and (role is None or node.getRoleName() == role):
+                if test(node, states):
                     found.append(node)
                 children = list(node)
             except Exception:
@@ -102,6 +103,10 @@ class Desktop(unittest.TestCase):
         if app is not None:
             walk(app, 0)
         return found
+
+    def showing(self, name, role=None):
+        """Every showing element of that name (and role), in tree order (front screens last)."""
+        return self.showing_where(lambda node, _: node.name == name and (role is None or node.getRoleName() == role))
 
     def wait_for(self, what, condition):
         deadline = time.monotonic() + TIMEOUT
@@ -148,27 +153,7 @@ class Desktop(unittest.TestCase):
 
     def focused(self):
         """The showing element that has the keyboard focus, or None."""
-        found = []
-
-        def walk(node, depth):
-            if node is None or depth > 25 or found:
-                return
-            try:
-                states = node.getState()
-                if not states.contains(self.atspi.STATE_SHOWING):
-                    return
-                if states.contains(self.atspi.STATE_FOCUSED):
-                    found.append(node)
-                    return
-                children = list(node)
-            except Exception:
-                return
-            for child in children:
-                walk(child, depth + 1)
-
-        app = self.application()
-        if app is not None:
-            walk(app, 0)
+        found = self.showing_where(lambda _, states: states.contains(self.atspi.STATE_FOCUSED))
         return found[0] if found else None
 
     def tab_to(self, name, role="push button"):
@@ -194,10 +179,11 @@ class Desktop(unittest.TestCase):
             env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
         return env
 
-    def capture(self, database, count):
-        """Presses Record until the database holds count captures (none before a reading came)."""
+    def capture(self, database, count, record=None):
+        """Presses Record (or records the given way) until the database holds count captures
+        (none before a reading came)."""
         def captured():
-            self.press("Record")
+            (record or (lambda: self.press("Record")))()
             time.sleep(0.3)
             return self.measurements(database) >= count
         self.wait_for("capture %d in the database" % count, captured)
@@ -406,11 +392,7 @@ class Desktop(unittest.TestCase):
             # Capture: Enter on the record button, once a reading has arrived.
             self.tab_to("Record")
 
-            def capture():
-                self.key("Return")
-                time.sleep(0.3)
-                return self.measurements(database) >= 1
-            self.wait_for("a capture in the database", capture)
+            self.capture(database, 1, lambda: self.key("Return"))
             captured = self.measurements(database)
 
             # The save form, and back without saving.

@@ -172,6 +172,7 @@ TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
     QLineEdit* editor = s.commentEditor()->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->text().isEmpty()) << "a capture never commented opens empty";
+    EXPECT_GT(ui::test::focusFramePixels(*editor), 50) << "the editor shows it has the keyboard";
     QTest::keyClicks(editor, QStringLiteral("Main earth terminal"));
     ui::Window::instance().grab().save(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots/live-comment-editing.png"));
     QTest::keyClick(editor, Qt::Key_Return);
