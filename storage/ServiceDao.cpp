@@ -648,15 +648,22 @@ bool ServiceDao::hasTable(const std::string& name)
     return !count.empty() && count.front() == 1;
 }
 
+template <typename Row, typename... Values>
+std::optional<Row> ServiceDao::firstFromTable(const char* table, const char* operation, const char* sql,
+                                              const Values&... values)
+{
+    // A database opened for listing may predate the table: it simply has no such rows.
+    if (!hasTable(table))
+        return std::nullopt;
+    std::vector<Row> rows = query<Row>(operation, sql, values...);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
 std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
 {
-    // A database opened for listing may predate the table: it simply has no frames.
-    if (!hasTable("captureframe"))
-        return std::nullopt;
-    std::vector<CaptureFrame> frames = query<CaptureFrame>("findCaptureFrame", kSelectFrame, dataId);
-    if (frames.empty())
-        return std::nullopt;
-    return std::move(frames.front());
+    return firstFromTable<CaptureFrame>("captureframe", "findCaptureFrame", kSelectFrame, dataId);
 }
 
 bool ServiceDao::forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row)
@@ -694,13 +701,7 @@ std::vector<TeamPushed> ServiceDao::findTeamPushed(const std::string& server)
 
 std::optional<CaptureVerdict> ServiceDao::findCaptureVerdict(std::int64_t dataId)
 {
-    // As with frames, a database opened for listing may predate the table.
-    if (!hasTable("captureverdict"))
-        return std::nullopt;
-    std::vector<CaptureVerdict> verdicts = query<CaptureVerdict>("findCaptureVerdict", kSelectVerdict, dataId);
-    if (verdicts.empty())
-        return std::nullopt;
-    return std::move(verdicts.front());
+    return firstFromTable<CaptureVerdict>("captureverdict", "findCaptureVerdict", kSelectVerdict, dataId);
 }
 
 std::vector<RecordVerdicts> ServiceDao::findRecordVerdicts()

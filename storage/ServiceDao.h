@@ -158,6 +158,10 @@ private:
               const Values&... values);
     template <typename Row, typename... Values>
     std::vector<Row> query(const char* operation, const char* sql, const Values&... values);
+    // The first row from an additive table, none when a database from before lacks the table.
+    template <typename Row, typename... Values>
+    std::optional<Row> firstFromTable(const char* table, const char* operation, const char* sql,
+                                      const Values&... values);
 
     std::filesystem::path file_;
     Access access_;
