@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/accessory/ReplayAccessoryBackend.h"
 #include "platform/UserDefaults.h"
 #include "platform/mail/MailAccount.h"
 #include "platform/mail/SmtpSubmission.h"
@@ -239,8 +240,10 @@ void SettingsViewController::addTesters()
     replay->onTouchUpInside([this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Replay a capture"), QString(),
                                                           QStringLiteral("Captures (*.hex *.bin *.raw);;All files (*)"));
+        // The rate spelled out, so an '@' in the file's name stays part of its path.
         if (!file.isEmpty())
-            choose("replay:" + file.toStdString());
+            choose("replay:" + file.toStdString() + "@"
+                   + QString::number(ReplayAccessoryBackend::kDefaultFramesPerSecond).toStdString());
     });
     y_ += kButtonHeight + kGap;
     testerProblem_ = addLine(QString(), kLine * 2, 12);
