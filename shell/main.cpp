@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
     std::string error;
-    const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
+    const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, &error);
     if (!options) {
         std::fprintf(stderr, "norvalis: %s\n%s", error.c_str(), LaunchOptions::usage());
         return kExitUsage;
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         std::fputs(Version::text("norvalis").c_str(), stdout);
         return 0;
     }
-    if (!DisplayCheck::available(error)) {
+    if (!DisplayCheck::available(&error)) {
         std::fprintf(stderr, "norvalis: no display: %s\n", error.c_str());
         return kExitUsage;
     }
