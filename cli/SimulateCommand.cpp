@@ -85,11 +85,11 @@ bool parseOutput(const std::string& text, Output& output, std::string& error)
 bool applyOption(const std::string& name, const std::string& value, Arguments& arguments, std::string& error)
 {
     if (name == "--scenario")
-        return SimulatorOptions::parseScenario(value, arguments.simulator.scenario, error);
+        return SimulatorOptions::parseScenario(value, arguments.simulator.scenario, &error);
     if (name == "--seed")
-        return SimulatorOptions::parseSeed(value, arguments.simulator.seed, error);
+        return SimulatorOptions::parseSeed(value, arguments.simulator.seed, &error);
     if (name == "--rate")
-        return SimulatorOptions::parseRate(value, arguments.simulator.rate, error);
+        return SimulatorOptions::parseRate(value, arguments.simulator.rate, &error);
     if (name == "--count") {
         arguments.count = decimal(value, ~0ull);
         error = arguments.count ? "" : "bad count '" + value + "' (a number of frames)";
@@ -186,7 +186,7 @@ int runSimulate(const std::vector<std::string>& args)
         std::fputs(usage().c_str(), stdout);
         return kExitOk;
     }
-    auto tester = SimulatedTester::create(arguments.simulator.scenario, arguments.simulator.seed, error);
+    auto tester = SimulatedTester::create(arguments.simulator.scenario, arguments.simulator.seed, &error);
     // A reader that goes away shows as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
     const StopSignals stop;

@@ -28,7 +28,7 @@ constexpr int kExitUsage = 2;
 bool addAccessories(const std::vector<std::string>& uris)
 {
     std::string error;
-    auto backends = norvalis::AccessoryBackends::fromUris(uris, error);
+    auto backends = norvalis::AccessoryBackends::fromUris(uris, &error);
     if (backends.empty() && !uris.empty()) {
         std::fprintf(stderr, "norvalis: %s\n", error.c_str());
         return false;
@@ -46,7 +46,7 @@ void addPlainAccessories()
     const std::optional<std::string> setting = UserDefaults::standardUserDefaults().stringForKey(kAccessoryKey);
     for (const std::string& uri : LaunchOptions::plainAccessories(setting)) {
         std::string error;
-        auto backends = AccessoryBackends::fromUris({uri}, error);
+        auto backends = AccessoryBackends::fromUris({uri}, &error);
         if (backends.empty())
             Log::line(std::string("setting ") + kAccessoryKey + ": " + error);
         for (auto& backend : backends)

@@ -15,11 +15,12 @@ constexpr double kFrameBytes = 36; // one frame of the tester
 constexpr int kReadsPerTick = 8;
 } // namespace
 
-std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string& error)
+std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string* error)
 {
     const AccessoryUri::Split split = AccessoryUri::splitOption(argument);
     if (split.main.empty()) {
-        error = "replay: needs a capture file (replay:FILE[@FRAMES_PER_SECOND])";
+        if (error)
+            *error = "replay: needs a capture file (replay:FILE[@FRAMES_PER_SECOND])";
         return nullptr;
     }
     double framesPerSecond = kDefaultFramesPerSecond;
@@ -28,7 +29,8 @@ std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::stri
     } else if (split.option) {
         const auto number = AccessoryUri::number(*split.option, 0, 1000000);
         if (!number) {
-            error = "replay: frames per second must be 0..1000000 or \"max\", got \"" + *split.option + "\"";
+            if (error)
+                *error = "replay: frames per second must be 0..1000000 or \"max\", got \"" + *split.option + "\"";
             return nullptr;
         }
         framesPerSecond = static_cast<double>(*number);
