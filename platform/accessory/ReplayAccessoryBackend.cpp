@@ -58,7 +58,7 @@ void ReplayAccessoryBackend::start(Events events)
     events_ = std::move(events);
     // A capture that fails within its first piece (a short file) never appears.
     if (!source_.open() || !fill()) {
-        fail(source_.error());
+        fail(source_.lastError());
         return;
     }
     present_ = true;
@@ -141,7 +141,7 @@ bool ReplayAccessoryBackend::fill()
             sourceEnded_ = true;
         if (status == CaptureSource::Status::Failed) {
             sourceEnded_ = true;
-            failure_ = source_.error();
+            failure_ = source_.lastError();
             return false;
         }
     }
