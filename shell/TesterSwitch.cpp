@@ -10,7 +10,7 @@ namespace norvalis {
 
 bool TesterSwitch::use(const std::string& uri, std::string& error)
 {
-    auto backends = AccessoryBackends::fromUris({uri}, error);
+    auto backends = AccessoryBackends::fromUris({uri}, &error);
     if (backends.empty())
         return false;
     EAAccessoryManager::sharedAccessoryManager().replaceBackends(std::move(backends));

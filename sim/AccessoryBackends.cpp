@@ -12,14 +12,15 @@ void AccessoryBackends::registerSchemes()
 }
 
 std::vector<std::unique_ptr<AccessoryBackend>> AccessoryBackends::fromUris(const std::vector<std::string>& uris,
-                                                                           std::string& error)
+                                                                           std::string* error)
 {
     std::vector<std::unique_ptr<AccessoryBackend>> backends;
     for (const std::string& uri : uris) {
         std::string cause;
-        std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(uri, cause);
+        std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(uri, &cause);
         if (!backend) {
-            error = "--accessory " + uri + ": " + cause;
+            if (error)
+                *error = "--accessory " + uri + ": " + cause;
             return {};
         }
         backends.push_back(std::move(backend));

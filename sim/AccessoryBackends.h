@@ -19,7 +19,7 @@ public:
     // One backend per URI, in order; empty, with `error` naming the URI and the cause, when one
     // of them cannot be made.
     static std::vector<std::unique_ptr<AccessoryBackend>> fromUris(const std::vector<std::string>& uris,
-                                                                   std::string& error);
+                                                                   std::string* error = nullptr);
 };
 
 } // namespace norvalis

@@ -78,8 +78,7 @@ public:
         DocumentsFolder::setOverride(folder_);
         UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
         Log::setSink([](std::string_view) {});
-        std::string error;
-        for (auto& backend : AccessoryBackends::fromUris({uri}, error))
+        for (auto& backend : AccessoryBackends::fromUris({uri}))
             EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
     }
     ~Launch()

@@ -42,7 +42,7 @@ TEST_P(AccessoryUrisTest, MakesTheBackendOrNamesTheCause)
 {
     const UriCase& c = GetParam();
     std::string error;
-    const auto backends = AccessoryBackends::fromUris({c.uri}, error);
+    const auto backends = AccessoryBackends::fromUris({c.uri}, &error);
     if (c.valid) {
         ASSERT_EQ(backends.size(), 1u) << error;
         EXPECT_EQ(backends.front()->uri(), c.expected);
