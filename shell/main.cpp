@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "platform/mail/MailAccount.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     MailAccount::takePasswordFromEnvironment();
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
+    BluezAccessoryBackend::registerScheme();
     std::string error;
     const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, &error);
     if (!options) {

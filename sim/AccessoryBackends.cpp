@@ -1,7 +1,6 @@
 #include "sim/AccessoryBackends.h"
 
 #include "platform/accessory/AccessoryBackendRegistry.h"
-#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "sim/SimAccessoryBackend.h"
 
 namespace norvalis {
@@ -9,7 +8,6 @@ namespace norvalis {
 void AccessoryBackends::registerSchemes()
 {
     AccessoryBackendRegistry::registerPlatformSchemes();
-    BluezAccessoryBackend::registerScheme();
     SimAccessoryBackend::registerScheme();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -264,6 +265,7 @@ int coldStartChild(int argc, char** argv, int fd)
     QApplication application(argc, argv);
     norvalis::norvalisInitResources();
     norvalis::AccessoryBackends::registerSchemes();
+    norvalis::BluezAccessoryBackend::registerScheme();
     norvalis::Launch launch("sim@1000");
     launch.start();
     if (!launch.readingsReach(1))
@@ -285,6 +287,7 @@ int main(int argc, char** argv)
     norvalis::norvalisInitResources();
     norvalis::applicationMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     norvalis::AccessoryBackends::registerSchemes();
+    norvalis::BluezAccessoryBackend::registerScheme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

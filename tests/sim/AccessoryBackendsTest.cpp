@@ -1,5 +1,7 @@
 #include "sim/AccessoryBackends.h"
 
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
+
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ protected:
     {
         test::ensureApplication();
         AccessoryBackends::registerSchemes();
+        BluezAccessoryBackend::registerScheme();
     }
 };
 
