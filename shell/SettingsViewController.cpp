@@ -348,7 +348,7 @@ void SettingsViewController::refresh()
 void SettingsViewController::choose(const std::string& uri)
 {
     std::string error;
-    const bool used = TesterSwitch::use(uri, error);
+    const bool used = TesterSwitch::use(uri, &error);
     testerProblem_->setText(used ? q(error) : QStringLiteral("Refused: ") + q(error));
     showState();
 }

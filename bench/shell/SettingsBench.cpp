@@ -5,6 +5,7 @@
 #include "bench/SideBySide.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "shell/AboutViewController.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     norvalis::norvalisInitResources();
     norvalis::AccessoryBackends::registerSchemes();
+    norvalis::BluezAccessoryBackend::registerScheme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
