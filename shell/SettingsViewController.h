@@ -17,9 +17,13 @@ class ScrollView;
 class TextField;
 } // namespace ui
 
-// The preferences in the window: the tester to use, the installation's limits and the mail
-// account. A field stores its value when Enter is pressed and it passes its check; a refused
-// value stays in the field with the reason beside it and the stored setting stays as it was.
+class TeamPusher;
+class TeamSection;
+
+// The preferences in the window: the tester to use, the installation's limits, the mail
+// account and the team database. A field stores its value when Enter is pressed and it passes
+// its check; a refused value stays in the field with the reason beside it and the stored
+// setting stays as it was.
 // Sections stack in a scroll area, so another section is one more call in viewDidLoad.
 class SettingsViewController : public InformationScreen {
     Q_OBJECT
@@ -33,6 +37,9 @@ public:
     // `lister` finds the testers to offer; none given: only the simulator, TCP and replay.
     explicit SettingsViewController(TesterChoice::Lister lister = {}, QWidget* parent = nullptr);
     ~SettingsViewController() override;
+    // The window's pushes to the team database, shown and asked for by the Team database
+    // section; set before the screen is shown.
+    void setTeamPusher(TeamPusher* pusher);
 
     // Checks the field's text and stores it; false when refused (the reason in its note).
     bool apply(Field& field);
@@ -50,6 +57,8 @@ public:
     ui::Button* testMailButton() const { return testMail_; }
     const std::vector<ui::Button*>& testerButtons() const { return testerButtons_; }
     ui::ScrollView* scrollView() const { return scroll_; }
+    ui::Label* teamState() const { return teamState_; }
+    ui::Button* teamPushButton() const { return teamPush_; }
     bool sending() const { return sending_; }
 
 protected:
@@ -60,11 +69,12 @@ private:
     ui::Label* addSection(const QString& title);
     ui::Label* addLine(const QString& text, double height, int size = 13);
     ui::Button* addButton(const QString& title, double x, double width);
-    void addField(const SettingRule& rule);
+    void addField(const SettingRule& rule, double noteLines = 1.6);
     void addDeviceChoices();
     void addTesters();
     void listTesters();
     void addMail();
+    void addTeam();
     void showState();
     void fitContent();
 
@@ -81,6 +91,10 @@ private:
     ui::Button* testMail_ = nullptr;
     ui::Label* mailAnswer_ = nullptr;
     bool sending_ = false;
+    QPointer<TeamPusher> teamPusher_;
+    TeamSection* team_ = nullptr;
+    ui::Label* teamState_ = nullptr;
+    ui::Button* teamPush_ = nullptr;
 };
 
 } // namespace norvalis
