@@ -5,6 +5,7 @@
 #include "shell/TesterChoice.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
         ui::Label* note = nullptr; // the limit, or the reason of a refusal
     };
 
-    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay.
+    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay. It
+    // runs on a worker thread (a D-Bus listing may take seconds), so the screen opens at once.
     explicit SettingsViewController(TesterChoice::Lister lister = {}, QWidget* parent = nullptr);
     ~SettingsViewController() override;
 
@@ -38,7 +40,7 @@ public:
     bool apply(Field& field);
     // Connects to the tester of the URI now and keeps it in `accessory`.
     void choose(const std::string& uri);
-    // Lists the testers again.
+    // Lists the testers again, unless a listing runs.
     void refresh();
     // Sends a short mail to mailFrom through the account, off the main thread.
     void sendTestMail();
@@ -51,6 +53,7 @@ public:
     const std::vector<ui::Button*>& testerButtons() const { return testerButtons_; }
     ui::ScrollView* scrollView() const { return scroll_; }
     bool sending() const { return sending_; }
+    bool listing() const { return listing_; }
 
 protected:
     void viewDidLoad() override;
@@ -64,6 +67,12 @@ private:
     void addDeviceChoices();
     void addTesters();
     void listTesters();
+    void showTesters(const std::vector<TesterChoice>& found, const std::string& problem);
+    struct Line {
+        QString text;
+        double height;
+    };
+    void placeTesters(const std::vector<TesterChoice>& found, const std::vector<Line>& lines);
     void addMail();
     void showState();
     void fitContent();
@@ -81,6 +90,7 @@ private:
     ui::Button* testMail_ = nullptr;
     ui::Label* mailAnswer_ = nullptr;
     bool sending_ = false;
+    bool listing_ = false;
 };
 
 } // namespace norvalis
