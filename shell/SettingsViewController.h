@@ -5,6 +5,7 @@
 #include "shell/TesterChoice.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
         ui::Label* note = nullptr; // the limit, or the reason of a refusal
     };
 
-    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay.
+    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay. It
+    // runs on a worker thread (a D-Bus listing may take seconds), so the screen opens at once.
     explicit SettingsViewController(TesterChoice::Lister lister = {}, QWidget* parent = nullptr);
     ~SettingsViewController() override;
     // The window's pushes to the team database, shown and asked for by the Team database
@@ -45,7 +47,7 @@ public:
     bool apply(Field& field);
     // Connects to the tester of the URI now and keeps it in `accessory`.
     void choose(const std::string& uri);
-    // Lists the testers again.
+    // Lists the testers again, unless a listing runs.
     void refresh();
     // Sends a short mail to mailFrom through the account, off the main thread.
     void sendTestMail();
@@ -60,6 +62,7 @@ public:
     ui::Label* teamState() const { return teamState_; }
     ui::Button* teamPushButton() const { return teamPush_; }
     bool sending() const { return sending_; }
+    bool listing() const { return listing_; }
 
 protected:
     void viewDidLoad() override;
@@ -73,6 +76,12 @@ private:
     void addDeviceChoices();
     void addTesters();
     void listTesters();
+    void showTesters(const std::vector<TesterChoice>& found, const std::string& problem);
+    struct Line {
+        QString text;
+        double height;
+    };
+    void placeTesters(const std::vector<TesterChoice>& found, const std::vector<Line>& lines);
     void addMail();
     void addTeam();
     void showState();
@@ -91,6 +100,7 @@ private:
     ui::Button* testMail_ = nullptr;
     ui::Label* mailAnswer_ = nullptr;
     bool sending_ = false;
+    bool listing_ = false;
     QPointer<TeamPusher> teamPusher_;
     TeamSection* team_ = nullptr;
     ui::Label* teamState_ = nullptr;

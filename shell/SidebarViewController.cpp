@@ -287,7 +287,7 @@ void SidebarViewController::pressSettings()
 {
     const TesterChoice::Lister lister = [](std::string& problem) {
         std::vector<TesterChoice> choices;
-        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, problem))
+        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, &problem))
             if (tester.kind == TesterList::Kind::Serial || tester.paired)
                 choices.push_back({tester.name, tester.kind == TesterList::Kind::Serial ? tester.device : tester.address,
                                    tester.uri});

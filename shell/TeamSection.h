@@ -37,9 +37,6 @@ public:
 
     // The field's rule: empty turns the pushes off; anything else is checked as a team URI.
     static SettingRule rule();
-    // The text with any password it holds taken out (user:PASSWORD@ and a password parameter,
-    // in the URI form and in libpq's keyword form); empty when one may still hide in it.
-    static std::string withoutPassword(const std::string& text);
 
     // `pusher` is the window's; none: the section shows the setting but pushes nothing.
     TeamSection(const Views& views, TeamPusher* pusher, QObject* parent);
