@@ -14,8 +14,10 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WrappedLabel.h"
+#include "shell/TeamSection.h"
 #include "shell/TesterSwitch.h"
 #include "sim/SimulatedTester.h"
+#include "team/TeamPusher.h"
 #include "verdict/ProtectiveDevice.h"
 #include "verdict/VerdictDefaults.h"
 
@@ -78,6 +80,11 @@ SettingsViewController::~SettingsViewController()
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+void SettingsViewController::setTeamPusher(TeamPusher* pusher)
+{
+    teamPusher_ = pusher;
+}
+
 void SettingsViewController::viewDidLoad()
 {
     ui::View::setBackground(*this, ui::Colors::pattern(QStringLiteral("izan_home_bg.png")));
@@ -90,6 +97,7 @@ void SettingsViewController::viewDidLoad()
     for (const SettingRule& rule : SettingRule::installationLimits())
         addField(rule);
     addMail();
+    addTeam();
     fitContent();
 }
 
@@ -139,7 +147,7 @@ ui::Button* SettingsViewController::addButton(const QString& title, double x, do
     return button;
 }
 
-void SettingsViewController::addField(const SettingRule& rule)
+void SettingsViewController::addField(const SettingRule& rule, double noteLines)
 {
     addLine(q(rule.title), kLine, 14)->setAccessibleName(q(rule.title));
     addLine(q(rule.rule), kLine * 1.6, 11);
@@ -151,7 +159,7 @@ void SettingsViewController::addField(const SettingRule& rule)
     const std::optional<std::string> stored = UserDefaults::standardUserDefaults().stringForKey(rule.key);
     field.edit->setText(q(stored.value_or("")));
     y_ += kFieldHeight + 2;
-    field.note = addLine(q(rule.limitOf(stored)), kLine * 1.6, 12);
+    field.note = addLine(q(rule.limitOf(stored)), kLine * noteLines, 12);
     y_ += kGap;
     fields_.push_back(field);
     const std::string key = rule.key;
@@ -457,6 +465,23 @@ void SettingsViewController::sendTestMail()
     testMail_->setEnabled(false);
     mailAnswer_->setText(QStringLiteral("Sending to ") + q(account->from) + QStringLiteral("…"));
     worker->start();
+}
+
+// The URI field stores as the other fields do; the section's own object then hides a refused
+// password and follows the window's pusher.
+void SettingsViewController::addTeam()
+{
+    addSection(QStringLiteral("Team database"));
+    addField(TeamSection::rule(), 3.6);
+    Field& uri = fields_.back();
+    teamState_ = addLine(QString(), kLine * 3, 12);
+    // Short texts sit under the field, long reasons have the lines below.
+    for (ui::Label* label : {uri.note, teamState_})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    teamPush_ = addButton(QStringLiteral("Push now"), kMargin, kWidth);
+    y_ += kButtonHeight + kGap;
+    team_ = new TeamSection({uri.edit, teamState_, teamPush_, scroll_}, teamPusher_, this);
+    connect(uri.edit, &QLineEdit::returnPressed, team_, &TeamSection::entered);
 }
 
 } // namespace norvalis
