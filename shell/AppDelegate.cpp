@@ -26,6 +26,7 @@ bool AppDelegate::application()
     window.setRootScreen(viewController_);
     window.makeKeyAndVisible();
     teamPusher_ = std::make_unique<TeamPusher>();
+    viewController_->setTeamPusher(teamPusher_.get());
     teamPusher_->start();
     // Told now rather than at the first capture; the screens still work without it.
     if (!problem.empty())

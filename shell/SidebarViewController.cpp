@@ -17,6 +17,7 @@
 #include "shell/LeftSideBarViewController.h"
 #include "shell/MoreAppsViewController.h"
 #include "shell/SettingsViewController.h"
+#include "team/TeamPusher.h"
 #include "ui_SidebarViewController.h"
 
 #include <QApplication>
@@ -286,13 +287,20 @@ void SidebarViewController::pressSettings()
 {
     const TesterChoice::Lister lister = [](std::string& problem) {
         std::vector<TesterChoice> choices;
-        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, problem))
+        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, &problem))
             if (tester.kind == TesterList::Kind::Serial || tester.paired)
                 choices.push_back({tester.name, tester.kind == TesterList::Kind::Serial ? tester.device : tester.address,
                                    tester.uri});
         return choices;
     };
-    presentModal(new SettingsViewController(lister), true);
+    auto* settings = new SettingsViewController(lister);
+    settings->setTeamPusher(teamPusher_);
+    presentModal(settings, true);
+}
+
+void SidebarViewController::setTeamPusher(TeamPusher* pusher)
+{
+    teamPusher_ = pusher;
 }
 
 void SidebarViewController::pressMAVC()

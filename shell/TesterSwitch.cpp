@@ -8,7 +8,7 @@
 
 namespace norvalis {
 
-bool TesterSwitch::use(const std::string& uri, std::string& error)
+bool TesterSwitch::use(const std::string& uri, std::string* error)
 {
     auto backends = AccessoryBackends::fromUris({uri}, error);
     if (backends.empty())
@@ -16,8 +16,8 @@ bool TesterSwitch::use(const std::string& uri, std::string& error)
     EAAccessoryManager::sharedAccessoryManager().replaceBackends(std::move(backends));
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(uri, kAccessoryKey);
-    if (!defaults.synchronize())
-        error = "the choice is used now but could not be stored for the next start";
+    if (!defaults.synchronize() && error)
+        *error = "the choice is used now but could not be stored for the next start";
     return true;
 }
 

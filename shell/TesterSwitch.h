@@ -9,8 +9,9 @@ namespace norvalis {
 // setting `accessory` keeps the choice for the next start.
 class TesterSwitch {
 public:
-    // False, with the reason, when the URI makes no accessory; nothing changes then.
-    static bool use(const std::string& uri, std::string& error);
+    // False, with `error` saying why, when the URI makes no accessory; nothing changes then.
+    // True, with `error` saying so, when the choice is used but cannot be stored.
+    static bool use(const std::string& uri, std::string* error = nullptr);
     // "Connected: NAME" for the accessory connected now, else "Not connected: URI" of the
     // setting (or "No tester chosen").
     static std::string state();

@@ -21,6 +21,7 @@
 #include "platform/SharedState.h"
 #include "platform/UserDefaults.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -77,8 +78,7 @@ public:
         DocumentsFolder::setOverride(folder_);
         UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
         Log::setSink([](std::string_view) {});
-        std::string error;
-        for (auto& backend : AccessoryBackends::fromUris({uri}, error))
+        for (auto& backend : AccessoryBackends::fromUris({uri}))
             EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
     }
     ~Launch()
@@ -265,6 +265,7 @@ int coldStartChild(int argc, char** argv, int fd)
     QApplication application(argc, argv);
     norvalis::norvalisInitResources();
     norvalis::AccessoryBackends::registerSchemes();
+    norvalis::BluezAccessoryBackend::registerScheme();
     norvalis::Launch launch("sim@1000");
     launch.start();
     if (!launch.readingsReach(1))
@@ -286,6 +287,7 @@ int main(int argc, char** argv)
     norvalis::norvalisInitResources();
     norvalis::applicationMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     norvalis::AccessoryBackends::registerSchemes();
+    norvalis::BluezAccessoryBackend::registerScheme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

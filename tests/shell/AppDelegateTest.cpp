@@ -133,7 +133,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
 {
     std::string error;
     const auto options = LaunchOptions::parse(
-        {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, error);
+        {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->accessories, (std::vector<std::string>{"sim", "tcp:127.0.0.1:9"}));
     EXPECT_EQ(options->screen, QSizeF(375, 667));
@@ -142,7 +142,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--accessory"}, {"--bogus"}, {"sim"}}) {
         error.clear();
-        EXPECT_FALSE(LaunchOptions::parse(bad, error));
+        EXPECT_FALSE(LaunchOptions::parse(bad, &error));
         EXPECT_FALSE(error.empty());
     }
 }

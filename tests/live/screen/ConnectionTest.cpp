@@ -73,7 +73,7 @@ std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
     }
     std::string error;
     AccessoryBackendRegistry::registerPlatformSchemes();
-    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@" + std::to_string(rate), error);
+    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@" + std::to_string(rate), &error);
     if (!backend)
         return ::testing::AssertionFailure() << error;
     EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
