@@ -2,11 +2,10 @@
 
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
+#include "team/Sha256.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <openssl/evp.h>
 
 #include <charconv>
 #include <cstdio>
@@ -45,22 +44,6 @@ void feedOptional(std::string& bytes, const std::optional<std::string>& text)
     feed(bytes, std::string_view(text ? "1" : "0"));
     if (text)
         feed(bytes, std::string_view(*text));
-}
-
-// SHA-256 as lower-case hex (OpenSSL's, which uses the processor's SHA instructions).
-std::string sha256Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-        return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0xf]);
-    }
-    return hex;
 }
 
 // Global ids for the records that have none, all in one transaction.
@@ -112,7 +95,7 @@ std::string LocalRecords::contentHash(const LocalRecord& local)
             feed(bytes, {verdict->result, verdict->value, verdict->unit, verdict->limitText, verdict->rule, verdict->note,
                          verdict->settings});
     }
-    return sha256Hex(bytes);
+    return Sha256::hex(bytes);
 }
 
 std::string LocalRecords::verdictText(const CaptureVerdict& v)
