@@ -22,8 +22,11 @@
 #include "verdict/VerdictDefaults.h"
 
 #include <QFileDialog>
+#include <QTextLayout>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -46,6 +49,23 @@ const char* const kHowToPair =
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// The height the text takes wrapped as a WrappedLabel wraps it, at least `least`.
+double wrappedHeight(const QString& text, const QFont& font, double least)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(kWidth);
+        height += line.height();
+    }
+    layout.endLayout();
+    return std::max(least, std::ceil(height) + 6);
 }
 } // namespace
 
@@ -197,7 +217,9 @@ bool SettingsViewController::apply(Field& field)
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(*outcome.stored, field.rule.key);
     if (!defaults.synchronize()) {
-        field.note->setText(QStringLiteral("Not stored: the settings file cannot be written"));
+        // The store keeps the value and writes it at its next synchronize, so this window uses it.
+        field.note->setText(
+            QStringLiteral("Not stored: the settings file cannot be written (this window uses the value meanwhile)"));
         field.note->setTextColor(ui::Colors::rgb(255, 120, 100));
         return false;
     }
@@ -224,7 +246,7 @@ void SettingsViewController::addTesters()
         const double column = static_cast<double>(i % 4);
         auto* button = addButton(q(scenarios[i].name), kMargin + column * 72, 70);
         button->setToolTip(q(scenarios[i].summary));
-        button->onTouchUpInside([this, name = scenarios[i].name] { choose("sim:" + name); });
+        offer(*button, "sim:" + scenarios[i].name, 70);
         if (i % 4 == 3 || i + 1 == scenarios.size())
             y_ += kButtonHeight + 4;
     }
@@ -303,6 +325,7 @@ void SettingsViewController::showTesters(const std::vector<TesterChoice>& found,
 // what lies below by the difference in height.
 void SettingsViewController::placeTesters(const std::vector<TesterChoice>& found, const std::vector<Line>& lines)
 {
+    std::erase_if(offers_, [this](const Offer& each) { return each.button->parentWidget() == testerList_; });
     for (QWidget* child : testerList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
     testerButtons_.clear();
@@ -311,22 +334,21 @@ void SettingsViewController::placeTesters(const std::vector<TesterChoice>& found
         auto* button = new ui::Button(testerList_);
         ui::View::setFrame(*button, kMargin, y, kWidth, kButtonHeight);
         button->setBackgroundImage(QStringLiteral("izan_imformation_bg.png"));
-        const QString title = q(tester.name) + (tester.detail.empty() ? QString() : QStringLiteral("  ") + q(tester.detail));
-        button->setTitle(title);
+        button->setTitle(q(tester.name) + (tester.detail.empty() ? QString() : QStringLiteral("  ") + q(tester.detail)));
         button->setTitleColor(Qt::white);
-        button->setTitleFont(ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("helvetica"), 14), title, kWidth - 8));
         button->setAccessibleName(q(tester.name));
-        button->onTouchUpInside([this, uri = tester.uri] { choose(uri); });
+        offer(*button, tester.uri, kWidth);
         testerButtons_.push_back(button);
         y += kButtonHeight + 4;
     }
     for (const Line& line : lines) {
         auto* label = new ui::WrappedLabel(testerList_);
         label->setText(line.text);
-        ui::View::setFrame(*label, kMargin, y, kWidth, line.height);
         label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 12));
+        const double height = wrappedHeight(line.text, label->font(), line.height);
+        ui::View::setFrame(*label, kMargin, y, kWidth, height);
         label->setTextColor(Qt::white);
-        y += line.height;
+        y += height;
     }
     const double before = ui::View::frame(*testerList_).height();
     ui::View::setFrame(*testerList_, 0, ui::View::frame(*testerList_).y(), screenWidth(), y);
@@ -364,6 +386,31 @@ void SettingsViewController::choose(const std::string& uri)
 void SettingsViewController::showState()
 {
     testerState_->setText(q(TesterSwitch::state()));
+    markInUse();
+}
+
+// A button that chooses the tester of the URI; its title as given is the one without the mark,
+// which showState puts on.
+void SettingsViewController::offer(ui::Button& button, const std::string& uri, double width)
+{
+    button.onTouchUpInside([this, uri] { choose(uri); });
+    offers_.push_back({&button, uri, button.title(), width});
+}
+
+// The button of the tester in use carries a check mark, and says so to a screen reader.
+void SettingsViewController::markInUse()
+{
+    const TesterSwitch::InUse now = TesterSwitch::inUse();
+    for (const Offer& each : offers_) {
+        const bool used = !now.uri.empty() && TesterSwitch::same(each.uri, now.uri);
+        const QString title = used ? QStringLiteral("✓ ") + each.title : each.title;
+        each.button->setTitle(title);
+        each.button->setTitleFont(
+            ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("helvetica"), 14), title, each.width - 8));
+        each.button->setAccessibleDescription(!used           ? QString()
+                                              : now.connected ? QStringLiteral("In use, connected")
+                                                              : QStringLiteral("In use, not connected"));
+    }
 }
 
 void SettingsViewController::addMail()

@@ -79,12 +79,14 @@ private:
     void showTesters(const std::vector<TesterChoice>& found, const std::string& problem);
     struct Line {
         QString text;
-        double height;
+        double height; // at least
     };
     void placeTesters(const std::vector<TesterChoice>& found, const std::vector<Line>& lines);
     void addMail();
     void addTeam();
     void showState();
+    void offer(ui::Button& button, const std::string& uri, double width);
+    void markInUse();
     void fitContent();
 
     TesterChoice::Lister lister_;
@@ -94,6 +96,13 @@ private:
     ui::Label* testerState_ = nullptr;
     QWidget* testerList_ = nullptr;
     std::vector<ui::Button*> testerButtons_;
+    struct Offer {
+        ui::Button* button;
+        std::string uri;
+        QString title; // without the mark
+        double width;
+    };
+    std::vector<Offer> offers_; // the found testers and the scenarios
     ui::TextField* tcpHost_ = nullptr;
     ui::TextField* tcpPort_ = nullptr;
     ui::Label* testerProblem_ = nullptr;

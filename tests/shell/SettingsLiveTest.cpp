@@ -144,6 +144,7 @@ TEST_F(SettingsLive, theSimulatorThenAReplayChosenOnTheScreenFeedTheLiveScreen)
     ASSERT_TRUE(waitUntil([&] { return live->bluestate() == 1 && unit() == "Ω" && !value().isEmpty(); }))
         << unit().toStdString();
     EXPECT_EQ(settings->testerState()->text(), QStringLiteral("Connected: sim:loop"));
+    EXPECT_EQ(named(*settings, QStringLiteral("loop"))->title(), QStringLiteral("✓ loop"));
 
     // Qt's own file dialog (there is no native one off-screen): the path is typed into its name
     // field and Return accepts it, as a user does.

@@ -204,6 +204,63 @@ TEST_F(SettingsScreen, testersAreListedAndChoosingOneConnectsAtOnce)
     EXPECT_EQ(EAAccessoryManager::sharedAccessoryManager().connectedAccessories().front()->name(), "sim:earth");
 }
 
+// The button of the tester in use carries a check mark and says so to a screen reader, with
+// its connection state; the mark follows each choice and stays through a new listing.
+TEST_F(SettingsScreen, theTesterInUseIsMarkedAmongTheChoices)
+{
+    LoopbackPeer there;
+    int gone = 0;
+    {
+        LoopbackPeer closed;
+        gone = closed.port();
+    }
+    ASSERT_GT(there.port(), 0);
+    const std::vector<TesterChoice> found = {{"Tester A", "AA:BB:CC:DD:EE:01", there.uri()},
+                                             {"Tester B", "", "tcp:127.0.0.1:" + std::to_string(gone)}};
+    EAAccessoryManager::sharedAccessoryManager().registerForLocalNotifications(); // as the live screen does
+    SettingsViewController& screen = open([&](std::string&) { return found; });
+    ASSERT_TRUE(listed(screen));
+    const auto marked = [&] {
+        QStringList names;
+        for (const ui::Button* each : screen.findChildren<ui::Button*>())
+            if (each->title().startsWith(QStringLiteral("✓ ")))
+                names << each->accessibleName() + QStringLiteral(": ") + each->accessibleDescription();
+        return names;
+    };
+    EXPECT_EQ(marked(), QStringList()) << "nothing chosen yet";
+
+    screen.testerButtons()[1]->click();
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Tester B: In use, not connected")});
+    screen.testerButtons()[0]->click();
+    EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("Tester A: In use, connected")}; }))
+        << marked().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(screen.testerButtons()[0]->title(), QStringLiteral("✓ Tester A  AA:BB:CC:DD:EE:01"));
+    screen.refresh();
+    ASSERT_TRUE(listed(screen));
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Tester A: In use, connected")});
+
+    tap(*named(screen, QStringLiteral("earth")));
+    EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("earth: In use, connected")}; }))
+        << marked().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(screen.testerButtons()[0]->title(), QStringLiteral("Tester A  AA:BB:CC:DD:EE:01"));
+    screen.choose("sim@8"); // the default scenario, as --accessory sim gives
+    EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("tour: In use, connected")}; }))
+        << marked().join(QStringLiteral(", ")).toStdString();
+}
+
+// A settings file that cannot be written: Enter says the value is not stored.
+TEST_F(SettingsScreen, aSettingsFileThatCannotBeWrittenIsSaidOnEnter)
+{
+    std::filesystem::create_directories(defaultsFile()); // a folder where the file goes
+    SettingsViewController& screen = open();
+    SettingsViewController::Field& device = *screen.field("protectiveDevice");
+    enter(device, QStringLiteral("B32"));
+    EXPECT_EQ(device.note->text(),
+              QStringLiteral("Not stored: the settings file cannot be written (this window uses the value meanwhile)"));
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("protectiveDevice"), "B32");
+    EXPECT_TRUE(std::filesystem::is_directory(defaultsFile()));
+}
+
 // The listing runs off the main thread: the screen opens at once and says it is searching,
 // paints and takes input while the lister has not answered, a Refresh meanwhile starts no
 // second listing, and the testers fill in when it answers.
