@@ -47,6 +47,7 @@ bool AppDelegate::application()
     font.get();
     window.makeKeyAndVisible();
     teamPusher_ = std::make_unique<TeamPusher>();
+    viewController_->setTeamPusher(teamPusher_.get());
     teamPusher_->start();
     // Told now rather than at the first capture; the screens still work without it.
     if (!problem.empty())

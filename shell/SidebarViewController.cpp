@@ -17,6 +17,7 @@
 #include "shell/LeftSideBarViewController.h"
 #include "shell/MoreAppsViewController.h"
 #include "shell/SettingsViewController.h"
+#include "team/TeamPusher.h"
 #include "ui_SidebarViewController.h"
 
 #include <QApplication>
@@ -308,7 +309,14 @@ void SidebarViewController::pressSettings()
                                    tester.uri});
         return choices;
     };
-    presentModal(new SettingsViewController(lister), true);
+    auto* settings = new SettingsViewController(lister);
+    settings->setTeamPusher(teamPusher_);
+    presentModal(settings, true);
+}
+
+void SidebarViewController::setTeamPusher(TeamPusher* pusher)
+{
+    teamPusher_ = pusher;
 }
 
 void SidebarViewController::pressMAVC()

@@ -18,6 +18,7 @@ namespace norvalis {
 
 class LeftSideBarViewController;
 class RightSideBarViewController;
+class TeamPusher;
 namespace ui {
 class DropShadow;
 }
@@ -65,6 +66,8 @@ public:
     void pressAVC();
     void pressMAVC();
     void pressSettings();
+    // The window's pushes to the team database, handed to the Settings screen it opens.
+    void setTeamPusher(TeamPusher* pusher);
 
     QWidget* contentView() const;
     QWidget* navBackView() const;
@@ -100,6 +103,7 @@ private:
     QPointer<QWidget> focusBeforeSlide_;
     bool sideBarShowing_ = false;
     double currentTranslate_ = 0.0;
+    QPointer<TeamPusher> teamPusher_;
     LeftSideBarViewController* left_ = nullptr;
     RightSideBarViewController* right_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QDBusError>
 
+#include <atomic>
+
 namespace norvalis {
 
 namespace {
@@ -16,7 +18,7 @@ QString SystemBus::address()
 
 QDBusConnection SystemBus::open(const QString& prefix, std::string* error)
 {
-    static unsigned long made = 0;
+    static std::atomic<unsigned long> made = 0; // the Settings screen lists on a worker thread
     QDBusConnection connection = QDBusConnection::connectToBus(address(), prefix + "-" + QString::number(++made));
     if (!connection.isConnected() && error)
         *error = "no system bus at " + address().toStdString() + " (" + connection.lastError().message().toStdString() + ")";
