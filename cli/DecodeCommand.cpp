@@ -121,7 +121,7 @@ int decodeInput(const InputOptions& options, Printer& printer)
         printer.flush();
         return !printer.done();
     });
-    return read ? kExitOk : FrameCommand::inputError("decode", input.error());
+    return read ? kExitOk : FrameCommand::inputError("decode", input.lastError());
 }
 
 int runDecode(const std::vector<std::string>& args)

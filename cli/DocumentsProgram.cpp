@@ -1,13 +1,18 @@
 #include "cli/DocumentsProgram.h"
 #include "cli/CliCommand.h"
 #include "cli/DocumentCommands.h"
+#include "platform/accessory/AccessoryBackendRegistry.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace norvalis::cli {
@@ -28,8 +33,18 @@ bool addForwarders(std::index_sequence<Index...>)
                              std::string(kDocumentCommands[Index].summary), &forward<Index>}) && ...);
 }
 
+// A bluez link is made by the documents program: the factory runs there in this one's place,
+// before the command has written anything, and returns only when it cannot (the reason logged).
+bool addBluezHandOver()
+{
+    AccessoryBackendRegistry::registerScheme("bluez", [](const std::string&, auto) -> std::unique_ptr<AccessoryBackend> {
+        std::exit(DocumentsProgram::handOver());
+    });
+    return true;
+}
+
 [[maybe_unused]] const bool registered =
-    addForwarders(std::make_index_sequence<std::size(kDocumentCommands)>());
+    addForwarders(std::make_index_sequence<std::size(kDocumentCommands)>()) && addBluezHandOver();
 } // namespace
 
 std::string DocumentsProgram::path()
@@ -42,9 +57,30 @@ std::string DocumentsProgram::path()
 
 int DocumentsProgram::exec(const std::string& command, const std::vector<std::string>& args)
 {
-    const std::string program = path();
     std::vector<std::string> words{"norvalis-cli", command};
     words.insert(words.end(), args.begin(), args.end());
+    return execWords(std::move(words));
+}
+
+int DocumentsProgram::handOver()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start < line.size();) {
+        const std::size_t end = std::min(line.find('\0', start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    if (words.empty())
+        words.emplace_back();
+    words.front() = "norvalis-cli";
+    return execWords(std::move(words));
+}
+
+int DocumentsProgram::execWords(std::vector<std::string> words)
+{
+    const std::string program = path();
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());

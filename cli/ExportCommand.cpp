@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kRejudge = "--rejudge";
 
 using Writer = std::function<bool(const ReportInput& input, const RecordReport& report,
-                                   const std::filesystem::path& path, std::string& error)>;
+                                   const std::filesystem::path& path, std::string* error)>;
 
 struct CliFormat {
     const char* flag;
@@ -44,38 +44,48 @@ bool rejudging(const ReportInput& input)
     return std::find(input.flags.begin(), input.flags.end(), kRejudge) != input.flags.end();
 }
 
+// Whether everything asked of a read-only connection was read; false with the cause in `error`.
+bool readWhole(const ServiceDao& dao, std::string* error)
+{
+    const std::string cause = dao.isOpen() ? dao.lastError() : "cannot open the database";
+    if (!cause.empty() && error)
+        *error = cause;
+    return cause.empty();
+}
+
 // The verdicts stored with the record's captures, read through a read-only connection of their own.
 bool readVerdicts(const ReportInput& input, const RecordReport& report, ExportFormat::Verdicts& verdicts,
-                  std::string& error)
+                  std::string* error)
 {
     const Log::Sink previous = Log::setSink([](std::string_view) {});
+    bool read = false;
     {
         ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
         if (report.record())
             dao.forEachVerdictOfId(report.record()->recordId(),
                                    [&verdicts](const CaptureVerdict& verdict) { verdicts[verdict.dataId] = verdict; });
-        error = dao.isOpen() ? dao.lastError() : "cannot open the database";
+        read = readWhole(dao, error);
     }
     Log::setSink(previous);
-    return error.empty();
+    return read;
 }
 
 // A file the report screen writes too, written the screen's way.
 CliFormat shared(const ExportFormat& format)
 {
     const Writer write = [&format](const ReportInput& input, const RecordReport& report,
-                                   const std::filesystem::path& path, std::string& error) {
+                                   const std::filesystem::path& path, std::string* error) {
         const std::unique_ptr<QGuiApplication> application = format.drawn ? GuiApplication::ensure() : nullptr;
         ExportFormat::Verdicts verdicts;
         if (format.usesVerdicts && !readVerdicts(input, report, verdicts, error))
             return false;
-        return format.write(report, verdicts, path, &error);
+        return format.write(report, verdicts, path, error);
     };
     return {format.flag, format.extension, write};
 }
 
 // The measurements' kept frames and verdicts, read through a read-only connection of their own.
-std::optional<RecordExport> recordExport(const ReportInput& input, const RecordReport& report, std::string& error)
+std::optional<RecordExport> recordExport(const ReportInput& input, const RecordReport& report, std::string* error)
 {
     std::optional<ReadingJudge> rejudge;
     if (rejudging(input))
@@ -83,32 +93,33 @@ std::optional<RecordExport> recordExport(const ReportInput& input, const RecordR
     const Log::Sink previous = Log::setSink([](std::string_view) {});
     std::vector<std::optional<CapturedReading>> readings;
     std::vector<std::optional<CaptureVerdict>> verdicts;
+    bool read = false;
     {
         ServiceDao dao(input.database(), ServiceDao::Access::ReadOnly);
         for (const MeasureData& measure : report.measures()) {
             readings.push_back(dao.isOpen() ? CapturedReading::of(dao, measure.dataId()) : std::nullopt);
             verdicts.push_back(dao.isOpen() ? dao.findCaptureVerdict(measure.dataId()) : std::nullopt);
         }
-        error = dao.isOpen() ? dao.lastError() : "cannot open the database";
+        read = readWhole(dao, error);
     }
     Log::setSink(previous);
-    if (!error.empty())
+    if (!read)
         return std::nullopt;
     return RecordExport(report, std::move(readings), std::move(verdicts), rejudge);
 }
 
 bool writeJson(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
-               std::string& error)
+               std::string* error)
 {
     const std::optional<RecordExport> out = recordExport(input, report, error);
-    return out && WholeFile::write(path, out->json(), &error);
+    return out && WholeFile::write(path, out->json(), error);
 }
 
 bool writeRfc4180(const ReportInput& input, const RecordReport& report, const std::filesystem::path& path,
-                  std::string& error)
+                  std::string* error)
 {
     const std::optional<RecordExport> out = recordExport(input, report, error);
-    return out && WholeFile::write(path, out->rfc4180(), &error);
+    return out && WholeFile::write(path, out->rfc4180(), error);
 }
 
 const std::vector<CliFormat> kFormats = {
@@ -177,14 +188,14 @@ int RecordCommands::exportFile(const std::vector<std::string>& args, const std::
         return usageError(std::string(kRejudge) + " goes with --json or --rfc4180, not " + format->flag);
 
     std::string error;
-    const std::optional<RecordReport> report = input.load(error);
+    const std::optional<RecordReport> report = input.load(&error);
     if (!report) {
         std::fprintf(stderr, "norvalis-cli export: cannot read %s: %s\n", input.database().c_str(), error.c_str());
         return kExitUsage;
     }
     const std::filesystem::path path =
         input.output ? *input.output : input.folder() / (CsvExport::getExportTime() + format->extension);
-    if (!format->write(input, *report, path, error)) {
+    if (!format->write(input, *report, path, &error)) {
         std::fprintf(stderr, "norvalis-cli export: cannot write %s: %s\n", path.c_str(), error.c_str());
         return kExitFailure;
     }

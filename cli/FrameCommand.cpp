@@ -12,8 +12,9 @@ int FrameCommand::run(const std::string& command, const char* help, const std::v
                       const Body& body)
 {
     InputOptions options;
-    if (const auto problem = InputOptions::parse(args, options)) {
-        std::fprintf(stderr, "norvalis-cli %s: %s (norvalis-cli %s --help)\n", command.c_str(), problem->c_str(),
+    std::string problem;
+    if (!InputOptions::parse(args, options, &problem)) {
+        std::fprintf(stderr, "norvalis-cli %s: %s (norvalis-cli %s --help)\n", command.c_str(), problem.c_str(),
                      command.c_str());
         return kExitUsage;
     }

@@ -47,7 +47,7 @@ FrameInput::FrameInput(Mode mode, const std::optional<std::string>& file) : mode
     name_ = *file;
     file_ = std::fopen(file->c_str(), "rb");
     if (!file_)
-        error_ = "cannot open " + name_ + ": " + std::strerror(errno);
+        lastError_ = "cannot open " + name_ + ": " + std::strerror(errno);
 }
 
 FrameInput::~FrameInput()
@@ -58,7 +58,7 @@ FrameInput::~FrameInput()
 
 bool FrameInput::run(const Sink& sink)
 {
-    if (!error_.empty())
+    if (!lastError_.empty())
         return false;
     switch (mode_) {
     case Mode::Hex: return runHex(sink);
@@ -77,7 +77,7 @@ bool FrameInput::readChunks(const std::function<bool(std::string_view)>& onChunk
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error_ = "cannot read " + name_ + ": " + std::strerror(errno);
+            lastError_ = "cannot read " + name_ + ": " + std::strerror(errno);
             return false;
         }
         if (n == 0 || !onChunk(std::string_view(chunk, static_cast<std::size_t>(n))))
@@ -109,16 +109,16 @@ bool FrameInput::runHex(const Sink& sink)
             if (value != HexText::kNotDigit) {
                 *out++ = HexText::digit(value);
             } else if (!isSpace(chunk[i])) {
-                error_ = "not hexadecimal at offset " + std::to_string(offset + i) + ": " + describe(chunk[i]);
+                lastError_ = "not hexadecimal at offset " + std::to_string(offset + i) + ": " + describe(chunk[i]);
                 break;
             }
         }
         offset += chunk.size();
         if (out != digits.data())
             more = sink(std::string_view(digits.data(), static_cast<std::size_t>(out - digits.data())));
-        return more && error_.empty();
+        return more && lastError_.empty();
     });
-    return read && error_.empty();
+    return read && lastError_.empty();
 }
 
 // Only the new bytes of each chunk are searched for line ends. A line longer than

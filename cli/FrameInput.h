@@ -33,10 +33,10 @@ public:
     FrameInput& operator=(const FrameInput&) = delete;
 
     // Bytes and Hex hand hexadecimal text to `sink` chunk by chunk, Frame one line at a time.
-    // False, with error() set, when the input cannot be opened or read or is not hexadecimal
+    // False, with lastError() set, when the input cannot be opened or read or is not hexadecimal
     // (Hex).
     bool run(const Sink& sink);
-    const std::string& error() const { return error_; }
+    const std::string& lastError() const { return lastError_; }
 
 private:
     bool readChunks(const std::function<bool(std::string_view)>& onChunk);
@@ -47,7 +47,7 @@ private:
     Mode mode_;
     std::FILE* file_ = nullptr;
     std::string name_ = "standard input";
-    std::string error_;
+    std::string lastError_;
 };
 
 } // namespace norvalis::cli

@@ -21,7 +21,7 @@ int FrameOutput::exitCode() const
 }
 
 std::unique_ptr<FrameOutput> FrameOutput::open(Kind kind, std::uint16_t port, const StopSignals& stop,
-                                               std::string& error)
+                                               std::string* error)
 {
     switch (kind) {
     case Kind::Pty: return PtyOutput::open(stop, error);

@@ -22,9 +22,9 @@ public:
     virtual int exitCode() const;
 
     // The output of that kind (`port` for the TCP listener), waiting on `stop` as well as on
-    // its descriptors; nullptr with `error` set when it cannot be made.
+    // its descriptors; nullptr, with `error` saying why, when it cannot be made.
     static std::unique_ptr<FrameOutput> open(Kind kind, std::uint16_t port, const StopSignals& stop,
-                                             std::string& error);
+                                             std::string* error = nullptr);
     // "what: " and the text of errno.
     static std::string systemError(const std::string& what);
 };

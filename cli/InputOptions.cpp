@@ -11,9 +11,9 @@ std::optional<long> parseCount(const std::string& text)
 {
     return NumberText::within<long>(text, 0, std::numeric_limits<long>::max());
 }
-} // namespace
 
-std::optional<std::string> InputOptions::parse(const std::vector<std::string>& args, InputOptions& options)
+// The usage problem of the arguments, if any.
+std::optional<std::string> problemOf(const std::vector<std::string>& args, InputOptions& options)
 {
     bool hex = false, frame = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,6 +48,15 @@ std::optional<std::string> InputOptions::parse(const std::vector<std::string>& a
         return "--accessory takes no FILE, --hex or --frame";
     options.mode = hex ? FrameInput::Mode::Hex : frame ? FrameInput::Mode::Frame : FrameInput::Mode::Bytes;
     return std::nullopt;
+}
+} // namespace
+
+bool InputOptions::parse(const std::vector<std::string>& args, InputOptions& options, std::string* error)
+{
+    const std::optional<std::string> problem = problemOf(args, options);
+    if (problem && error)
+        *error = *problem;
+    return !problem;
 }
 
 } // namespace norvalis::cli

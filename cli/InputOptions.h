@@ -18,8 +18,9 @@ struct InputOptions {
     bool help = false;
     bool verdict = false; // --verdict: each line gains the reading's verdict
 
-    // Fills options from the command's arguments; returns the usage problem, if any.
-    static std::optional<std::string> parse(const std::vector<std::string>& args, InputOptions& options);
+    // Fills options from the command's arguments; false, with the usage problem in `error`,
+    // when they are wrong.
+    static bool parse(const std::vector<std::string>& args, InputOptions& options, std::string* error = nullptr);
 };
 
 } // namespace norvalis::cli

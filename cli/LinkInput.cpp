@@ -69,7 +69,7 @@ int runAccessoryLink(const std::vector<std::string>& uris, long count,
     std::string error = "--accessory needs a URI";
     std::vector<std::unique_ptr<AccessoryBackend>> backends;
     if (!uris.empty())
-        backends = AccessoryBackends::fromUris(uris, error);
+        backends = AccessoryBackends::fromUris(uris, &error);
     if (backends.empty()) {
         std::fprintf(stderr, "norvalis-cli: %s\n", error.c_str());
         return kExitUsage;

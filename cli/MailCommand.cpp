@@ -79,7 +79,7 @@ int runMail(const std::vector<std::string>& arguments)
         return fail(MailAccount::kHowToSetUp, kExitUsage);
 
     std::string error;
-    const std::optional<RecordReport> report = input.load(error);
+    const std::optional<RecordReport> report = input.load(&error);
     if (!report)
         return fail("cannot read " + input.database().string() + ": " + error, kExitUsage);
     if (!report->record())

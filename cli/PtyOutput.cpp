@@ -19,14 +19,15 @@ constexpr timespec kFinishPause{0, 50 * 1000 * 1000};
 constexpr int kFinishPauses = 100;
 } // namespace
 
-std::unique_ptr<PtyOutput> PtyOutput::open(const StopSignals& stop, std::string& error)
+std::unique_ptr<PtyOutput> PtyOutput::open(const StopSignals& stop, std::string* error)
 {
     auto output = std::unique_ptr<PtyOutput>(new PtyOutput(::posix_openpt(O_RDWR | O_NOCTTY), stop));
     const int master = output->master_.fd();
     char path[128] = {};
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, path, sizeof path) != 0
         || !FrameReceiver::setNonBlocking(master)) {
-        error = systemError("cannot create a pseudo-terminal");
+        if (error)
+            *error = systemError("cannot create a pseudo-terminal");
         return nullptr;
     }
     if (!makeRaw(path, error))
@@ -35,7 +36,8 @@ std::unique_ptr<PtyOutput> PtyOutput::open(const StopSignals& stop, std::string&
     output->openings_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     const int openings = output->openings_.get();
     if (openings < 0 || ::inotify_add_watch(openings, path, IN_OPEN | IN_CLOSE) < 0) {
-        error = systemError(std::string("cannot watch ") + path);
+        if (error)
+            *error = systemError(std::string("cannot watch ") + path);
         return nullptr;
     }
     output->path_ = path;
@@ -110,17 +112,19 @@ void PtyOutput::readerLeft()
     master_.discardRest();
 }
 
-bool PtyOutput::makeRaw(const char* path, std::string& error)
+bool PtyOutput::makeRaw(const char* path, std::string* error)
 {
     const Descriptor slave(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios settings{};
     if (slave.get() < 0 || ::tcgetattr(slave.get(), &settings) != 0) {
-        error = systemError(std::string("cannot open ") + path);
+        if (error)
+            *error = systemError(std::string("cannot open ") + path);
         return false;
     }
     ::cfmakeraw(&settings);
     if (::tcsetattr(slave.get(), TCSANOW, &settings) != 0) {
-        error = systemError(std::string("cannot set raw mode on ") + path);
+        if (error)
+            *error = systemError(std::string("cannot set raw mode on ") + path);
         return false;
     }
     return true;

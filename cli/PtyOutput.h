@@ -17,7 +17,7 @@ namespace norvalis::cli {
 // a reader is waiting on a descriptor.
 class PtyOutput : public FrameOutput {
 public:
-    static std::unique_ptr<PtyOutput> open(const StopSignals& stop, std::string& error);
+    static std::unique_ptr<PtyOutput> open(const StopSignals& stop, std::string* error = nullptr);
 
     bool deliver(const std::uint8_t* bytes, std::size_t count) override;
     // Keeps the terminal until the reader has taken the last frames (closing the master would
@@ -33,7 +33,7 @@ private:
     void readerLeft();
     void drainOpenings();
     // Raw mode on the slave side, so that no byte of a frame is translated or echoed.
-    static bool makeRaw(const char* path, std::string& error);
+    static bool makeRaw(const char* path, std::string* error = nullptr);
 
     FrameReceiver master_;
     const StopSignals& stop_;

@@ -36,7 +36,7 @@ int RecordCommands::report(const std::vector<std::string>& args, const std::opti
         return kExitUsage;
     }
     std::string error;
-    const std::optional<RecordReport> report = input.load(error);
+    const std::optional<RecordReport> report = input.load(&error);
     if (!report) {
         std::fprintf(stderr, "norvalis-cli report: cannot read %s: %s\n", input.database().c_str(), error.c_str());
         return kExitUsage;

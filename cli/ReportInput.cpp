@@ -77,23 +77,26 @@ std::filesystem::path ReportInput::database() const
     return file ? *file : folder() / ServiceDao::kFileName;
 }
 
-std::optional<RecordReport> ReportInput::load(std::string& error) const
+std::optional<RecordReport> ReportInput::load(std::string* error) const
 {
     // The storage layer's log lines are left out: the command prints one error line itself.
     const Log::Sink previous = Log::setSink([](std::string_view) {});
     std::optional<RecordReport> report;
+    std::string cause;
     {
         ServiceDao dao(database(), ServiceDao::Access::ReadOnly);
         if (dao.isOpen())
             report = RecordReport::load(dao, recordId);
-        error = dao.lastError();
-        if (!dao.isOpen() && error.empty())
-            error = "cannot open the database";
+        cause = dao.lastError();
+        if (!dao.isOpen() && cause.empty())
+            cause = "cannot open the database";
     }
     Log::setSink(previous);
-    if (!error.empty())
-        report.reset();
-    return report;
+    if (cause.empty())
+        return report;
+    if (error)
+        *error = cause;
+    return std::nullopt;
 }
 
 } // namespace norvalis::cli

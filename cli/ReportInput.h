@@ -29,7 +29,7 @@ struct ReportInput {
     std::filesystem::path database() const;
     // The record's report read through a read-only connection (the file is never created or
     // changed); nothing, with SQLite's message in `error`, when the database cannot be read.
-    std::optional<RecordReport> load(std::string& error) const;
+    std::optional<RecordReport> load(std::string* error = nullptr) const;
 };
 
 } // namespace norvalis::cli

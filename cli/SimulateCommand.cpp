@@ -67,7 +67,7 @@ std::optional<unsigned long long> decimal(const std::string& text, unsigned long
     return NumberText::within<unsigned long long>(text, 0, max);
 }
 
-bool parseOutput(const std::string& text, Output& output, std::string& error)
+bool parseOutput(const std::string& text, Output& output, std::string* error)
 {
     static const std::string kTcp = "tcp-listen:";
     const auto port = text.rfind(kTcp, 0) == 0 ? decimal(text.substr(kTcp.size()), 65535) : std::nullopt;
@@ -78,11 +78,12 @@ bool parseOutput(const std::string& text, Output& output, std::string& error)
         output.port = static_cast<std::uint16_t>(port.value_or(0));
         return true;
     }
-    error = "bad output '" + text + "' (-, pty or tcp-listen:PORT)";
+    if (error)
+        *error = "bad output '" + text + "' (-, pty or tcp-listen:PORT)";
     return false;
 }
 
-bool applyOption(const std::string& name, const std::string& value, Arguments& arguments, std::string& error)
+bool applyOption(const std::string& name, const std::string& value, Arguments& arguments, std::string* error)
 {
     if (name == "--scenario")
         return SimulatorOptions::parseScenario(value, arguments.simulator.scenario, error);
@@ -92,13 +93,14 @@ bool applyOption(const std::string& name, const std::string& value, Arguments& a
         return SimulatorOptions::parseRate(value, arguments.simulator.rate, error);
     if (name == "--count") {
         arguments.count = decimal(value, ~0ull);
-        error = arguments.count ? "" : "bad count '" + value + "' (a number of frames)";
+        if (!arguments.count && error)
+            *error = "bad count '" + value + "' (a number of frames)";
         return arguments.count.has_value();
     }
     return parseOutput(value, arguments.output, error);
 }
 
-bool parseArguments(const std::vector<std::string>& args, Arguments& arguments, std::string& error)
+bool parseArguments(const std::vector<std::string>& args, Arguments& arguments, std::string* error)
 {
     static const std::vector<std::string> kValued = {"--scenario", "--seed", "--rate", "--count", "--output"};
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -109,11 +111,13 @@ bool parseArguments(const std::vector<std::string>& args, Arguments& arguments, 
         const std::size_t equals = args[i].find('=');
         const std::string name = args[i].substr(0, equals);
         if (std::find(kValued.begin(), kValued.end(), name) == kValued.end()) {
-            error = "unknown argument " + args[i];
+            if (error)
+                *error = "unknown argument " + args[i];
             return false;
         }
         if (equals == std::string::npos && i + 1 >= args.size()) {
-            error = name + " needs a value";
+            if (error)
+                *error = name + " needs a value";
             return false;
         }
         const std::string value = equals == std::string::npos ? args[++i] : args[i].substr(equals + 1);
@@ -177,7 +181,7 @@ int runSimulate(const std::vector<std::string>& args)
 {
     Arguments arguments;
     std::string error;
-    if (!parseArguments(args, arguments, error)) {
+    if (!parseArguments(args, arguments, &error)) {
         std::fprintf(stderr, "norvalis-cli simulate: %s (norvalis-cli simulate --help describes the options)\n",
                      error.c_str());
         return kExitUsage;
@@ -186,11 +190,11 @@ int runSimulate(const std::vector<std::string>& args)
         std::fputs(usage().c_str(), stdout);
         return kExitOk;
     }
-    auto tester = SimulatedTester::create(arguments.simulator.scenario, arguments.simulator.seed, error);
+    auto tester = SimulatedTester::create(arguments.simulator.scenario, arguments.simulator.seed, &error);
     // A reader that goes away shows as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
     const StopSignals stop;
-    auto output = tester ? FrameOutput::open(arguments.output.kind, arguments.output.port, stop, error) : nullptr;
+    auto output = tester ? FrameOutput::open(arguments.output.kind, arguments.output.port, stop, &error) : nullptr;
     if (!output) {
         Log::line("norvalis-cli simulate: " + error);
         return kExitFailure;

@@ -11,7 +11,7 @@
 
 namespace norvalis::cli {
 
-std::unique_ptr<TcpListenOutput> TcpListenOutput::open(std::uint16_t port, std::string& error)
+std::unique_ptr<TcpListenOutput> TcpListenOutput::open(std::uint16_t port, std::string* error)
 {
     auto output = std::unique_ptr<TcpListenOutput>(
         new TcpListenOutput(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)));
@@ -25,7 +25,8 @@ std::unique_ptr<TcpListenOutput> TcpListenOutput::open(std::uint16_t port, std::
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0
         || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0
         || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        error = systemError("cannot listen on 127.0.0.1:" + std::to_string(port));
+        if (error)
+            *error = systemError("cannot listen on 127.0.0.1:" + std::to_string(port));
         return nullptr;
     }
     std::fprintf(stderr, "listening: 127.0.0.1:%u\n", static_cast<unsigned>(ntohs(address.sin_port)));

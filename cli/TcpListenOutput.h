@@ -17,7 +17,7 @@ class TcpListenOutput : public FrameOutput {
 public:
     static constexpr std::size_t kMaxClients = 16;
 
-    static std::unique_ptr<TcpListenOutput> open(std::uint16_t port, std::string& error);
+    static std::unique_ptr<TcpListenOutput> open(std::uint16_t port, std::string* error = nullptr);
 
     bool deliver(const std::uint8_t* bytes, std::size_t count) override;
 

@@ -67,7 +67,7 @@ int runTesters(const std::vector<std::string>& args)
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
     std::string problem;
-    for (const TesterList::Tester& tester : TesterList::list(folder, problem))
+    for (const TesterList::Tester& tester : TesterList::list(folder, &problem))
         std::printf("%s\n", line(tester).c_str());
     std::fflush(stdout);
     if (!problem.empty())

@@ -129,7 +129,7 @@ int presentInput(const InputOptions& options, TextsPrinter& printer)
         return !printer.done();
     });
     link.setDelegate(nullptr);
-    return read ? kExitOk : FrameCommand::inputError("texts", input.error());
+    return read ? kExitOk : FrameCommand::inputError("texts", input.lastError());
 }
 
 int runTexts(const std::vector<std::string>& args)

@@ -103,8 +103,9 @@ output.")
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # libcurl4 is loaded with dlopen when a mail is sent, so shlibdeps does not see it.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4")
+  # libcurl4 and libpq5 are loaded with dlopen when a mail is sent or the team database used,
+  # so shlibdeps does not see them.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libpq5")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/debian/postinst)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (calls > 0 && digits.empty())
         __builtin_trap();
-    if (!ok && input.error().empty())
+    if (!ok && input.lastError().empty())
         __builtin_trap();
     return 0;
 }

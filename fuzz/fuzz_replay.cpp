@@ -58,7 +58,7 @@ Decoded wholeHex(std::string_view text)
     HexCaptureDecoder decoder;
     Decoded decoded;
     decoded.ok = decoder.feed(text, decoded.bytes) && decoder.finish();
-    decoded.error = decoder.error();
+    decoded.error = decoder.lastError();
     return decoded;
 }
 
@@ -75,7 +75,7 @@ Decoded readAll(const std::string& path, std::size_t piece)
             __builtin_trap();
         decoded.ok = status != CaptureSource::Status::Failed;
     }
-    decoded.error = source.error();
+    decoded.error = source.lastError();
     return decoded;
 }
 
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HexCaptureDecoder split;
     Decoded two;
     two.ok = split.feed(text.substr(0, cut), two.bytes) && split.feed(text.substr(cut), two.bytes) && split.finish();
-    if (two.ok != whole.ok || split.error() != whole.error || (whole.ok && two.bytes != whole.bytes))
+    if (two.ok != whole.ok || split.lastError() != whole.error || (whole.ok && two.bytes != whole.bytes))
         __builtin_trap();
     return 0;
 }

@@ -11,10 +11,8 @@
 #include "history/model/ReportPdf.h"
 #include "history/model/TestReport.h"
 #include "history/model/ReportTableLayout.h"
-#include "live/SessionCellLabel.h"
-#include "live/SessionRowRules.h"
+#include "live/SessionRow.h"
 #include "live/model/SessionTableLayout.h"
-#include "live/model/StoredVerdict.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/Log.h"
 #include "platform/net/Reachability.h"
@@ -29,7 +27,6 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Table.h"
 #include "platform/ui/TableRow.h"
-#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
 #include "storage/ServiceDao.h"
 
@@ -46,12 +43,10 @@ using ui::View;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "Cell";
 constexpr double kDividerY = 43;
 constexpr double kHeaderY = 45;
 constexpr double kHeaderHeight = 30;
 constexpr double kTableY = 74;
-constexpr int kResultTag = 4;
 
 
 // The text a column shows of a measurement; the Comments column stays empty.
@@ -189,33 +184,15 @@ float HistoryViewController::heightForRow(ui::Table&, int row)
     return getCellHeight(measure.parameters(), measure.result());
 }
 
-ui::TableRow* HistoryViewController::newRow()
-{
-    auto* row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
-    // The cell labels come with the session table's font, wrapping and centring.
-    for (const auto& column : SessionTableLayout::kColumns)
-        View::setTag(*new SessionCellLabel(row), column.tag);
-    SessionRowRules::add(*row);
-    row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
-    return row;
-}
-
 ui::TableRow* HistoryViewController::rowAt(ui::Table& table, int index)
 {
     const MeasureData& measure = report_.measures()[static_cast<size_t>(index)];
-    const double height = heightForRow(table, index);
-    ui::TableRow* row = table.dequeueReusableRow(QString::fromLatin1(kCellIdentifier));
+    ui::TableRow* row = SessionRow::reused(table);
     if (!row)
-        row = newRow();
-    for (const auto& column : SessionTableLayout::kColumns) {
-        auto* label = static_cast<ui::Label*>(row->viewWithTag(column.tag));
-        View::setFrame(*label, SessionTableLayout::cellFrame(column, height));
-        label->setText(QString::fromStdString(columnText(measure, column.tag)));
-    }
+        row = SessionRow::make();
     const auto verdict = verdicts_.find(measure.dataId());
-    const CaptureVerdict shown = verdict != verdicts_.end() ? verdict->second : CaptureVerdict{};
-    ui::VerdictTint::apply(*row->viewWithTag(kResultTag), StoredVerdict::mark(shown), StoredVerdict::describe(shown));
-    SessionRowRules::layOut(*row, height);
+    SessionRow::show(*row, heightForRow(table, index), [&measure](int tag) { return columnText(measure, tag); },
+                     verdict != verdicts_.end() ? verdict->second : CaptureVerdict{});
     return row;
 }
 

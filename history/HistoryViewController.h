@@ -151,7 +151,6 @@ private:
     // Writes the file of `format` into the documents folder under the export time, and tells
     // the user whether it was written.
     void exportFile(const ExportFormat& format);
-    ui::TableRow* newRow();
 
     std::unique_ptr<Ui::HistoryViewController> ui_;
     std::unique_ptr<ServiceDao> dao_;

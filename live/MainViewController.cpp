@@ -1,13 +1,17 @@
 #include "live/MainViewController.h"
 
 #include "link/BluetoothConnect.h"
+#include "live/ConnectionIndicator.h"
 #include "live/LiveNavigation.h"
 #include "live/ScreenSize.h"
+#include "live/SessionTable.h"
 #include "live/SideBarDirection.h"
 #include "live/model/SessionTableLayout.h"
+#include "live/model/StoredVerdict.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Fonts.h"
@@ -43,8 +47,6 @@ constexpr double kBelowToolbar = 44;
 constexpr double kStripY = 175;
 constexpr double kStripHeight = 31;
 constexpr double kBottomBarHeight = 56;
-// The display panel's artwork behind the connection message.
-const QColor kPanelBlue = ui::Colors::rgb(12, 38, 81);
 
 struct Frame {
     double x, width;
@@ -56,14 +58,6 @@ constexpr double kSeparatorX[5] = {78, 110, 182, 204, 278};
 constexpr Frame kRcdColumns[4] = {{45, 50}, {95, 50}, {150, 80}, {235, 50}};
 constexpr double kRcdFirstRowY = 70;
 constexpr double kRcdRowHeight = 15;
-
-QStringList lightningFrames(char side)
-{
-    QStringList frames;
-    for (int i = 1; i <= 6; ++i)
-        frames << QStringLiteral("izan_home_lightning_%1%2.png").arg(QChar(side)).arg(i);
-    return frames;
-}
 
 } // namespace
 
@@ -107,7 +101,6 @@ void MainViewController::viewDidLoad()
 
     addBackgrounds();
     addConnectionIndicator();
-    initAnimation();
     addReadingLabels();
     addBottomBar();
     addFunctionStrip();
@@ -184,42 +177,11 @@ void MainViewController::addBackgrounds()
 
 void MainViewController::addConnectionIndicator()
 {
-    btnHelp_ = new ui::Button(this);
-    View::setFrame(*btnHelp_, 135, 80, 45, 20);
-    btnHelp_->setTitle(QStringLiteral("Help"));
-    btnHelp_->setTitleFont(ui::Fonts::named(QStringLiteral("helvetica"), 14));
-    btnHelp_->setTitleColor(Qt::white);
-    btnHelp_->setContentAlignment(Qt::AlignLeft);
-    btnHelp_->setTitleInsets(QMargins(10, 0, 0, 0));
-    btnHelp_->setBackgroundImage(QStringLiteral("izan_scenario_details_button.png"));
-    btnHelp_->onTouchUpInside([this] { pressBCH(); });
-    View::addSubview(*this, *btnHelp_);
-
-    lblNoCon_ = new ui::Label(QStringLiteral("Not Connected"), this);
-    View::setFrame(*lblNoCon_, 125, 115, 70, 20);
-    lblNoCon_->setTextColor(Qt::white);
-    lblNoCon_->setAlignment(Qt::AlignCenter);
-    lblNoCon_->setShrinkToFit(true);
-    lblNoCon_->setHighlightedTextColor(Qt::white);
-    lblNoCon_->setHighlighted(true);
-    // Opaque in the display panel's own blue: a trip time kept from the last reading lies
-    // below it and must not show through the message.
-    View::setBackground(*lblNoCon_, kPanelBlue);
-    View::addSubview(*this, *lblNoCon_);
-
+    connection_ = std::make_unique<ConnectionIndicator>(*this, [this] { pressBCH(); });
+    // The alarm flash lies between the connection message and the left lightning.
     blueImage_ = addImage(QRectF(32, 66, 25, 25), QStringLiteral("flash.png"));
     blueImage_->hide();
-}
-
-void MainViewController::initAnimation()
-{
-    leftAnimaImg_ = addImage(QRectF(0, 52, 40, 121), QString());
-    rightAnimaImg_ = addImage(QRectF(280, 52, 40, 121), QString());
-    for (auto [view, side] : {std::pair{leftAnimaImg_, 'l'}, std::pair{rightAnimaImg_, 'r'}}) {
-        view->setAnimationImages(lightningFrames(side));
-        view->setAnimationDuration(1.0);
-        view->setAnimationRepeatCount(0);
-    }
+    connection_->initAnimation();
 }
 
 void MainViewController::addReadingLabels()
@@ -342,30 +304,43 @@ void MainViewController::linkStateChanged(int state)
 
 void MainViewController::viewStatus(int state)
 {
-    Log::line("状态:" + std::to_string(state));
-    UserDefaults::standardUserDefaults().setInteger(state, kBlueStateKey);
-    shownState_ = state;
-    if (state == 1) {
-        lblNoCon_->hide();
-        btnHelp_->hide();
-        leftAnimaImg_->startAnimating();
-        rightAnimaImg_->startAnimating();
-    } else if (state == 0) {
-        // A reading left beside "Not Connected" would pass for a live one: the labels keep
-        // their texts (and the captures theirs) but show nothing until the next reading.
-        readingsHidden_ = true;
-        bindAll();
-        lblNoCon_->show();
-        btnHelp_->show();
-        lblNoCon_->raise();
-        btnHelp_->raise();
-        leftAnimaImg_->stopAnimating();
-        rightAnimaImg_->stopAnimating();
-        leftAnimaImg_->setImage(QStringLiteral("izan_home_lightning_l4.png"));
-        rightAnimaImg_->setImage(QStringLiteral("izan_home_lightning_r4.png"));
-        session_.viewStatus(state);
-        showVerdict();
+    connection_->viewStatus(state);
+    if (state != 0)
+        return;
+    // A reading left beside "Not Connected" would pass for a live one: the labels keep their
+    // texts (and the captures theirs) but show nothing until the next reading.
+    readingsHidden_ = true;
+    bindAll();
+    session_.viewStatus(state);
+    showVerdict();
+}
+
+// Capture -------------------------------------------------------------------------------------
+
+void MainViewController::initTableView()
+{
+    const QRectF frame(0, SessionTableLayout::kTableY, screenWidth, screenHeight - SessionTableLayout::kTableHeightReserve);
+    sessionTable_ = std::make_unique<SessionTable>(*this, frame, *session_.capture(), [this] {
+        setBarButtonImage(*ui_->Rightbtn, "izan_home_button_save.png");
+    });
+}
+
+void MainViewController::pressRecord()
+{
+    if (!model().strfunction())
+        return;
+    // The last reading of a tester that went away is stale: it must not be stored under a new time.
+    if (connection_->shownState() == 0) {
+        ui::Alert::show(QStringLiteral("Tips"), QString::fromUtf8(kNotConnectedMessage), ui::Alert::Callback());
+        return;
     }
+    // The verdict of the reading as it is judged now goes with it, never to be judged again.
+    sessionTable_->record(model(), StoredVerdict::of(session_.verdict()));
+}
+
+void MainViewController::pressClearTable()
+{
+    sessionTable_->clear();
 }
 
 // Navigation ----------------------------------------------------------------------------------
@@ -386,7 +361,7 @@ void MainViewController::showLeftSideBar()
 void MainViewController::showRightSideBar()
 {
     // Captured rows go to the save form first; only an empty session opens the record list.
-    if (!capture().rows().empty()) {
+    if (!array().empty()) {
         pressSaveData();
         return;
     }

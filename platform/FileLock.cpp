@@ -17,7 +17,7 @@ FileLock::FileLock(const std::filesystem::path& file, std::chrono::milliseconds 
 {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        problem_ = "cannot open the lock file " + file.string() + ": " + std::strerror(errno);
+        lastError_ = "cannot open the lock file " + file.string() + ": " + std::strerror(errno);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -26,7 +26,7 @@ FileLock::FileLock(const std::filesystem::path& file, std::chrono::milliseconds 
             continue;
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             heldElsewhere_ = errno == EWOULDBLOCK;
-            problem_ = heldElsewhere_ ? file.string() + " is locked by another program"
+            lastError_ = heldElsewhere_ ? file.string() + " is locked by another program"
                                       : "cannot lock " + file.string() + ": " + std::strerror(errno);
             ::close(fd);
             return;

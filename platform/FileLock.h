@@ -20,12 +20,12 @@ public:
     // Whether another process held it all along (rather than the file failing to open).
     bool heldElsewhere() const { return heldElsewhere_; }
     // Why it is not held.
-    const std::string& problem() const { return problem_; }
+    const std::string& lastError() const { return lastError_; }
 
 private:
     int fd_ = -1;
     bool heldElsewhere_ = false;
-    std::string problem_;
+    std::string lastError_;
 };
 
 } // namespace norvalis

@@ -294,7 +294,7 @@ bool UserDefaults::synchronize()
     }
     const FileLock lock(lockFile(), kLockWait);
     if (!lock.held()) {
-        Log::line("user defaults: cannot write " + file_.string() + ": " + lock.problem());
+        Log::line("user defaults: cannot write " + file_.string() + ": " + lock.lastError());
         return false;
     }
     refresh(); // the file as it stands, under the lock

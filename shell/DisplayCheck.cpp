@@ -44,20 +44,23 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-bool DisplayCheck::available(std::string& reason)
+bool DisplayCheck::available(std::string* error)
 {
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     const std::string platform = chosen ? chosen : "";
     if (startsWith(platform, "xcb") && !isSet("DISPLAY")) {
-        reason = "QT_QPA_PLATFORM is xcb but DISPLAY is not set";
+        if (error)
+            *error = "QT_QPA_PLATFORM is xcb but DISPLAY is not set";
         return false;
     }
     if (startsWith(platform, "wayland") && !isSet("WAYLAND_DISPLAY")) {
-        reason = "QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set";
+        if (error)
+            *error = "QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set";
         return false;
     }
     if (platform.empty() && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-        reason = "neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs without one)";
+        if (error)
+            *error = "neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs without one)";
         return false;
     }
     return true;

@@ -18,7 +18,7 @@ DocumentsLock::DocumentsLock()
       message_("Norvalis is already running on the documents folder " + DocumentsFolder::path().string() + ".")
 {
     if (!lock_.held() && !lock_.heldElsewhere())
-        Log::line("documents: " + lock_.problem() + "; a second window on this folder is not kept out");
+        Log::line("documents: " + lock_.lastError() + "; a second window on this folder is not kept out");
 }
 
 void DocumentsLock::sayAlreadyRunning() const

@@ -7,7 +7,7 @@
 
 namespace norvalis {
 
-std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string& error)
+std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments, std::string* error)
 {
     LaunchOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -21,7 +21,8 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             continue;
         }
         if (option != "--accessory" && option != "--documents" && option != "--screen" && option != "--scale") {
-            error = "unknown option '" + option + "'";
+            if (error)
+                *error = "unknown option '" + option + "'";
             return std::nullopt;
         }
         const bool hasValue = i + 1 < arguments.size();
@@ -32,11 +33,13 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             options.scale = WindowScale::parse(value);
         // A size or a factor is refused with one message, whatever is wrong with it.
         if ((option == "--screen" && !options.screen) || (option == "--scale" && !options.scale)) {
-            error = option == "--screen" ? ScreenBounds::kRefusal : WindowScale::kRefusal;
+            if (error)
+                *error = option == "--screen" ? ScreenBounds::kRefusal : WindowScale::kRefusal;
             return std::nullopt;
         }
         if (!hasValue) {
-            error = option + " needs a value";
+            if (error)
+                *error = option + " needs a value";
             return std::nullopt;
         }
         if (option == "--accessory")

@@ -23,9 +23,9 @@ struct LaunchOptions {
     bool help = false;
     bool version = false;
 
-    // The options of argv[1..]; nullopt with `error` set for an unknown or incomplete option or
-    // a value out of bounds.
-    static std::optional<LaunchOptions> parse(const std::vector<std::string>& arguments, std::string& error);
+    // The options of argv[1..]; nullopt, with `error` saying why, for an unknown or incomplete
+    // option or a value out of bounds.
+    static std::optional<LaunchOptions> parse(const std::vector<std::string>& arguments, std::string* error = nullptr);
     // The URIs of the setting's value, or kPlainAccessory when it holds none.
     static std::vector<std::string> plainAccessories(const std::optional<std::string>& setting);
     static const char* usage();

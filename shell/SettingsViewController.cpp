@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/accessory/ReplayAccessoryBackend.h"
 #include "platform/UserDefaults.h"
 #include "platform/mail/MailAccount.h"
 #include "platform/mail/SmtpSubmission.h"
@@ -13,14 +14,19 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WrappedLabel.h"
+#include "shell/TeamSection.h"
 #include "shell/TesterSwitch.h"
 #include "sim/SimulatedTester.h"
+#include "team/TeamPusher.h"
 #include "verdict/ProtectiveDevice.h"
 #include "verdict/VerdictDefaults.h"
 
 #include <QFileDialog>
+#include <QTextLayout>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -35,6 +41,7 @@ constexpr double kFieldHeight = 28;
 constexpr double kButtonHeight = 30;
 constexpr double kGap = 6;
 
+const char* const kSearching = "Searching for testers…";
 const char* const kHowToPair =
     "No tester found. Pair it once and trust it, then press Refresh: "
     "bluetoothctl pair AA:BB:CC:DD:EE:FF && bluetoothctl trust AA:BB:CC:DD:EE:FF";
@@ -42,6 +49,23 @@ const char* const kHowToPair =
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// The height the text takes wrapped as a WrappedLabel wraps it, at least `least`.
+double wrappedHeight(const QString& text, const QFont& font, double least)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(kWidth);
+        height += line.height();
+    }
+    layout.endLayout();
+    return std::max(least, std::ceil(height) + 6);
 }
 } // namespace
 
@@ -56,6 +80,11 @@ SettingsViewController::~SettingsViewController()
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+void SettingsViewController::setTeamPusher(TeamPusher* pusher)
+{
+    teamPusher_ = pusher;
+}
+
 void SettingsViewController::viewDidLoad()
 {
     ui::View::setBackground(*this, ui::Colors::pattern(QStringLiteral("izan_home_bg.png")));
@@ -68,6 +97,7 @@ void SettingsViewController::viewDidLoad()
     for (const SettingRule& rule : SettingRule::installationLimits())
         addField(rule);
     addMail();
+    addTeam();
     fitContent();
 }
 
@@ -117,7 +147,7 @@ ui::Button* SettingsViewController::addButton(const QString& title, double x, do
     return button;
 }
 
-void SettingsViewController::addField(const SettingRule& rule)
+void SettingsViewController::addField(const SettingRule& rule, double noteLines)
 {
     addLine(q(rule.title), kLine, 14)->setAccessibleName(q(rule.title));
     addLine(q(rule.rule), kLine * 1.6, 11);
@@ -129,7 +159,7 @@ void SettingsViewController::addField(const SettingRule& rule)
     const std::optional<std::string> stored = UserDefaults::standardUserDefaults().stringForKey(rule.key);
     field.edit->setText(q(stored.value_or("")));
     y_ += kFieldHeight + 2;
-    field.note = addLine(q(rule.limitOf(stored)), kLine * 1.6, 12);
+    field.note = addLine(q(rule.limitOf(stored)), kLine * noteLines, 12);
     y_ += kGap;
     fields_.push_back(field);
     const std::string key = rule.key;
@@ -187,7 +217,9 @@ bool SettingsViewController::apply(Field& field)
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(*outcome.stored, field.rule.key);
     if (!defaults.synchronize()) {
-        field.note->setText(QStringLiteral("Not stored: the settings file cannot be written"));
+        // The store keeps the value and writes it at its next synchronize, so this window uses it.
+        field.note->setText(
+            QStringLiteral("Not stored: the settings file cannot be written (this window uses the value meanwhile)"));
         field.note->setTextColor(ui::Colors::rgb(255, 120, 100));
         return false;
     }
@@ -214,7 +246,7 @@ void SettingsViewController::addTesters()
         const double column = static_cast<double>(i % 4);
         auto* button = addButton(q(scenarios[i].name), kMargin + column * 72, 70);
         button->setToolTip(q(scenarios[i].summary));
-        button->onTouchUpInside([this, name = scenarios[i].name] { choose("sim:" + name); });
+        offer(*button, "sim:" + scenarios[i].name, 70);
         if (i % 4 == 3 || i + 1 == scenarios.size())
             y_ += kButtonHeight + 4;
     }
@@ -238,8 +270,10 @@ void SettingsViewController::addTesters()
     replay->onTouchUpInside([this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Replay a capture"), QString(),
                                                           QStringLiteral("Captures (*.hex *.bin *.raw);;All files (*)"));
+        // The rate spelled out, so an '@' in the file's name stays part of its path.
         if (!file.isEmpty())
-            choose("replay:" + file.toStdString());
+            choose("replay:" + file.toStdString() + "@"
+                   + QString::number(ReplayAccessoryBackend::kDefaultFramesPerSecond).toStdString());
     });
     y_ += kButtonHeight + kGap;
     testerProblem_ = addLine(QString(), kLine * 2, 12);
@@ -249,55 +283,87 @@ void SettingsViewController::addTesters()
         center.addObserver(this, name, [this](const Notification&) { showState(); });
 }
 
-// The found testers sit in a block of their own above the fixed choices; a new listing moves
-// what lies below by the difference in height.
+// The lister runs on a worker thread, so a bus that answers slowly or not at all never holds the
+// window; its answer comes back queued to this screen (dropped when the screen is gone by then).
 void SettingsViewController::listTesters()
 {
+    if (listing_)
+        return;
+    if (!lister_) {
+        showTesters({}, {});
+        return;
+    }
+    struct Listing {
+        std::vector<TesterChoice> found;
+        std::string problem;
+    };
+    auto listing = std::make_shared<Listing>();
+    QThread* worker = QThread::create([listing, lister = lister_] { listing->found = lister(listing->problem); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, listing] {
+        listing_ = false;
+        showTesters(listing->found, listing->problem);
+        fitContent();
+        showState();
+    });
+    listing_ = true;
+    placeTesters({}, {{QString::fromUtf8(kSearching), kLine * 1.5}});
+    worker->start();
+}
+
+void SettingsViewController::showTesters(const std::vector<TesterChoice>& found, const std::string& problem)
+{
+    std::vector<Line> lines;
+    if (found.empty())
+        lines.push_back({QString::fromUtf8(kHowToPair), kLine * 3});
+    if (!problem.empty())
+        lines.push_back({q(problem), kLine * 2});
+    placeTesters(found, lines);
+}
+
+// The found testers sit in a block of their own above the fixed choices; a new listing moves
+// what lies below by the difference in height.
+void SettingsViewController::placeTesters(const std::vector<TesterChoice>& found, const std::vector<Line>& lines)
+{
+    std::erase_if(offers_, [this](const Offer& each) { return each.button->parentWidget() == testerList_; });
     for (QWidget* child : testerList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
     testerButtons_.clear();
-    std::string problem;
-    const std::vector<TesterChoice> found = lister_ ? lister_(problem) : std::vector<TesterChoice>();
     double y = 0;
-    const auto add = [&](const QString& text, double height) {
-        auto* label = new ui::WrappedLabel(testerList_);
-        label->setText(text);
-        ui::View::setFrame(*label, kMargin, y, kWidth, height);
-        label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 12));
-        label->setTextColor(Qt::white);
-        y += height;
-    };
     for (const TesterChoice& tester : found) {
         auto* button = new ui::Button(testerList_);
         ui::View::setFrame(*button, kMargin, y, kWidth, kButtonHeight);
         button->setBackgroundImage(QStringLiteral("izan_imformation_bg.png"));
-        const QString title = q(tester.name) + (tester.detail.empty() ? QString() : QStringLiteral("  ") + q(tester.detail));
-        button->setTitle(title);
+        button->setTitle(q(tester.name) + (tester.detail.empty() ? QString() : QStringLiteral("  ") + q(tester.detail)));
         button->setTitleColor(Qt::white);
-        button->setTitleFont(ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("helvetica"), 14), title, kWidth - 8));
         button->setAccessibleName(q(tester.name));
-        button->onTouchUpInside([this, uri = tester.uri] { choose(uri); });
+        offer(*button, tester.uri, kWidth);
         testerButtons_.push_back(button);
         y += kButtonHeight + 4;
     }
-    if (found.empty())
-        add(QString::fromUtf8(kHowToPair), kLine * 3);
-    if (!problem.empty())
-        add(q(problem), kLine * 2);
+    for (const Line& line : lines) {
+        auto* label = new ui::WrappedLabel(testerList_);
+        label->setText(line.text);
+        label->setFont(ui::Fonts::named(QStringLiteral("Arial"), 12));
+        const double height = wrappedHeight(line.text, label->font(), line.height);
+        ui::View::setFrame(*label, kMargin, y, kWidth, height);
+        label->setTextColor(Qt::white);
+        y += height;
+    }
     const double before = ui::View::frame(*testerList_).height();
     ui::View::setFrame(*testerList_, 0, ui::View::frame(*testerList_).y(), screenWidth(), y);
     const double shift = y - before;
-    if (shift == 0)
-        return;
-    const double bottom = ui::View::frame(*testerList_).y() + before;
-    for (QWidget* child : content().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QRectF frame = ui::View::frame(*child);
-        if (child != testerList_ && frame.y() >= bottom) {
-            frame.translate(0, shift);
-            ui::View::setFrame(*child, frame);
+    if (shift != 0) {
+        const double bottom = ui::View::frame(*testerList_).y() + before;
+        for (QWidget* child : content().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QRectF frame = ui::View::frame(*child);
+            if (child != testerList_ && frame.y() >= bottom) {
+                frame.translate(0, shift);
+                ui::View::setFrame(*child, frame);
+            }
         }
+        y_ += shift;
     }
-    y_ += shift;
     for (QWidget* child : testerList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->show();
 }
@@ -312,7 +378,7 @@ void SettingsViewController::refresh()
 void SettingsViewController::choose(const std::string& uri)
 {
     std::string error;
-    const bool used = TesterSwitch::use(uri, error);
+    const bool used = TesterSwitch::use(uri, &error);
     testerProblem_->setText(used ? q(error) : QStringLiteral("Refused: ") + q(error));
     showState();
 }
@@ -320,6 +386,31 @@ void SettingsViewController::choose(const std::string& uri)
 void SettingsViewController::showState()
 {
     testerState_->setText(q(TesterSwitch::state()));
+    markInUse();
+}
+
+// A button that chooses the tester of the URI; its title as given is the one without the mark,
+// which showState puts on.
+void SettingsViewController::offer(ui::Button& button, const std::string& uri, double width)
+{
+    button.onTouchUpInside([this, uri] { choose(uri); });
+    offers_.push_back({&button, uri, button.title(), width});
+}
+
+// The button of the tester in use carries a check mark, and says so to a screen reader.
+void SettingsViewController::markInUse()
+{
+    const TesterSwitch::InUse now = TesterSwitch::inUse();
+    for (const Offer& each : offers_) {
+        const bool used = !now.uri.empty() && TesterSwitch::same(each.uri, now.uri);
+        const QString title = used ? QStringLiteral("✓ ") + each.title : each.title;
+        each.button->setTitle(title);
+        each.button->setTitleFont(
+            ui::Fonts::shrunkToFit(ui::Fonts::named(QStringLiteral("helvetica"), 14), title, each.width - 8));
+        each.button->setAccessibleDescription(!used           ? QString()
+                                              : now.connected ? QStringLiteral("In use, connected")
+                                                              : QStringLiteral("In use, not connected"));
+    }
 }
 
 void SettingsViewController::addMail()
@@ -374,6 +465,20 @@ void SettingsViewController::sendTestMail()
     testMail_->setEnabled(false);
     mailAnswer_->setText(QStringLiteral("Sending to ") + q(account->from) + QStringLiteral("…"));
     worker->start();
+}
+
+// The URI field stores as the other fields do; the section's own object then hides a refused
+// password and follows the window's pusher.
+void SettingsViewController::addTeam()
+{
+    addSection(QStringLiteral("Team database"));
+    addField(TeamSection::rule(), 3.6);
+    Field& uri = fields_.back();
+    teamState_ = addLine(QString(), kLine * 4.5, 12); // libpq's reasons run to five lines
+    teamPush_ = addButton(QStringLiteral("Push now"), kMargin, kWidth);
+    y_ += kButtonHeight + kGap;
+    team_ = new TeamSection({uri.edit, teamState_, teamPush_, scroll_}, teamPusher_, this);
+    connect(uri.edit, &QLineEdit::returnPressed, team_, &TeamSection::entered);
 }
 
 } // namespace norvalis

@@ -5,6 +5,7 @@
 #include "shell/TesterChoice.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <vector>
 
@@ -17,9 +18,13 @@ class ScrollView;
 class TextField;
 } // namespace ui
 
-// The preferences in the window: the tester to use, the installation's limits and the mail
-// account. A field stores its value when Enter is pressed and it passes its check; a refused
-// value stays in the field with the reason beside it and the stored setting stays as it was.
+class TeamPusher;
+class TeamSection;
+
+// The preferences in the window: the tester to use, the installation's limits, the mail
+// account and the team database. A field stores its value when Enter is pressed and it passes
+// its check; a refused value stays in the field with the reason beside it and the stored
+// setting stays as it was.
 // Sections stack in a scroll area, so another section is one more call in viewDidLoad.
 class SettingsViewController : public InformationScreen {
     Q_OBJECT
@@ -30,15 +35,19 @@ public:
         ui::Label* note = nullptr; // the limit, or the reason of a refusal
     };
 
-    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay.
+    // `lister` finds the testers to offer; none given: only the simulator, TCP and replay. It
+    // runs on a worker thread (a D-Bus listing may take seconds), so the screen opens at once.
     explicit SettingsViewController(TesterChoice::Lister lister = {}, QWidget* parent = nullptr);
     ~SettingsViewController() override;
+    // The window's pushes to the team database, shown and asked for by the Team database
+    // section; set before the screen is shown.
+    void setTeamPusher(TeamPusher* pusher);
 
     // Checks the field's text and stores it; false when refused (the reason in its note).
     bool apply(Field& field);
     // Connects to the tester of the URI now and keeps it in `accessory`.
     void choose(const std::string& uri);
-    // Lists the testers again.
+    // Lists the testers again, unless a listing runs.
     void refresh();
     // Sends a short mail to mailFrom through the account, off the main thread.
     void sendTestMail();
@@ -50,7 +59,10 @@ public:
     ui::Button* testMailButton() const { return testMail_; }
     const std::vector<ui::Button*>& testerButtons() const { return testerButtons_; }
     ui::ScrollView* scrollView() const { return scroll_; }
+    ui::Label* teamState() const { return teamState_; }
+    ui::Button* teamPushButton() const { return teamPush_; }
     bool sending() const { return sending_; }
+    bool listing() const { return listing_; }
 
 protected:
     void viewDidLoad() override;
@@ -60,12 +72,21 @@ private:
     ui::Label* addSection(const QString& title);
     ui::Label* addLine(const QString& text, double height, int size = 13);
     ui::Button* addButton(const QString& title, double x, double width);
-    void addField(const SettingRule& rule);
+    void addField(const SettingRule& rule, double noteLines = 1.6);
     void addDeviceChoices();
     void addTesters();
     void listTesters();
+    void showTesters(const std::vector<TesterChoice>& found, const std::string& problem);
+    struct Line {
+        QString text;
+        double height; // at least
+    };
+    void placeTesters(const std::vector<TesterChoice>& found, const std::vector<Line>& lines);
     void addMail();
+    void addTeam();
     void showState();
+    void offer(ui::Button& button, const std::string& uri, double width);
+    void markInUse();
     void fitContent();
 
     TesterChoice::Lister lister_;
@@ -75,12 +96,24 @@ private:
     ui::Label* testerState_ = nullptr;
     QWidget* testerList_ = nullptr;
     std::vector<ui::Button*> testerButtons_;
+    struct Offer {
+        ui::Button* button;
+        std::string uri;
+        QString title; // without the mark
+        double width;
+    };
+    std::vector<Offer> offers_; // the found testers and the scenarios
     ui::TextField* tcpHost_ = nullptr;
     ui::TextField* tcpPort_ = nullptr;
     ui::Label* testerProblem_ = nullptr;
     ui::Button* testMail_ = nullptr;
     ui::Label* mailAnswer_ = nullptr;
     bool sending_ = false;
+    bool listing_ = false;
+    QPointer<TeamPusher> teamPusher_;
+    TeamSection* team_ = nullptr;
+    ui::Label* teamState_ = nullptr;
+    ui::Button* teamPush_ = nullptr;
 };
 
 } // namespace norvalis

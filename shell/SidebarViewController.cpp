@@ -17,6 +17,7 @@
 #include "shell/LeftSideBarViewController.h"
 #include "shell/MoreAppsViewController.h"
 #include "shell/SettingsViewController.h"
+#include "team/TeamPusher.h"
 #include "ui_SidebarViewController.h"
 
 #include <QApplication>
@@ -132,7 +133,10 @@ void SidebarViewController::addShadow(QWidget& view)
 }
 
 // Loading the menu installs the live screen in the content area and closes the side bars. The
-// record list is added last, so it lies in front until a direction is chosen.
+// record list lies behind the content, unseen until its side bar opens, so it is built (its
+// view loaded) and shown then (revealSideBar), not with the first screen; it is added last, so
+// it lies in front until a direction is chosen. The menu is built now: its list is the first
+// control of the window, which Qt gives the keyboard focus when the window opens.
 void SidebarViewController::installSideBars()
 {
     left_ = new LeftSideBarViewController();
@@ -141,12 +145,22 @@ void SidebarViewController::installSideBars()
     addChildScreen(left_);
     addChildScreen(right_);
     left_->view()->setGeometry(ui_->navBackView->rect());
-    right_->view()->setGeometry(ui_->navBackView->rect());
+    right_->setGeometry(ui_->navBackView->rect());
     ui::View::addSubview(*ui_->navBackView, *left_);
-    ui::View::addSubview(*ui_->navBackView, *right_);
+    right_->setParent(ui_->navBackView);
+    right_->hide();
     left_->didMoveToParentScreen(this);
     right_->didMoveToParentScreen(this);
     coverFor(0);
+}
+
+void SidebarViewController::revealSideBar(ui::Screen& sideBar)
+{
+    if (!sideBar.isHidden())
+        return;
+    sideBar.show();
+    if (hasAppeared())
+        sideBar.notifyAppeared(false);
 }
 
 void SidebarViewController::coverFor(int direction)
@@ -201,10 +215,13 @@ void SidebarViewController::rightSideBarSelectWithController(ui::Screen*) {}
 
 void SidebarViewController::showSideBarControllerWithDirection(int direction)
 {
-    if (direction == 1 && left_)
-        left_->raise();
-    else if (direction == 2 && right_)
-        right_->raise();
+    ui::Screen* sideBar = direction == 1 ? static_cast<ui::Screen*>(left_)
+                          : direction == 2 ? static_cast<ui::Screen*>(right_)
+                                           : nullptr;
+    if (sideBar) {
+        revealSideBar(*sideBar);
+        sideBar->raise();
+    }
     moveAnimationWithDirection(direction, kSlideSeconds);
 }
 
@@ -289,13 +306,20 @@ void SidebarViewController::pressSettings()
 {
     const TesterChoice::Lister lister = [](std::string& problem) {
         std::vector<TesterChoice> choices;
-        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, problem))
+        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, &problem))
             if (tester.kind == TesterList::Kind::Serial || tester.paired)
                 choices.push_back({tester.name, tester.kind == TesterList::Kind::Serial ? tester.device : tester.address,
                                    tester.uri});
         return choices;
     };
-    presentModal(new SettingsViewController(lister), true);
+    auto* settings = new SettingsViewController(lister);
+    settings->setTeamPusher(teamPusher_);
+    presentModal(settings, true);
+}
+
+void SidebarViewController::setTeamPusher(TeamPusher* pusher)
+{
+    teamPusher_ = pusher;
 }
 
 void SidebarViewController::pressMAVC()

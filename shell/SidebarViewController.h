@@ -18,12 +18,14 @@ namespace norvalis {
 
 class LeftSideBarViewController;
 class RightSideBarViewController;
+class TeamPusher;
 namespace ui {
 class DropShadow;
 }
 
 // The root screen: the content area (the live screen in a navigation controller with a hidden
-// bar) in front of the side-bar area, which holds the left menu and the record list. Showing a
+// bar) in front of the side-bar area, which holds the left menu and the record list (built
+// when it first opens). Showing a
 // side bar slides the whole content area 270 points aside; while one is open a tap on the
 // visible strip of the content slides it back. The menu's notifications become modal screens.
 class SidebarViewController : public ui::Screen,
@@ -64,6 +66,8 @@ public:
     void pressAVC();
     void pressMAVC();
     void pressSettings();
+    // The window's pushes to the team database, handed to the Settings screen it opens.
+    void setTeamPusher(TeamPusher* pusher);
 
     QWidget* contentView() const;
     QWidget* navBackView() const;
@@ -84,6 +88,8 @@ private:
     void observeMenu();
     void addShadow(QWidget& view);
     void installSideBars();
+    // Builds and shows a side bar the first time it opens.
+    void revealSideBar(ui::Screen& sideBar);
     void finishSlide(int direction);
     // Tab reaches only the side bar that is open, or the content while none is.
     void coverFor(int direction);
@@ -97,6 +103,7 @@ private:
     QPointer<QWidget> focusBeforeSlide_;
     bool sideBarShowing_ = false;
     double currentTranslate_ = 0.0;
+    QPointer<TeamPusher> teamPusher_;
     LeftSideBarViewController* left_ = nullptr;
     RightSideBarViewController* right_ = nullptr;
 };

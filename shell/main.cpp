@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Version.h"
 #include "platform/accessory/EAAccessoryManager.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "platform/mail/MailAccount.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
@@ -28,7 +29,7 @@ constexpr int kExitUsage = 2;
 bool addAccessories(const std::vector<std::string>& uris)
 {
     std::string error;
-    auto backends = norvalis::AccessoryBackends::fromUris(uris, error);
+    auto backends = norvalis::AccessoryBackends::fromUris(uris, &error);
     if (backends.empty() && !uris.empty()) {
         std::fprintf(stderr, "norvalis: %s\n", error.c_str());
         return false;
@@ -46,7 +47,7 @@ void addPlainAccessories()
     const std::optional<std::string> setting = UserDefaults::standardUserDefaults().stringForKey(kAccessoryKey);
     for (const std::string& uri : LaunchOptions::plainAccessories(setting)) {
         std::string error;
-        auto backends = AccessoryBackends::fromUris({uri}, error);
+        auto backends = AccessoryBackends::fromUris({uri}, &error);
         if (backends.empty())
             Log::line(std::string("setting ") + kAccessoryKey + ": " + error);
         for (auto& backend : backends)
@@ -63,8 +64,9 @@ int main(int argc, char** argv)
     MailAccount::takePasswordFromEnvironment();
     QuitSignals::holdUntilInstalled();
     AccessoryBackends::registerSchemes();
+    BluezAccessoryBackend::registerScheme();
     std::string error;
-    const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, error);
+    const std::optional<LaunchOptions> options = LaunchOptions::parse({argv + 1, argv + argc}, &error);
     if (!options) {
         std::fprintf(stderr, "norvalis: %s\n%s", error.c_str(), LaunchOptions::usage());
         return kExitUsage;
@@ -77,7 +79,7 @@ int main(int argc, char** argv)
         std::fputs(Version::text("norvalis").c_str(), stdout);
         return 0;
     }
-    if (!DisplayCheck::available(error)) {
+    if (!DisplayCheck::available(&error)) {
         std::fprintf(stderr, "norvalis: no display: %s\n", error.c_str());
         return kExitUsage;
     }

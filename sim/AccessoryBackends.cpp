@@ -1,7 +1,6 @@
 #include "sim/AccessoryBackends.h"
 
 #include "platform/accessory/AccessoryBackendRegistry.h"
-#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "sim/SimAccessoryBackend.h"
 
 namespace norvalis {
@@ -9,19 +8,19 @@ namespace norvalis {
 void AccessoryBackends::registerSchemes()
 {
     AccessoryBackendRegistry::registerPlatformSchemes();
-    BluezAccessoryBackend::registerScheme();
     SimAccessoryBackend::registerScheme();
 }
 
 std::vector<std::unique_ptr<AccessoryBackend>> AccessoryBackends::fromUris(const std::vector<std::string>& uris,
-                                                                           std::string& error)
+                                                                           std::string* error)
 {
     std::vector<std::unique_ptr<AccessoryBackend>> backends;
     for (const std::string& uri : uris) {
         std::string cause;
-        std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(uri, cause);
+        std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(uri, &cause);
         if (!backend) {
-            error = "--accessory " + uri + ": " + cause;
+            if (error)
+                *error = "--accessory " + uri + ": " + cause;
             return {};
         }
         backends.push_back(std::move(backend));

@@ -19,7 +19,7 @@ void SimAccessoryBackend::registerScheme()
     AccessoryBackendRegistry::registerScheme("sim", &SimAccessoryBackend::create);
 }
 
-std::unique_ptr<AccessoryBackend> SimAccessoryBackend::create(const std::string& argument, std::string& error)
+std::unique_ptr<AccessoryBackend> SimAccessoryBackend::create(const std::string& argument, std::string* error)
 {
     SimulatorOptions options;
     if (!SimulatorOptions::parseUriArgument(argument, options, error))

@@ -27,8 +27,8 @@ public:
 
     // Makes "sim" known to AccessoryBackendRegistry.
     static void registerScheme();
-    // nullptr, with error set, for a bad URI argument.
-    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string& error);
+    // nullptr, with `error` saying why, for a bad URI argument.
+    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string* error = nullptr);
 
     // rate: frames per second (more than 0).
     SimAccessoryBackend(std::string uri, std::unique_ptr<SimulatedTester> tester, double rate);

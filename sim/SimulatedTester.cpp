@@ -87,7 +87,7 @@ std::string SimulatedTester::scenarioNames()
 }
 
 std::unique_ptr<SimulatedTester> SimulatedTester::create(const std::string& scenario, std::uint32_t seed,
-                                                         std::string& error)
+                                                         std::string* error)
 {
     std::string name;
     if (!SimulatorOptions::parseScenario(scenario, name, error))

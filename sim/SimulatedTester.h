@@ -31,9 +31,9 @@ public:
     static bool isScenario(const std::string& name);
     // "tour, earth, ..." for error messages.
     static std::string scenarioNames();
-    // nullptr, with error set, for an unknown scenario.
+    // nullptr, with `error` saying why, for an unknown scenario.
     static std::unique_ptr<SimulatedTester> create(const std::string& scenario, std::uint32_t seed,
-                                                   std::string& error);
+                                                   std::string* error = nullptr);
 
     ~SimulatedTester();
     SimulatedTester(const SimulatedTester&) = delete;

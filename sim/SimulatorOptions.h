@@ -7,7 +7,7 @@
 namespace norvalis {
 
 // How a simulated tester is run: scenario, frames per second and seed, with the parsers the
-// command line and the "sim" accessory URI share. Parsers return false with error set.
+// command line and the "sim" accessory URI share. Parsers return false, with `error` saying why.
 class SimulatorOptions {
 public:
     static constexpr double kDefaultRate = 4.0;
@@ -20,13 +20,13 @@ public:
     std::uint32_t seed = 1;
 
     // A positive number of frames per second up to kMaxRate, or "max" (kUnlimitedRate).
-    static bool parseRate(const std::string& text, double& rate, std::string& error);
+    static bool parseRate(const std::string& text, double& rate, std::string* error = nullptr);
     // A decimal number 0..4294967295.
-    static bool parseSeed(const std::string& text, std::uint32_t& seed, std::string& error);
-    static bool parseScenario(const std::string& text, std::string& scenario, std::string& error);
+    static bool parseSeed(const std::string& text, std::uint32_t& seed, std::string* error = nullptr);
+    static bool parseScenario(const std::string& text, std::string& scenario, std::string* error = nullptr);
     // The argument of a "sim" URI: [SCENARIO][@RATE][,seed=S], each part optional
     // ("", "loop", "tour@20", "rcdauto@8,seed=7", "@2").
-    static bool parseUriArgument(const std::string& argument, SimulatorOptions& options, std::string& error);
+    static bool parseUriArgument(const std::string& argument, SimulatorOptions& options, std::string* error = nullptr);
 };
 
 } // namespace norvalis

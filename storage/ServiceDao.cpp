@@ -59,13 +59,18 @@ constexpr const char* kDeleteMeasure = "DELETE FROM measurefrom WHERE dataId = ?
 constexpr const char* kInsertFrame = "INSERT OR REPLACE INTO captureframe (dataId, frame, receivedAt) VALUES (?, ?, ?)";
 constexpr const char* kDeleteFrame = "DELETE FROM captureframe WHERE dataId = ?";
 constexpr const char* kSelectFrame = "SELECT dataId, frame, receivedAt FROM captureframe WHERE dataId = ?";
-constexpr const char* kSelectSavedMeasures =
-    "SELECT m.*, f.dataId, f.frame, f.receivedAt FROM measurefrom m LEFT JOIN captureframe f ON f.dataId = m.dataId "
+// Saved measurements with what is kept beside them; a database from before frames or verdicts
+// were kept reads NULL in their place.
+constexpr const char* kSavedMeasuresColumns = "SELECT m.*, ";
+constexpr const char* kSavedFrameColumns = "f.dataId, f.frame, f.receivedAt, ";
+constexpr const char* kNoFrameColumns = "NULL, NULL, NULL, ";
+constexpr const char* kSavedVerdictColumns = "v.dataId, v.result, v.value, v.unit, v.limitText, v.rule, v.note, v.settings ";
+constexpr const char* kNoVerdictColumns = "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL ";
+constexpr const char* kSavedMeasuresFrom = "FROM measurefrom m ";
+constexpr const char* kJoinFrame = "LEFT JOIN captureframe f ON f.dataId = m.dataId ";
+constexpr const char* kJoinVerdict = "LEFT JOIN captureverdict v ON v.dataId = m.dataId ";
+constexpr const char* kSavedMeasuresWhere =
     "WHERE m.recordId IN (SELECT dataId FROM recordfrom) ORDER BY m.recordId, m.dataId";
-// The same for a database from before frames were kept.
-constexpr const char* kSelectSavedMeasuresWithoutFrames =
-    "SELECT m.*, NULL, NULL, NULL FROM measurefrom m WHERE m.recordId IN (SELECT dataId FROM recordfrom) "
-    "ORDER BY m.recordId, m.dataId";
 constexpr const char* kInsertGlobalId = "INSERT OR IGNORE INTO recordglobalid (recordId, globalId) VALUES (?, ?)";
 constexpr const char* kSelectGlobalIds = "SELECT recordId, globalId FROM recordglobalid ORDER BY recordId";
 constexpr const char* kInsertPushed =
@@ -226,9 +231,12 @@ MeasureData readRow<MeasureData>(const Statement& row)
 template <>
 CapturedMeasure readRow<CapturedMeasure>(const Statement& row)
 {
-    CapturedMeasure captured{readRow<MeasureData>(row), std::nullopt};
+    CapturedMeasure captured{readRow<MeasureData>(row), std::nullopt, std::nullopt};
     if (row.integer(9) != 0)
         captured.frame = CaptureFrame{row.integer(9), row.text(10), row.text(11)};
+    if (row.integer(12) != 0)
+        captured.verdict = CaptureVerdict{row.integer(12), row.text(13), row.text(14), row.text(15),
+                                          row.text(16),    row.text(17), row.text(18), row.text(19)};
     return captured;
 }
 
@@ -669,8 +677,11 @@ std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
 bool ServiceDao::forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row)
 {
     const bool frames = hasTable("captureframe");
-    return each<CapturedMeasure>("forEachSavedMeasure", frames ? kSelectSavedMeasures : kSelectSavedMeasuresWithoutFrames,
-                                 row);
+    const bool verdicts = hasTable("captureverdict");
+    const std::string sql = std::string(kSavedMeasuresColumns) + (frames ? kSavedFrameColumns : kNoFrameColumns) +
+                            (verdicts ? kSavedVerdictColumns : kNoVerdictColumns) + kSavedMeasuresFrom +
+                            (frames ? kJoinFrame : "") + (verdicts ? kJoinVerdict : "") + kSavedMeasuresWhere;
+    return each<CapturedMeasure>("forEachSavedMeasure", sql.c_str(), row);
 }
 
 bool ServiceDao::addRecordGlobalId(const RecordGlobalId& id)

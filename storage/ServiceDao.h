@@ -101,8 +101,8 @@ public:
     // after some rows were handed over); the message is in lastError().
     bool forEachRecord(const std::function<void(const RecordData&)>& row);
     bool forEachMeasureOfId(std::int64_t recordId, const std::function<void(const MeasureData&)>& row);
-    // Every measurement of a saved record (its record row exists) with its frame, by recordId
-    // and then dataId, handed over one at a time as findMeasureofId does.
+    // Every measurement of a saved record (its record row exists) with its frame and verdict, by
+    // recordId and then dataId, handed over one at a time as findMeasureofId does.
     bool forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row);
 
     // The team database's bookkeeping, in tables of its own beside the others. A record keeps

@@ -2,11 +2,12 @@
 
 #include "storage/RecordTransactions.h"
 #include "storage/ServiceDao.h"
+#include "team/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <charconv>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -17,24 +18,32 @@ namespace norvalis {
 namespace {
 
 // Length-prefixed, so no two different contents give the same bytes.
-void feed(QCryptographicHash& hash, std::string_view text)
+void feed(std::string& bytes, std::string_view text)
 {
-    const std::string length = std::to_string(text.size()) + ":";
-    hash.addData(QByteArrayView(length.data(), static_cast<qsizetype>(length.size())));
-    hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    char length[24];
+    const auto end = std::to_chars(length, length + sizeof length, text.size()).ptr;
+    bytes.append(length, end);
+    bytes.push_back(':');
+    bytes.append(text);
 }
 
-void feed(QCryptographicHash& hash, std::initializer_list<std::string_view> texts)
+void feed(std::string& bytes, std::initializer_list<std::string_view> texts)
 {
     for (const std::string_view text : texts)
-        feed(hash, text);
+        feed(bytes, text);
 }
 
-void feedOptional(QCryptographicHash& hash, const std::optional<std::string>& text)
+void feed(std::string& bytes, std::int64_t number)
 {
-    feed(hash, std::string_view(text ? "1" : "0"));
+    char digits[24];
+    feed(bytes, std::string_view(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits)));
+}
+
+void feedOptional(std::string& bytes, const std::optional<std::string>& text)
+{
+    feed(bytes, std::string_view(text ? "1" : "0"));
     if (text)
-        feed(hash, std::string_view(*text));
+        feed(bytes, std::string_view(*text));
 }
 
 // Global ids for the records that have none, all in one transaction.
@@ -64,24 +73,29 @@ bool assignMissing(ServiceDao& dao, std::map<std::int64_t, std::string>& ids, co
 
 std::string LocalRecords::contentHash(const LocalRecord& local)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The bytes are gathered first and hashed in one go, which is much quicker than many small
+    // updates.
+    std::string bytes;
     const RecordData& r = local.record;
-    feed(hash, {std::to_string(r.recordId()), r.projectName(), r.company(), r.operators(), r.addres(), r.startTime(),
-                r.endTime(), r.dates(), std::to_string(r.samples()), r.serial()});
+    feed(bytes, r.recordId());
+    feed(bytes, {r.projectName(), r.company(), r.operators(), r.addres(), r.startTime(), r.endTime(), r.dates()});
+    feed(bytes, std::int64_t{r.samples()});
+    feed(bytes, std::string_view(r.serial()));
     for (size_t i = 0; i < local.measures.size(); ++i) {
         const MeasureData& m = local.measures[i];
-        feed(hash, {std::to_string(m.dataId()), std::to_string(m.recordId()), m.dataName(), m.function(),
-                    m.parameters(), m.result(), m.dateTime(), m.comments(), m.recordName()});
+        feed(bytes, m.dataId());
+        feed(bytes, m.recordId());
+        feed(bytes, {m.dataName(), m.function(), m.parameters(), m.result(), m.dateTime(), m.comments(), m.recordName()});
         const std::optional<CaptureFrame>& frame = local.frames[i];
-        feedOptional(hash, frame ? std::optional<std::string>(frame->frame) : std::nullopt);
-        feedOptional(hash, frame ? std::optional<std::string>(frame->receivedAt) : std::nullopt);
+        feedOptional(bytes, frame ? std::optional<std::string>(frame->frame) : std::nullopt);
+        feedOptional(bytes, frame ? std::optional<std::string>(frame->receivedAt) : std::nullopt);
         const std::optional<CaptureVerdict>& verdict = local.verdicts[i];
-        feed(hash, std::string_view(verdict ? "1" : "0"));
+        feed(bytes, std::string_view(verdict ? "1" : "0"));
         if (verdict)
-            feed(hash, {verdict->result, verdict->value, verdict->unit, verdict->limitText, verdict->rule, verdict->note,
-                        verdict->settings});
+            feed(bytes, {verdict->result, verdict->value, verdict->unit, verdict->limitText, verdict->rule, verdict->note,
+                         verdict->settings});
     }
-    return hash.result().toHex().toStdString();
+    return Sha256::hex(bytes);
 }
 
 std::string LocalRecords::verdictText(const CaptureVerdict& v)
@@ -150,27 +164,16 @@ bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std:
         local.record = std::move(row);
         out.records.push_back(std::move(local));
     }
-    // One pass over every saved measurement, in record order.
-    bool read = dao.forEachSavedMeasure([&](const CapturedMeasure& captured) {
+    // One pass over every saved measurement with its frame and verdict, in record order.
+    const bool read = dao.forEachSavedMeasure([&](const CapturedMeasure& captured) {
         const auto owner = byId.find(captured.measure.recordId());
         if (owner == byId.end())
             return;
         LocalRecord& local = out.records[owner->second];
         local.measures.push_back(captured.measure);
         local.frames.push_back(captured.frame);
-        local.verdicts.emplace_back();
+        local.verdicts.push_back(captured.verdict);
     });
-    for (LocalRecord& local : out.records) {
-        if (!read || local.measures.empty())
-            continue;
-        std::map<std::int64_t, CaptureVerdict> verdicts;
-        dao.forEachVerdictOfId(local.record.recordId(),
-                               [&verdicts](const CaptureVerdict& verdict) { verdicts.emplace(verdict.dataId, verdict); });
-        for (size_t i = 0; i < local.measures.size(); ++i)
-            if (const auto found = verdicts.find(local.measures[i].dataId()); found != verdicts.end())
-                local.verdicts[i] = found->second;
-        read = dao.lastError().empty();
-    }
     if (!read) {
         problem = dao.lastError();
         return false;

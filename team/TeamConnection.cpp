@@ -200,15 +200,22 @@ void TeamConnection::appendCopyField(std::string& out, std::string_view text)
         appendCopyField(out, valid.toStdString());
         return;
     }
-    for (const char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out.push_back(c);
+    // Runs without anything to escape are appended whole.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* escape = nullptr;
+        switch (text[i]) {
+        case '\\': escape = "\\\\"; break;
+        case '\t': escape = "\\t"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        default: continue;
         }
+        out.append(text.data() + run, i - run);
+        out.append(escape, 2);
+        run = i + 1;
     }
+    out.append(text.data() + run, text.size() - run);
 }
 
 void TeamConnection::appendCopyNull(std::string& out)

@@ -92,7 +92,7 @@ void fields(std::string& out, std::initializer_list<std::string_view> texts)
         field(out, text);
 }
 
-void optionalField(std::string& out, const std::optional<std::string>& text)
+void optionalField(std::string& out, const std::string* text)
 {
     if (text)
         TeamConnection::appendCopyField(out, *text);
@@ -117,10 +117,10 @@ void measureRows(std::string& out, const LocalRecord& local)
         fields(out, {local.globalId, std::to_string(m.dataId()), std::to_string(m.recordId()), m.dataName(),
                      m.function(), m.parameters(), m.result(), m.dateTime(), m.comments(), m.recordName()});
         const std::optional<CaptureFrame>& frame = local.frames[i];
-        optionalField(out, frame ? std::optional<std::string>(frame->frame) : std::nullopt);
-        optionalField(out, frame ? std::optional<std::string>(frame->receivedAt) : std::nullopt);
-        optionalField(out, local.verdicts[i] ? std::optional<std::string>(LocalRecords::verdictText(*local.verdicts[i]))
-                                              : std::nullopt);
+        optionalField(out, frame ? &frame->frame : nullptr);
+        optionalField(out, frame ? &frame->receivedAt : nullptr);
+        const std::string verdict = local.verdicts[i] ? LocalRecords::verdictText(*local.verdicts[i]) : std::string();
+        optionalField(out, local.verdicts[i] ? &verdict : nullptr);
         endRow(out);
     }
 }

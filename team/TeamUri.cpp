@@ -1,5 +1,7 @@
 #include "team/TeamUri.h"
 
+#include "team/PqLibrary.h"
+
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
@@ -73,6 +75,10 @@ bool startsWith(const std::string& text, const char* prefix)
 TeamUri TeamUri::parse(const std::string& uri)
 {
     TeamUri result;
+    if (!PqLibrary::load()) {
+        result.problem_ = PqLibrary::kMissing;
+        return result;
+    }
     bool parsed = false;
     const std::map<std::string, std::string> options =
         startsWith(uri, "postgresql://") || startsWith(uri, "postgres://") ? parsedOptions(uri, parsed)

@@ -169,9 +169,8 @@ double runLink(const std::vector<std::uint8_t>& stream, BluetoothConnect& link, 
     application();
     EAAccessoryManager& manager = EAAccessoryManager::sharedAccessoryManager();
     StreamingPeer peer(stream);
-    std::string error;
     AccessoryBackendRegistry::registerPlatformSchemes();
-    manager.addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
+    manager.addBackend(AccessoryBackendRegistry::create(peer.uri()));
     link.setDisconnectPause(std::chrono::milliseconds(0));
     link.initBlue();
     QElapsedTimer deadline;

@@ -152,9 +152,8 @@ void BM_ReadingLatency(benchmark::State& state)
     for (auto _ : state) {
         Rig rig;
         test::LoopbackPeer peer;
-        std::string error;
         AccessoryBackendRegistry::registerPlatformSchemes();
-        EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri(), error));
+        EAAccessoryManager::sharedAccessoryManager().addBackend(AccessoryBackendRegistry::create(peer.uri()));
         if (!peer.accept() || !test::waitUntil([&] { return rig.screen->bluestate() == 1; })) {
             state.SkipWithError("the TCP backend did not connect");
             return;

@@ -1,10 +1,11 @@
-// Opening the Settings screen with 20 testers listed, off-screen: from construction until it
-// has been laid out and painted once, beside the About screen opened and painted the same way
+// Opening the Settings screen with 20 testers listed, off-screen: from construction until the
+// listing (on its worker thread) has answered and the screen has been laid out and painted, beside the About screen opened and painted the same way
 // (floor: an information screen with a few widgets) in the same run. Goal: under 100 ms.
 //   norvalis_settings_bench --benchmark_counters_tabular=true
 #include "bench/SideBySide.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "shell/AboutViewController.h"
@@ -32,16 +33,18 @@ std::vector<TesterChoice> twentyTesters(std::string&)
     return testers;
 }
 
-// Shown as the window's root, laid out and painted once.
-template <class Make>
-double openAndPaint(Make make)
+// Shown as the window's root, laid out and painted once it is complete.
+template <class Make, class Complete>
+double openAndPaint(Make make, Complete complete)
 {
     return bench::SideBySide::millisecondsOf([&] {
-        ui::Screen* screen = make();
+        auto* screen = make();
         ui::Window::instance().setRootScreen(screen);
         ui::Window::instance().makeKeyAndVisible();
         screen->view();
         QApplication::processEvents();
+        while (!complete(*screen))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         screen->repaint();
     });
 }
@@ -49,10 +52,17 @@ double openAndPaint(Make make)
 void BM_OpenSettingsWith20Testers(benchmark::State& state)
 {
     bench::SideBySide figures;
+    std::size_t listed = 0;
     for (auto _ : state) {
-        figures.addProject(openAndPaint([] { return new SettingsViewController(&twentyTesters); }));
-        figures.addFloor(openAndPaint([] { return new AboutViewController(); }));
+        figures.addProject(openAndPaint([] { return new SettingsViewController(&twentyTesters); },
+                                        [&listed](const SettingsViewController& s) {
+                                            listed = s.testerButtons().size();
+                                            return !s.listing();
+                                        }));
+        figures.addFloor(openAndPaint([] { return new AboutViewController(); }, [](const AboutViewController&) { return true; }));
     }
+    if (listed != 20)
+        state.SkipWithError("the 20 testers were not listed");
     figures.report(state, "open_");
 }
 BENCHMARK(BM_OpenSettingsWith20Testers)->Iterations(30)->Unit(benchmark::kMillisecond);
@@ -71,6 +81,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     norvalis::norvalisInitResources();
     norvalis::AccessoryBackends::registerSchemes();
+    norvalis::BluezAccessoryBackend::registerScheme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

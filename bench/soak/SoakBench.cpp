@@ -69,8 +69,7 @@ public:
 private:
     static bool addBackends(const std::string& uri)
     {
-        std::string error;
-        auto backends = AccessoryBackends::fromUris({uri}, error);
+        auto backends = AccessoryBackends::fromUris({uri});
         for (auto& backend : backends)
             EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
         return !backends.empty();

@@ -41,22 +41,25 @@ void AccessoryBackendRegistry::registerPlatformSchemes()
     registerScheme("replay", &ReplayAccessoryBackend::create);
 }
 
-std::unique_ptr<AccessoryBackend> AccessoryBackendRegistry::create(const std::string& uri, std::string& error)
+std::unique_ptr<AccessoryBackend> AccessoryBackendRegistry::create(const std::string& uri, std::string* error)
 {
     const std::string scheme = schemeOf(uri);
     std::string argument = uri.substr(scheme.size());
     if (!argument.empty() && argument.front() == ':')
         argument.erase(0, 1);
     const auto found = factories().find(scheme);
+    std::string cause;
     if (found == factories().end()) {
         const std::string known = knownSchemes();
-        error = "unknown accessory scheme \"" + scheme + "\" (known: " + (known.empty() ? "none" : known) + ")";
-        return nullptr;
+        cause = "unknown accessory scheme \"" + scheme + "\" (known: " + (known.empty() ? "none" : known) + ")";
+    } else if (std::unique_ptr<AccessoryBackend> backend = found->second(argument, &cause)) {
+        return backend;
+    } else if (cause.empty()) {
+        cause = "cannot use accessory " + uri;
     }
-    std::unique_ptr<AccessoryBackend> backend = found->second(argument, error);
-    if (!backend && error.empty())
-        error = "cannot use accessory " + uri;
-    return backend;
+    if (error)
+        *error = cause;
+    return nullptr;
 }
 
 } // namespace norvalis

@@ -31,12 +31,12 @@ bool CaptureSource::open()
     // holds up the event loop.
     fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = std::strerror(errno);
+        lastError_ = std::strerror(errno);
         return false;
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error_ = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
+        lastError_ = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
         ::close(fd_);
         fd_ = -1;
         return false;
@@ -48,7 +48,7 @@ bool CaptureSource::open()
 CaptureSource::Status CaptureSource::read(std::vector<std::uint8_t>& bytes, std::size_t maxBytes)
 {
     if (fd_ < 0)
-        return failed(error_.empty() ? "not open" : error_);
+        return failed(lastError_.empty() ? "not open" : lastError_);
     chunk_.resize(maxBytes);
     const ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
     if (n < 0)
@@ -57,7 +57,7 @@ CaptureSource::Status CaptureSource::read(std::vector<std::uint8_t>& bytes, std:
         if (fifo_ && !anyRead_)
             return Status::Wait; // no writer yet
         if (hex_ && !decoder_.finish())
-            return failed(decoder_.error());
+            return failed(decoder_.lastError());
         return Status::End;
     }
     anyRead_ = true;
@@ -66,13 +66,13 @@ CaptureSource::Status CaptureSource::read(std::vector<std::uint8_t>& bytes, std:
         return Status::Bytes;
     }
     if (!decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)), bytes))
-        return failed(decoder_.error());
+        return failed(decoder_.lastError());
     return Status::Bytes;
 }
 
 CaptureSource::Status CaptureSource::failed(std::string error)
 {
-    error_ = std::move(error);
+    lastError_ = std::move(error);
     return Status::Failed;
 }
 

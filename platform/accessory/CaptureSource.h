@@ -18,7 +18,7 @@ public:
         Bytes,  // bytes were read (the hexadecimal text of some may have been white space only)
         Wait,   // nothing now, maybe later
         End,    // the whole capture was read
-        Failed, // it cannot be read further: error() says why
+        Failed, // it cannot be read further: lastError() says why
     };
 
     explicit CaptureSource(std::string path);
@@ -26,11 +26,11 @@ public:
     CaptureSource(const CaptureSource&) = delete;
     CaptureSource& operator=(const CaptureSource&) = delete;
 
-    // False, with error(), when the file cannot be opened or is a folder.
+    // False, with lastError(), when the file cannot be opened or is a folder.
     bool open();
     // Reads at most maxBytes of the file and appends what they decode to.
     Status read(std::vector<std::uint8_t>& bytes, std::size_t maxBytes);
-    const std::string& error() const { return error_; }
+    const std::string& lastError() const { return lastError_; }
 
 private:
     Status failed(std::string error);
@@ -42,7 +42,7 @@ private:
     bool anyRead_ = false;
     HexCaptureDecoder decoder_;
     std::vector<char> chunk_;
-    std::string error_;
+    std::string lastError_;
 };
 
 } // namespace norvalis

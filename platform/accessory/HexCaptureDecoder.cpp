@@ -13,12 +13,12 @@ bool isSpace(char c)
 
 bool HexCaptureDecoder::feed(std::string_view text, std::vector<std::uint8_t>& bytes)
 {
-    if (!error_.empty())
+    if (!lastError_.empty())
         return false;
     for (const char c : text) {
         const std::uint8_t digit = HexText::digitValue(c);
         if (digit == HexText::kNotDigit && !isSpace(c)) {
-            error_ = "not a hexadecimal digit at offset " + std::to_string(offset_);
+            lastError_ = "not a hexadecimal digit at offset " + std::to_string(offset_);
             return false;
         }
         ++offset_;
@@ -36,9 +36,9 @@ bool HexCaptureDecoder::feed(std::string_view text, std::vector<std::uint8_t>& b
 
 bool HexCaptureDecoder::finish()
 {
-    if (error_.empty() && high_ >= 0)
-        error_ = "odd number of hexadecimal digits";
-    return error_.empty();
+    if (lastError_.empty() && high_ >= 0)
+        lastError_ = "odd number of hexadecimal digits";
+    return lastError_.empty();
 }
 
 } // namespace norvalis

@@ -13,17 +13,17 @@ namespace norvalis {
 // gives its offset in the whole text; nothing is decoded after it.
 class HexCaptureDecoder {
 public:
-    // Appends the bytes of `text` to `bytes`; false (with error()) at a character that is
+    // Appends the bytes of `text` to `bytes`; false (with lastError()) at a character that is
     // neither a digit nor white space.
     bool feed(std::string_view text, std::vector<std::uint8_t>& bytes);
     // At the end of the text: false when a digit is left over.
     bool finish();
-    const std::string& error() const { return error_; }
+    const std::string& lastError() const { return lastError_; }
 
 private:
     std::size_t offset_ = 0;
     int high_ = -1; // the first digit of a byte not yet complete
-    std::string error_;
+    std::string lastError_;
 };
 
 } // namespace norvalis

@@ -15,11 +15,12 @@ constexpr double kFrameBytes = 36; // one frame of the tester
 constexpr int kReadsPerTick = 8;
 } // namespace
 
-std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string& error)
+std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::string& argument, std::string* error)
 {
     const AccessoryUri::Split split = AccessoryUri::splitOption(argument);
     if (split.main.empty()) {
-        error = "replay: needs a capture file (replay:FILE[@FRAMES_PER_SECOND])";
+        if (error)
+            *error = "replay: needs a capture file (replay:FILE[@FRAMES_PER_SECOND])";
         return nullptr;
     }
     double framesPerSecond = kDefaultFramesPerSecond;
@@ -28,7 +29,8 @@ std::unique_ptr<AccessoryBackend> ReplayAccessoryBackend::create(const std::stri
     } else if (split.option) {
         const auto number = AccessoryUri::number(*split.option, 0, 1000000);
         if (!number) {
-            error = "replay: frames per second must be 0..1000000 or \"max\", got \"" + *split.option + "\"";
+            if (error)
+                *error = "replay: frames per second must be 0..1000000 or \"max\", got \"" + *split.option + "\"";
             return nullptr;
         }
         framesPerSecond = static_cast<double>(*number);
@@ -56,7 +58,7 @@ void ReplayAccessoryBackend::start(Events events)
     events_ = std::move(events);
     // A capture that fails within its first piece (a short file) never appears.
     if (!source_.open() || !fill()) {
-        fail(source_.error());
+        fail(source_.lastError());
         return;
     }
     present_ = true;
@@ -139,7 +141,7 @@ bool ReplayAccessoryBackend::fill()
             sourceEnded_ = true;
         if (status == CaptureSource::Status::Failed) {
             sourceEnded_ = true;
-            failure_ = source_.error();
+            failure_ = source_.lastError();
             return false;
         }
     }

@@ -27,7 +27,7 @@ public:
     static constexpr std::size_t kReadAhead = 64 * 1024;
 
     // Factory of the "replay" scheme: argument FILE[@FRAMES_PER_SECOND].
-    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string& error);
+    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string* error = nullptr);
 
     // framesPerSecond 0: no pacing.
     ReplayAccessoryBackend(std::string path, double framesPerSecond);

@@ -43,11 +43,12 @@ std::string supportedRates()
 }
 } // namespace
 
-std::unique_ptr<AccessoryBackend> SerialAccessoryBackend::create(const std::string& argument, std::string& error)
+std::unique_ptr<AccessoryBackend> SerialAccessoryBackend::create(const std::string& argument, std::string* error)
 {
     const AccessoryUri::Split split = AccessoryUri::splitOption(argument);
     if (split.main.empty()) {
-        error = "serial: needs a device path (serial:PATH[@BAUD])";
+        if (error)
+            *error = "serial: needs a device path (serial:PATH[@BAUD])";
         return nullptr;
     }
     unsigned baud = kDefaultBaud;
@@ -55,7 +56,8 @@ std::unique_ptr<AccessoryBackend> SerialAccessoryBackend::create(const std::stri
         const auto number = AccessoryUri::number(*split.option, 1, 4000000);
         speed_t speed;
         if (!number || !speedOf(static_cast<unsigned>(*number), speed)) {
-            error = "serial: unsupported baud rate \"" + *split.option + "\" (supported: " + supportedRates() + ")";
+            if (error)
+                *error = "serial: unsupported baud rate \"" + *split.option + "\" (supported: " + supportedRates() + ")";
             return nullptr;
         }
         baud = static_cast<unsigned>(*number);

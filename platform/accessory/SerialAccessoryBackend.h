@@ -21,7 +21,7 @@ public:
     static constexpr std::chrono::milliseconds kDefaultPollInterval{500};
 
     // Factory of the "serial" scheme: argument PATH[@BAUD].
-    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string& error);
+    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string* error = nullptr);
 
     SerialAccessoryBackend(std::string path, unsigned baud,
                            std::chrono::milliseconds pollInterval = kDefaultPollInterval);

@@ -37,7 +37,7 @@ void keepAlive(int fd)
 }
 } // namespace
 
-std::unique_ptr<AccessoryBackend> TcpAccessoryBackend::create(const std::string& argument, std::string& error)
+std::unique_ptr<AccessoryBackend> TcpAccessoryBackend::create(const std::string& argument, std::string* error)
 {
     const std::size_t colon = argument.rfind(':');
     std::string host = colon == std::string::npos ? std::string() : argument.substr(0, colon);
@@ -45,7 +45,8 @@ std::unique_ptr<AccessoryBackend> TcpAccessoryBackend::create(const std::string&
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
     if (host.empty() || !AccessoryUri::number(port, 1, 65535)) {
-        error = "tcp: needs a host and a port 1..65535 (tcp:HOST:PORT), got \"" + argument + "\"";
+        if (error)
+            *error = "tcp: needs a host and a port 1..65535 (tcp:HOST:PORT), got \"" + argument + "\"";
         return nullptr;
     }
     return std::make_unique<TcpAccessoryBackend>(host, port);

@@ -21,7 +21,7 @@ public:
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
 
     // Factory of the "tcp" scheme: argument HOST:PORT.
-    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string& error);
+    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string* error = nullptr);
 
     TcpAccessoryBackend(std::string host, std::string port);
     ~TcpAccessoryBackend() override;

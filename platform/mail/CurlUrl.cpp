@@ -18,22 +18,20 @@ std::string urlPart(const CurlLibrary& curl, CURLU* url, CURLUPart part)
 
 } // namespace
 
-std::optional<CurlUrl::Parts> CurlUrl::parse(const std::string& text, std::string& problem)
+std::optional<CurlUrl::Parts> CurlUrl::parse(const std::string& text, std::string* error)
 {
     const CurlLibrary* curl = CurlLibrary::load();
-    if (!curl) {
-        problem = CurlLibrary::kMissing;
-        return std::nullopt;
-    }
-    CURLU* url = curl->url();
+    CURLU* url = curl ? curl->url() : nullptr;
     if (!url) {
-        problem = "out of memory";
+        if (error)
+            *error = curl ? "out of memory" : CurlLibrary::kMissing;
         return std::nullopt;
     }
     std::optional<Parts> parts;
-    if (curl->url_set(url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        problem = "not a URL";
-    else
+    if (curl->url_set(url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+        if (error)
+            *error = "not a URL";
+    } else
         parts = Parts{urlPart(*curl, url, CURLUPART_SCHEME), urlPart(*curl, url, CURLUPART_HOST)};
     curl->url_cleanup(url);
     return parts;

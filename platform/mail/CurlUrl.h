@@ -13,9 +13,9 @@ public:
         std::string scheme;
         std::string host;
     };
-    // The scheme and host of text; nothing with problem set when it is no URL or libcurl cannot
-    // be loaded.
-    static std::optional<Parts> parse(const std::string& text, std::string& problem);
+    // The scheme and host of text; nothing, with `error` saying why, when it is no URL or libcurl
+    // cannot be loaded.
+    static std::optional<Parts> parse(const std::string& text, std::string* error = nullptr);
 };
 
 } // namespace norvalis

@@ -95,7 +95,7 @@ std::optional<MailAccount> MailAccount::fromDefaults(const UserDefaults& default
 std::string MailAccount::serverProblem(const std::string& text)
 {
     std::string problem;
-    if (const std::optional<CurlUrl::Parts> url = CurlUrl::parse(text, problem)) {
+    if (const std::optional<CurlUrl::Parts> url = CurlUrl::parse(text, &problem)) {
         if (url->scheme != "smtp" && url->scheme != "smtps")
             problem = "the scheme must be smtp:// or smtps://";
         else if (url->host.empty())

@@ -61,8 +61,7 @@ int keepServerReply(CURL*, curl_infotype type, char* data, std::size_t size, voi
 
 std::string hostOf(const std::string& text)
 {
-    std::string problem;
-    const std::optional<CurlUrl::Parts> url = CurlUrl::parse(text, problem);
+    const std::optional<CurlUrl::Parts> url = CurlUrl::parse(text);
     return url ? url->host : std::string();
 }
 

@@ -26,14 +26,18 @@ class BluezCommands(unittest.TestCase):
     def run_cli(self, *args, env=None):
         return subprocess.run([CLI, *args], capture_output=True, text=True, env=env or self.env, timeout=60)
 
-    def test_texts_over_bluez_shows_the_simulated_readings(self):
-        self.bus.start("--feed", CLI + " simulate --scenario insulation --output -")
-        done = self.run_cli("texts", "--accessory", "bluez", "--count", "3")
-        self.assertEqual(done.returncode, 0, done.stderr)
-        readings = [json.loads(line) for line in done.stdout.splitlines()]
-        self.assertEqual(len(readings), 3)
-        self.assertTrue(all(reading["strfunction"] for reading in readings), readings)
-        self.assertIn("accessory connected: QV7310 Tester (connection 1)", done.stderr)
+    def test_texts_and_decode_over_bluez_show_the_simulated_readings(self):
+        # texts runs in the documents program; decode is handed over to it when given a bluez link.
+        for command in ("texts", "decode"):
+            with self.subTest(command=command):
+                self.bus.start("--feed", CLI + " simulate --scenario insulation --output -")
+                done = self.run_cli(command, "--accessory", "bluez", "--count", "3")
+                self.bus.stop()
+                self.assertEqual(done.returncode, 0, done.stderr)
+                readings = [json.loads(line) for line in done.stdout.splitlines()]
+                self.assertEqual(len(readings), 3)
+                self.assertTrue(all(reading["strfunction"] for reading in readings), readings)
+                self.assertIn("accessory connected: QV7310 Tester (connection 1)", done.stderr)
 
     def test_testers_lists_the_serial_port_profile_devices_and_the_serial_ports(self):
         by_id = os.path.join(self.folder.name, "by-id")

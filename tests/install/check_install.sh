@@ -37,13 +37,16 @@ for program in norvalis norvalis-cli; do
 done
 
 # norvalis-cli hands report, export, mail and texts to its documents program under libexec;
-# the light commands load neither Qt Gui, libpq nor libcurl.
+# the light commands load neither Qt Gui, Qt DBus, libpq nor libcurl, and the window loads
+# libpq and libcurl only when the team database or a mail needs them.
 documents_program=$usr/libexec/norvalis/norvalis-cli-documents
 [ -x "$documents_program" ] || fail "norvalis-cli-documents not installed in libexec/norvalis/"
 "$usr/bin/norvalis-cli" texts --hex /dev/null >"$work/texts.out" 2>"$work/texts.err" ||
   fail "the installed norvalis-cli texts exits with $?: $(cat "$work/texts.err")"
-readelf -d "$usr/bin/norvalis-cli" | grep -qE 'NEEDED.*lib(Qt6Gui|curl|pq)' &&
-  fail "norvalis-cli loads Qt Gui, libpq or libcurl at start"
+readelf -d "$usr/bin/norvalis-cli" | grep -qE 'NEEDED.*lib(Qt6Gui|Qt6DBus|curl|pq)' &&
+  fail "norvalis-cli loads Qt Gui, Qt DBus, libpq or libcurl at start"
+readelf -d "$usr/bin/norvalis" | grep -qE 'NEEDED.*lib(curl|pq)' &&
+  fail "norvalis loads libpq or libcurl at start"
 
 desktop=$usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $app_id.desktop"

@@ -30,7 +30,7 @@ TEST_P(AccessoryUriTest, MakesTheBackendOrSaysWhyNot)
     AccessoryBackendRegistry::registerPlatformSchemes();
     const UriCase& c = GetParam();
     std::string error;
-    const std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(c.uri, error);
+    const std::unique_ptr<AccessoryBackend> backend = AccessoryBackendRegistry::create(c.uri, &error);
     if (c.valid) {
         ASSERT_NE(backend, nullptr) << error;
         EXPECT_EQ(backend->uri(), c.expected);
@@ -73,15 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AccessoryBackendRegistry, PassesEverythingAfterTheSchemeToItsFactory)
 {
     std::vector<std::string> arguments;
-    AccessoryBackendRegistry::registerScheme("probe", [&](const std::string& argument, std::string& error) {
+    AccessoryBackendRegistry::registerScheme("probe", [&](const std::string& argument, std::string* error) {
         arguments.push_back(argument);
-        error = "probe refuses";
+        *error = "probe refuses";
         return std::unique_ptr<AccessoryBackend>();
     });
     std::string error;
-    EXPECT_EQ(AccessoryBackendRegistry::create("probe:a:b@c", error), nullptr);
+    EXPECT_EQ(AccessoryBackendRegistry::create("probe:a:b@c", &error), nullptr);
     EXPECT_EQ(error, "probe refuses");
-    EXPECT_EQ(AccessoryBackendRegistry::create("probe", error), nullptr);
+    EXPECT_EQ(AccessoryBackendRegistry::create("probe", &error), nullptr);
     EXPECT_EQ(arguments, (std::vector<std::string>{"a:b@c", ""}));
 }
 

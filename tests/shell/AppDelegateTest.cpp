@@ -100,9 +100,15 @@ TEST_F(Launch, theLiveScreenIsTheContentAndTheSideBarsStartClosed)
     EXPECT_EQ(container.tapGestureRecognizer(), nullptr);
     EXPECT_NE(container.panGestureRecognizer(), nullptr);
     EXPECT_TRUE(container.navBackView()->isAncestorOf(container.leftSideBarViewController()));
-    EXPECT_TRUE(container.navBackView()->isAncestorOf(container.rightSideBarViewController()));
     EXPECT_EQ(container.leftSideBarViewController()->dataList(), (QStringList{"Help", "About", "Settings"}));
     EXPECT_NE(LiveNavigation::installed(), nullptr);
+    // The record list waits behind the content, built when it first opens.
+    RightSideBarViewController* list = container.rightSideBarViewController();
+    EXPECT_TRUE(container.navBackView()->isAncestorOf(list));
+    EXPECT_FALSE(list->isViewLoaded());
+    container.showSideBarControllerWithDirection(2);
+    EXPECT_TRUE(list->isViewLoaded());
+    EXPECT_TRUE(list->isVisible());
 }
 
 TEST_F(Launch, aDatabaseThatCannotBeOpenedIsShownOnceAndTheApplicationRuns)
@@ -133,7 +139,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
 {
     std::string error;
     const auto options = LaunchOptions::parse(
-        {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, error);
+        {"--accessory", "sim", "--screen", "375x667", "--accessory", "tcp:127.0.0.1:9", "--documents", "/tmp/d"}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->accessories, (std::vector<std::string>{"sim", "tcp:127.0.0.1:9"}));
     EXPECT_EQ(options->screen, QSizeF(375, 667));
@@ -142,7 +148,7 @@ TEST(LaunchOptions, parsesTheCommandLine)
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--accessory"}, {"--bogus"}, {"sim"}}) {
         error.clear();
-        EXPECT_FALSE(LaunchOptions::parse(bad, error));
+        EXPECT_FALSE(LaunchOptions::parse(bad, &error));
         EXPECT_FALSE(error.empty());
     }
 }

@@ -17,7 +17,7 @@
 #include "tests/platform/support/ReceivedMail.h"
 #include "tests/platform/support/SmtpTestServer.h"
 #include "tests/platform/support/TestLoop.h"
-#include "tests/shell/ShellTest.h"
+#include "tests/shell/SettingsTest.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -25,41 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace norvalis::test {
 namespace {
 
-class SettingsScreen : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        AccessoryBackends::registerSchemes();
-    }
-    SettingsViewController& open(TesterChoice::Lister lister = {})
-    {
-        auto& screen = showRoot<SettingsViewController>(std::move(lister));
-        settle();
-        return screen;
-    }
-    // Types the text into the field and presses Enter, as a user does.
-    static void enter(SettingsViewController::Field& field, const QString& text)
-    {
-        field.edit->setFocus();
-        field.edit->selectAll();
-        QTest::keyClicks(field.edit, text);
-        if (text.isEmpty())
-            QTest::keyClick(field.edit, Qt::Key_Backspace);
-        QTest::keyClick(field.edit, Qt::Key_Return);
-    }
-    // What another program reading the settings file finds there.
-    std::optional<std::string> onDisk(const std::string& key) const
-    {
-        return UserDefaults(defaultsFile()).stringForKey(key);
-    }
-};
+using SettingsScreen = SettingsTest;
 
 // Each value typed and entered: a valid one is stored with the limit it gives beside the field;
 // a refused one shows the reason and leaves the stored setting as it was, in the file too.
@@ -149,10 +124,8 @@ TEST_F(SettingsScreen, theCurveAndRatingButtonsStoreTheDevice)
 {
     SettingsViewController& screen = open();
     const auto press = [&](const QString& name) {
-        for (ui::Button* button : screen.findChildren<ui::Button*>())
-            if (button->accessibleName() == name)
-                return button->click(), true;
-        return false;
+        ui::Button* found = named(screen, name);
+        return found && (found->click(), true);
     };
     ASSERT_TRUE(press(QStringLiteral("Curve C")));
     EXPECT_EQ(onDisk("protectiveDevice"), "C32");
@@ -177,12 +150,8 @@ TEST_F(SettingsScreen, theStoredDevicesLimitShowsBesideItOnOpening)
 TEST_F(SettingsScreen, opensFromTheMenuFitsTheWidthScrollsAndEscapeGoesBack)
 {
     SidebarViewController& container = launch();
-    LeftSideBarViewController& menu = *container.leftSideBarViewController();
-    const int row = static_cast<int>(menu.dataList().indexOf(QStringLiteral("Settings")));
-    EXPECT_EQ(row, 2);
-    menu.didSelectRow(*menu.mainTableView(), row);
-    settle();
-    auto* screen = qobject_cast<SettingsViewController*>(top());
+    EXPECT_EQ(container.leftSideBarViewController()->dataList().indexOf(QStringLiteral("Settings")), 2);
+    SettingsViewController* screen = openFromTheMenu(container);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Settings"));
     EXPECT_TRUE(screen->scrollView()->canScroll());
@@ -201,21 +170,17 @@ TEST_F(SettingsScreen, testersAreListedAndChoosingOneConnectsAtOnce)
 {
     std::vector<TesterChoice> found;
     SettingsViewController& screen = open([&](std::string&) { return found; });
+    ASSERT_TRUE(listed(screen));
     EXPECT_TRUE(screen.testerButtons().empty());
-    const auto shows = [&](const QString& text) {
-        for (const QLabel* label : screen.findChildren<QLabel*>())
-            if (label->text().contains(text))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(shows(QStringLiteral("bluetoothctl pair")));
+    EXPECT_TRUE(shows(screen, QStringLiteral("bluetoothctl pair")));
     const QRectF testMailBefore = ui::View::frame(*screen.testMailButton());
 
     found = {{"Tester A", "AA:BB:CC:DD:EE:01", "sim:loop"}, {"Tester B", "", "sim:earth"}};
     screen.refresh();
+    ASSERT_TRUE(listed(screen));
     ASSERT_EQ(screen.testerButtons().size(), 2u);
     EXPECT_EQ(screen.testerButtons()[0]->accessibleName(), QStringLiteral("Tester A"));
-    EXPECT_FALSE(shows(QStringLiteral("bluetoothctl pair")));
+    EXPECT_FALSE(shows(screen, QStringLiteral("bluetoothctl pair")));
     EXPECT_GT(ui::View::frame(*screen.testMailButton()).y(), testMailBefore.y() - 61); // moved with the list
 
     screen.testerButtons()[0]->click();
@@ -223,6 +188,7 @@ TEST_F(SettingsScreen, testersAreListedAndChoosingOneConnectsAtOnce)
     ASSERT_TRUE(waitUntil([] { return !EAAccessoryManager::sharedAccessoryManager().connectedAccessories().empty(); }));
     EXPECT_EQ(EAAccessoryManager::sharedAccessoryManager().connectedAccessories().front()->name(), "sim:loop");
     screen.refresh();
+    ASSERT_TRUE(listed(screen));
     EXPECT_EQ(screen.testerState()->text(), QStringLiteral("Connected: sim:loop"));
 
     screen.choose("sim:earth");
@@ -236,6 +202,125 @@ TEST_F(SettingsScreen, testersAreListedAndChoosingOneConnectsAtOnce)
     EXPECT_TRUE(screen.testerProblem()->text().startsWith(QStringLiteral("Refused: "))) << screen.testerProblem()->text().toStdString();
     EXPECT_EQ(onDisk("accessory"), "sim:earth");
     EXPECT_EQ(EAAccessoryManager::sharedAccessoryManager().connectedAccessories().front()->name(), "sim:earth");
+}
+
+// The button of the tester in use carries a check mark and says so to a screen reader, with
+// its connection state; the mark follows each choice and stays through a new listing.
+TEST_F(SettingsScreen, theTesterInUseIsMarkedAmongTheChoices)
+{
+    LoopbackPeer there;
+    int gone = 0;
+    {
+        LoopbackPeer closed;
+        gone = closed.port();
+    }
+    ASSERT_GT(there.port(), 0);
+    const std::vector<TesterChoice> found = {{"Tester A", "AA:BB:CC:DD:EE:01", there.uri()},
+                                             {"Tester B", "", "tcp:127.0.0.1:" + std::to_string(gone)}};
+    EAAccessoryManager::sharedAccessoryManager().registerForLocalNotifications(); // as the live screen does
+    SettingsViewController& screen = open([&](std::string&) { return found; });
+    ASSERT_TRUE(listed(screen));
+    const auto marked = [&] {
+        QStringList names;
+        for (const ui::Button* each : screen.findChildren<ui::Button*>())
+            if (each->title().startsWith(QStringLiteral("✓ ")))
+                names << each->accessibleName() + QStringLiteral(": ") + each->accessibleDescription();
+        return names;
+    };
+    EXPECT_EQ(marked(), QStringList()) << "nothing chosen yet";
+
+    screen.testerButtons()[1]->click();
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Tester B: In use, not connected")});
+    screen.testerButtons()[0]->click();
+    EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("Tester A: In use, connected")}; }))
+        << marked().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(screen.testerButtons()[0]->title(), QStringLiteral("✓ Tester A  AA:BB:CC:DD:EE:01"));
+    screen.refresh();
+    ASSERT_TRUE(listed(screen));
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Tester A: In use, connected")});
+
+    tap(*named(screen, QStringLiteral("earth")));
+    EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("earth: In use, connected")}; }))
+        << marked().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(screen.testerButtons()[0]->title(), QStringLiteral("Tester A  AA:BB:CC:DD:EE:01"));
+    screen.choose("sim@8"); // the default scenario, as --accessory sim gives
+    EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("tour: In use, connected")}; }))
+        << marked().join(QStringLiteral(", ")).toStdString();
+}
+
+// A settings file that cannot be written: Enter says the value is not stored.
+TEST_F(SettingsScreen, aSettingsFileThatCannotBeWrittenIsSaidOnEnter)
+{
+    std::filesystem::create_directories(defaultsFile()); // a folder where the file goes
+    SettingsViewController& screen = open();
+    SettingsViewController::Field& device = *screen.field("protectiveDevice");
+    enter(device, QStringLiteral("B32"));
+    EXPECT_EQ(device.note->text(),
+              QStringLiteral("Not stored: the settings file cannot be written (this window uses the value meanwhile)"));
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("protectiveDevice"), "B32");
+    EXPECT_TRUE(std::filesystem::is_directory(defaultsFile()));
+}
+
+// The listing runs off the main thread: the screen opens at once and says it is searching,
+// paints and takes input while the lister has not answered, a Refresh meanwhile starts no
+// second listing, and the testers fill in when it answers.
+TEST_F(SettingsScreen, theScreenAnswersWhileTheListingIsPendingThenFillsIn)
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        int calls = 0;
+        void release()
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+        int count()
+        {
+            const std::lock_guard lock(mutex);
+            return calls;
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct ReleasedAtTheEnd {
+        Gate& gate;
+        ~ReleasedAtTheEnd() { gate.release(); }
+    } releasedAtTheEnd{*gate};
+    SettingsViewController& screen = open([gate](std::string&) {
+        std::unique_lock lock(gate->mutex);
+        ++gate->calls;
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return std::vector<TesterChoice>{{"Tester A", "AA:BB:CC:DD:EE:01", "sim:loop"}};
+    });
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(screen.listing());
+    EXPECT_TRUE(shows(screen, QStringLiteral("Searching for testers…")));
+    EXPECT_TRUE(screen.testerButtons().empty());
+    ASSERT_TRUE(waitUntil([&] { return gate->count() == 1; }));
+
+    EXPECT_TRUE(paints(screen));
+    enter(*screen.field("continuityMax"), QStringLiteral("0.5"));
+    EXPECT_EQ(onDisk("continuityMax"), "0.5");
+    ui::Button* refresh = named(screen, QStringLiteral("Refresh"));
+    ASSERT_NE(refresh, nullptr);
+    tap(*refresh);
+    screen.refresh();
+    processPending();
+    EXPECT_EQ(gate->count(), 1) << "a second listing started";
+    EXPECT_TRUE(screen.listing());
+
+    gate->release();
+    ASSERT_TRUE(listed(screen));
+    ASSERT_EQ(screen.testerButtons().size(), 1u);
+    EXPECT_EQ(screen.testerButtons()[0]->accessibleName(), QStringLiteral("Tester A"));
+    EXPECT_TRUE(screen.testerButtons()[0]->isVisible());
+    EXPECT_FALSE(shows(screen, QStringLiteral("Searching")));
+    EXPECT_EQ(gate->count(), 1);
+    tap(*refresh);
+    ASSERT_TRUE(listed(screen));
+    EXPECT_EQ(gate->count(), 2) << "Refresh lists again once the listing has ended";
 }
 
 class SettingsMail : public SettingsScreen {
@@ -287,18 +372,11 @@ TEST_F(SettingsMail, theWindowKeepsPaintingWhileTheServerIsSilent)
     LoopbackPeer silent;
     ASSERT_GT(silent.port(), 0);
     SettingsViewController& screen = withServer(silent.port());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        screen.repaint();
-    });
-    timer.start(10);
     screen.testMailButton()->click();
     EXPECT_TRUE(screen.sending());
     EXPECT_FALSE(screen.testMailButton()->isEnabled());
     ASSERT_TRUE(silent.accept());
-    EXPECT_TRUE(waitUntil([&] { return ticks >= 5; }));
+    EXPECT_TRUE(paints(screen));
     EXPECT_TRUE(screen.mailAnswer()->text().startsWith(QStringLiteral("Sending to site@example.org")));
     const std::string refusal = "554 no service here today\r\n";
     ASSERT_TRUE(silent.write(std::vector<std::uint8_t>(refusal.begin(), refusal.end())));

@@ -2,7 +2,9 @@
 #include "history/RightSideBarViewController.h"
 #include "link/BluetoothConnect.h"
 #include "link/BluetoothConnect.h"
+#include "live/ConnectionIndicator.h"
 #include "live/MainViewController.h"
+#include "live/SessionTable.h"
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -311,8 +313,8 @@ TEST_F(Sidebar, theRecordListIsTheRightSideBar)
 {
     RightSideBarViewController* list = container->rightSideBarViewController();
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->isViewLoaded());
     container->showSideBarControllerWithDirection(2);
+    EXPECT_TRUE(list->isViewLoaded());
     settle();
     screenshot("record-list");
 }
@@ -322,8 +324,8 @@ TEST_F(Sidebar, theLiveScreensConnectionHelpReturnsToTheLiveScreen)
 {
     LiveNavigation* navigation = LiveNavigation::installed();
     ASSERT_NE(navigation, nullptr);
-    ASSERT_FALSE(live().btnHelp()->isHidden()) << "no tester, so the help button shows";
-    tap(*live().btnHelp());
+    ASSERT_FALSE(live().connectionIndicator()->btnHelp()->isHidden()) << "no tester, so the help button shows";
+    tap(*live().connectionIndicator()->btnHelp());
     auto* help = qobject_cast<BluetoothConnectionHelpViewController*>(top());
     ASSERT_NE(help, nullptr);
     tap(*help->backButton());
@@ -378,7 +380,7 @@ TEST_F(Sidebar, barButtonsAreNamedAfterTheirImages)
 // The session table shows a scroll bar once its rows no longer fit, without narrowing them.
 TEST_F(Sidebar, theSessionTableShowsAScrollBarWhenItScrolls)
 {
-    ui::Table& table = *live().tableView();
+    ui::Table& table = *live().sessionTable()->view();
     ASSERT_NE(table.scrollIndicator(), nullptr);
     EXPECT_TRUE(table.scrollIndicator()->isHidden());
     const int width = table.viewport()->width();

@@ -117,21 +117,21 @@ TEST(LaunchOptions, oneMessageForEveryRefusedScreenOrScale)
     for (const Arguments& bad : {Arguments{"--screen", "10x10"}, {"--screen", "99999x99999"}, {"--screen", "wide"},
                                  {"--screen", "320x"}, {"--screen", "0x0"}, {"--screen"}}) {
         std::string error;
-        EXPECT_FALSE(LaunchOptions::parse(bad, error)) << bad.back();
+        EXPECT_FALSE(LaunchOptions::parse(bad, &error)) << bad.back();
         EXPECT_EQ(error, ScreenBounds::kRefusal) << bad.back();
     }
     for (const Arguments& bad : {Arguments{"--scale", "0"}, {"--scale", "9"}, {"--scale", "big"},
                                  {"--scale", "1.5.5"}, {"--scale"}}) {
         std::string error;
-        EXPECT_FALSE(LaunchOptions::parse(bad, error)) << bad.back();
+        EXPECT_FALSE(LaunchOptions::parse(bad, &error)) << bad.back();
         EXPECT_EQ(error, WindowScale::kRefusal) << bad.back();
     }
     std::string error;
-    const auto options = LaunchOptions::parse({"--scale", "1.75", "--screen", "240x320"}, error);
+    const auto options = LaunchOptions::parse({"--scale", "1.75", "--screen", "240x320"}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->scale, 1.75);
     EXPECT_EQ(options->screen, QSizeF(240, 320));
-    EXPECT_FALSE(LaunchOptions::parse({}, error)->scale) << "no factor unless asked";
+    EXPECT_FALSE(LaunchOptions::parse({})->scale) << "no factor unless asked";
 }
 
 } // namespace

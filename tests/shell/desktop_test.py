@@ -27,11 +27,12 @@ PROGRAM = None
 CLI = None
 SHOTS = None
 TIMEOUT = 30
+SCREEN = "1024x768x24"
 
 
 def start_xvfb():
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
@@ -156,9 +157,9 @@ class Desktop(unittest.TestCase):
         found = self.showing_where(lambda _, states: states.contains(self.atspi.STATE_FOCUSED))
         return found[0] if found else None
 
-    def tab_to(self, name, role="push button"):
+    def tab_to(self, name, role="push button", most=30):
         """Presses Tab until the element of that name (and role) has the focus."""
-        for _ in range(30):
+        for _ in range(most):
             node = self.focused()
             if node is not None and node.name == name and node.getRoleName() == role:
                 return node

@@ -1,5 +1,7 @@
 #include "sim/AccessoryBackends.h"
 
+#include "platform/accessory/bluez/BluezAccessoryBackend.h"
+
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ protected:
     {
         test::ensureApplication();
         AccessoryBackends::registerSchemes();
+        BluezAccessoryBackend::registerScheme();
     }
 };
 
@@ -39,7 +42,7 @@ TEST_P(AccessoryUrisTest, MakesTheBackendOrNamesTheCause)
 {
     const UriCase& c = GetParam();
     std::string error;
-    const auto backends = AccessoryBackends::fromUris({c.uri}, error);
+    const auto backends = AccessoryBackends::fromUris({c.uri}, &error);
     if (c.valid) {
         ASSERT_EQ(backends.size(), 1u) << error;
         EXPECT_EQ(backends.front()->uri(), c.expected);

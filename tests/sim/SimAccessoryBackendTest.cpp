@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<AccessoryBackend> make(const std::string& uri)
     {
         std::string error;
-        auto backend = AccessoryBackendRegistry::create(uri, error);
+        auto backend = AccessoryBackendRegistry::create(uri, &error);
         EXPECT_TRUE(backend) << error;
         return backend;
     }
@@ -51,10 +51,10 @@ protected:
 TEST_F(SimAccessoryBackendTest, BadArgumentsAreRefusedWithTheirCause)
 {
     std::string error;
-    EXPECT_EQ(AccessoryBackendRegistry::create("sim:nope@20", error), nullptr);
+    EXPECT_EQ(AccessoryBackendRegistry::create("sim:nope@20", &error), nullptr);
     EXPECT_NE(error.find("unknown scenario 'nope'"), std::string::npos) << error;
     error.clear();
-    EXPECT_EQ(AccessoryBackendRegistry::create("sim:tour@fast", error), nullptr);
+    EXPECT_EQ(AccessoryBackendRegistry::create("sim:tour@fast", &error), nullptr);
     EXPECT_NE(error.find("bad rate 'fast'"), std::string::npos) << error;
 }
 

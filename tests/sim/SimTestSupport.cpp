@@ -47,7 +47,7 @@ bool waitUntil(const std::function<bool()>& condition)
 std::vector<std::uint8_t> simulatedBytes(const std::string& scenario, std::uint32_t seed, std::size_t count)
 {
     std::string error;
-    auto tester = SimulatedTester::create(scenario, seed, error);
+    auto tester = SimulatedTester::create(scenario, seed, &error);
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; tester && i < count; ++i) {
         const auto frame = tester->nextFrame();

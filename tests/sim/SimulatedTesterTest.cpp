@@ -30,7 +30,7 @@ void forEachReading(const std::string& scenario, std::size_t count,
 {
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
         std::string error;
-        auto tester = SimulatedTester::create(scenario, seed, error);
+        auto tester = SimulatedTester::create(scenario, seed, &error);
         ASSERT_TRUE(tester) << error;
         for (std::size_t i = 0; i < count; ++i) {
             const auto frame = tester->nextFrame();
@@ -82,7 +82,7 @@ TEST(SimulatedTester, ScenarioListMatchesTheScenariosAndUnknownNamesAreRefused)
     }
     EXPECT_EQ(names, (std::set<std::string>{"tour", "earth", "insulation", "lowohm", "voltage", "loop", "rcd", "rcdauto"}));
     std::string error;
-    EXPECT_EQ(SimulatedTester::create("Tour", 1, error), nullptr);
+    EXPECT_EQ(SimulatedTester::create("Tour", 1, &error), nullptr);
     EXPECT_NE(error.find("unknown scenario 'Tour'"), std::string::npos) << error;
     EXPECT_NE(error.find("rcdauto"), std::string::npos) << error;
 }
@@ -178,7 +178,7 @@ TEST(SimulatedTester, RcdAutoRunsEveryRatedCurrentOfTheTable)
     std::set<int> rated;
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
         std::string error;
-        auto tester = SimulatedTester::create("rcdauto", seed, error);
+        auto tester = SimulatedTester::create("rcdauto", seed, &error);
         ASSERT_TRUE(tester) << error;
         AutoTable table;  // a sequence cut off by the last frame is left out
         for (std::size_t i = 0; i < kTwoTours; ++i) {
@@ -197,7 +197,7 @@ TEST(SimulatedTester, TourShowsAlarmOverloadAndNoDataInEveryPass)
 {
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         std::string error;
-        auto tester = SimulatedTester::create("tour", seed, error);
+        auto tester = SimulatedTester::create("tour", seed, &error);
         bool alarm = false, overload = false, noData = false;
         for (int i = 0; i < 170; ++i) {
             const ReadingRecord record = decode(tester->nextFrame());
@@ -212,7 +212,7 @@ TEST(SimulatedTester, TourShowsAlarmOverloadAndNoDataInEveryPass)
 TEST(SimulatedTester, InsulationClimbsAt500VoltsWhileTheTestRuns)
 {
     std::string error;
-    auto tester = SimulatedTester::create("insulation", 3, error);
+    auto tester = SimulatedTester::create("insulation", 3, &error);
     int ramps = 0;
     double previous = -1.0;
     for (int i = 0; i < 400; ++i) {

@@ -29,7 +29,7 @@ TEST_P(SimUriTest, ParsesScenarioRateAndSeed)
     const UriCase& c = GetParam();
     SimulatorOptions options;
     std::string error;
-    ASSERT_EQ(SimulatorOptions::parseUriArgument(c.argument, options, error), c.valid) << error;
+    ASSERT_EQ(SimulatorOptions::parseUriArgument(c.argument, options, &error), c.valid) << error;
     if (!c.valid) {
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         return;

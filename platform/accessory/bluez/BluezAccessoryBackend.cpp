@@ -28,12 +28,13 @@ std::string reason(const QDBusError& error)
 }
 } // namespace
 
-std::unique_ptr<AccessoryBackend> BluezAccessoryBackend::create(const std::string& argument, std::string& error)
+std::unique_ptr<AccessoryBackend> BluezAccessoryBackend::create(const std::string& argument, std::string* error)
 {
     static const QRegularExpression kAddress(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
     const QString address = QString::fromStdString(argument);
     if (!address.isEmpty() && !kAddress.match(address).hasMatch()) {
-        error = "bluez: takes a device address AA:BB:CC:DD:EE:FF or nothing, got \"" + argument + "\"";
+        if (error)
+            *error = "bluez: takes a device address AA:BB:CC:DD:EE:FF or nothing, got \"" + argument + "\"";
         return nullptr;
     }
     return std::make_unique<BluezAccessoryBackend>(address.toUpper().toStdString());
@@ -87,7 +88,7 @@ void BluezAccessoryBackend::watch()
 bool BluezAccessoryBackend::openBus()
 {
     std::string error;
-    bus_ = SystemBus::open(QStringLiteral("norvalis-bluez"), error);
+    bus_ = SystemBus::open(QStringLiteral("norvalis-bluez"), &error);
     if (!bus_.isConnected()) {
         noteProblem(error + "; Bluetooth stays off");
         return false;

@@ -42,7 +42,7 @@ public:
     static constexpr Timing kTiming{kFirstRetry, kLongestRetry, kFirstRetry};
 
     // Factory of the "bluez" scheme: argument empty or a device address AA:BB:CC:DD:EE:FF.
-    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string& error);
+    static std::unique_ptr<AccessoryBackend> create(const std::string& argument, std::string* error = nullptr);
     static void registerScheme();
 
     // address: the one device to take ("" any paired tester), upper case.

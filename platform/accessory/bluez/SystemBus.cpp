@@ -2,6 +2,8 @@
 
 #include <QDBusError>
 
+#include <atomic>
+
 namespace norvalis {
 
 namespace {
@@ -14,12 +16,12 @@ QString SystemBus::address()
     return given.isEmpty() ? QString(kStandardAddress) : given;
 }
 
-QDBusConnection SystemBus::open(const QString& prefix, std::string& error)
+QDBusConnection SystemBus::open(const QString& prefix, std::string* error)
 {
-    static unsigned long made = 0;
+    static std::atomic<unsigned long> made = 0; // the Settings screen lists on a worker thread
     QDBusConnection connection = QDBusConnection::connectToBus(address(), prefix + "-" + QString::number(++made));
-    if (!connection.isConnected())
-        error = "no system bus at " + address().toStdString() + " (" + connection.lastError().message().toStdString() + ")";
+    if (!connection.isConnected() && error)
+        *error = "no system bus at " + address().toStdString() + " (" + connection.lastError().message().toStdString() + ")";
     return connection;
 }
 

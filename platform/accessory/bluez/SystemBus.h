@@ -13,7 +13,7 @@ class SystemBus {
 public:
     // Connects under a name of its own; on failure `error` says why and the connection is not
     // connected (close it all the same).
-    static QDBusConnection open(const QString& prefix, std::string& error);
+    static QDBusConnection open(const QString& prefix, std::string* error = nullptr);
     static void close(QDBusConnection& connection);
     static QString address();
 };

@@ -16,7 +16,7 @@ namespace {
 constexpr int kListTimeoutMs = 5000;
 } // namespace
 
-std::vector<TesterList::Tester> TesterList::list(const std::filesystem::path& serialFolder, std::string& bluetoothProblem)
+std::vector<TesterList::Tester> TesterList::list(const std::filesystem::path& serialFolder, std::string* bluetoothProblem)
 {
     std::vector<Tester> testers = bluetooth(bluetoothProblem);
     const std::vector<Tester> serial = serialPorts(serialFolder);
@@ -24,13 +24,14 @@ std::vector<TesterList::Tester> TesterList::list(const std::filesystem::path& se
     return testers;
 }
 
-std::vector<TesterList::Tester> TesterList::bluetooth(std::string& problem)
+std::vector<TesterList::Tester> TesterList::bluetooth(std::string* problem)
 {
     std::string error;
-    QDBusConnection bus = SystemBus::open(QStringLiteral("norvalis-testers"), error);
+    QDBusConnection bus = SystemBus::open(QStringLiteral("norvalis-testers"), &error);
     std::vector<Tester> testers;
     if (!bus.isConnected()) {
-        problem = error;
+        if (problem)
+            *problem = error;
         SystemBus::close(bus);
         return testers;
     }
@@ -39,14 +40,15 @@ std::vector<TesterList::Tester> TesterList::bluetooth(std::string& problem)
                                                              BluezObjects::kObjectManagerInterface,
                                                              QStringLiteral("GetManagedObjects"));
     const QDBusReply<BluezObjects::ManagedObjects> reply = bus.call(call, QDBus::Block, kListTimeoutMs);
+    std::string note;
     if (!reply.isValid()) {
-        problem = BluezObjects::notRunning(reply.error())
-                      ? std::string(BluezObjects::kNotRunning)
-                      : "cannot list the Bluetooth devices (" + reply.error().message().toStdString() + ")";
+        note = BluezObjects::notRunning(reply.error())
+                   ? std::string(BluezObjects::kNotRunning)
+                   : "cannot list the Bluetooth devices (" + reply.error().message().toStdString() + ")";
     } else {
         BluezObjects objects;
         objects.load(reply.value());
-        problem = BluezObjects::adapterProblem(objects.adapterState());
+        note = BluezObjects::adapterProblem(objects.adapterState());
         for (const BluezObjects::Device& device : objects.serialPortDevices()) {
             Tester tester;
             tester.kind = Kind::Bluetooth;
@@ -58,6 +60,8 @@ std::vector<TesterList::Tester> TesterList::bluetooth(std::string& problem)
             testers.push_back(tester);
         }
     }
+    if (problem)
+        *problem = note;
     SystemBus::close(bus);
     return testers;
 }

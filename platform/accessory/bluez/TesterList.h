@@ -28,8 +28,8 @@ public:
 
     // The Bluetooth testers, then the serial ports. `bluetoothProblem` says why Bluetooth
     // devices could not be listed (or why they cannot connect now), else it is left empty.
-    static std::vector<Tester> list(const std::filesystem::path& serialFolder, std::string& bluetoothProblem);
-    static std::vector<Tester> bluetooth(std::string& problem);
+    static std::vector<Tester> list(const std::filesystem::path& serialFolder, std::string* bluetoothProblem = nullptr);
+    static std::vector<Tester> bluetooth(std::string* problem = nullptr);
     // The entries of the folder that lead to a device, by name; a missing folder has none.
     static std::vector<Tester> serialPorts(const std::filesystem::path& folder);
 };

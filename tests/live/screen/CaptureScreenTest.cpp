@@ -2,6 +2,7 @@
 #include "frame/FrameBuilder.h"
 #include "link/BluetoothConnect.h"
 #include "live/SessionCellLabel.h"
+#include "live/SessionTable.h"
 #include "live/model/SessionTableLayout.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Alert.h"
@@ -56,7 +57,7 @@ TEST_F(LiveScreenCapture, eachTapAddsARowAndAStoredMeasurement)
     show({voltageReading()});
     tapRecord();
 
-    ui::Table& table = *s.tableView();
+    ui::Table& table = *s.sessionTable()->view();
     ASSERT_EQ(table.numberOfRows(), 2);
     const auto first = rowTexts(table, 0);
     ASSERT_EQ(first.size(), 6u);
@@ -114,10 +115,10 @@ TEST_F(LiveScreenCapture, rowHeightsFollowTheLongerText)
     tapRecord();
     show(fullAutoSequence());
     tapRecord();
-    ui::Table& table = *s.tableView();
+    ui::Table& table = *s.sessionTable()->view();
     ASSERT_EQ(table.numberOfRows(), 2);
     EXPECT_EQ(table.heightOfRow(0), 20.0);
-    const double tall = s.getCellHeight(s.array()[1].parameters, s.array()[1].result);
+    const double tall = s.sessionTable()->getCellHeight(s.array()[1].parameters, s.array()[1].result);
     EXPECT_GT(tall, 60.0);
     EXPECT_EQ(table.heightOfRow(1), tall);
     ui::TableRow* row = table.visibleRow(1);
@@ -155,7 +156,7 @@ TEST_F(LiveScreenCapture, rcdAutoRowsShowEveryLineOfTheirResultWhole)
         show(fullAutoSequence());
         tapRecord();
     }
-    ui::Table& table = *s.tableView();
+    ui::Table& table = *s.sessionTable()->view();
     ASSERT_EQ(table.numberOfRows(), 3);
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
@@ -177,9 +178,9 @@ TEST_F(LiveScreenCapture, scrollsToTheNewRowFromTheThirdOn)
 {
     MainViewController& s = load();
     show(fullAutoSequence());
-    ui::Table& table = *s.tableView();
+    ui::Table& table = *s.sessionTable()->view();
     const double viewport = table.viewport()->height();
-    const double tall = s.getCellHeight(s.model().parameters().str(), s.model().results().str());
+    const double tall = s.sessionTable()->getCellHeight(s.model().parameters().str(), s.model().results().str());
     ASSERT_GT(3 * tall, viewport) << "three rows must need scrolling";
     tapRecord();
     tapRecord();
@@ -198,11 +199,11 @@ TEST_F(LiveScreenCapture, clearTableEmptiesTheListOnly)
     tapRecord();
     tapRecord();
     NotificationCenter::defaultCenter().postNotificationName("NSClearTable");
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
     EXPECT_TRUE(s.array().empty());
     tapRecord();
-    ASSERT_EQ(s.tableView()->numberOfRows(), 1);
-    EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
+    ASSERT_EQ(s.sessionTable()->view()->numberOfRows(), 1);
+    EXPECT_EQ(rowTexts(*s.sessionTable()->view(), 0)[0], "S_1");
     EXPECT_EQ(storedUnsaved().size(), 3u);
 }
 
@@ -212,7 +213,7 @@ TEST_F(LiveScreenCapture, nothingToCaptureBeforeADecodedReading)
     tapRecord();
     show({earthReading(), ReadingRecord{}});
     tapRecord();
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
     EXPECT_EQ(ui::Alert::current(), nullptr);
     EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_history.png");
     EXPECT_TRUE(storedUnsaved().empty());
@@ -226,20 +227,20 @@ TEST_F(LiveScreenCapture, aReadingThatCannotBeStoredIsNotShownAsTaken)
                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     show({earthReading()});
     tapRecord();
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
     EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_history.png");
     ui::Alert* alert = ui::Alert::current();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Tips");
-    EXPECT_EQ(alert->message(), MainViewController::kNotSavedMessage);
+    EXPECT_EQ(alert->message(), SessionTable::kNotSavedMessage);
     EXPECT_EQ(alert->buttonTitle(), "OK");
     alert->tapButton();
     EXPECT_TRUE(waitUntil([] { return ui::Alert::current() == nullptr; }));
 
     ASSERT_TRUE(peer.execSql("DROP TRIGGER refuse"));
     tapRecord();
-    ASSERT_EQ(s.tableView()->numberOfRows(), 1);
-    EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
+    ASSERT_EQ(s.sessionTable()->view()->numberOfRows(), 1);
+    EXPECT_EQ(rowTexts(*s.sessionTable()->view(), 0)[0], "S_1");
     EXPECT_EQ(storedUnsaved().size(), 1u);
 }
 
@@ -249,7 +250,7 @@ TEST_F(LiveScreenCapture, aTapWithNoTesterConnectedStoresNothing)
     show({insulationReading()});
     setLinkState("0");
     tapRecord();
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
     EXPECT_TRUE(storedUnsaved().empty());
     EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_history.png");
     ui::Alert* alert = ui::Alert::current();
@@ -263,7 +264,7 @@ TEST_F(LiveScreenCapture, aTapWithNoTesterConnectedStoresNothing)
 
     setLinkState("1");
     tapRecord();
-    EXPECT_EQ(s.tableView()->numberOfRows(), 1);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 1);
     EXPECT_EQ(storedUnsaved().size(), 1u);
     EXPECT_EQ(ui::Alert::current(), nullptr);
 }
@@ -273,11 +274,11 @@ TEST_F(LiveScreenCapture, rulesInsideARowAreGrey)
     MainViewController& s = load();
     show({earthReading()});
     tapRecord();
-    ASSERT_EQ(s.tableView()->numberOfRows(), 1);
+    ASSERT_EQ(s.sessionTable()->view()->numberOfRows(), 1);
     ui::Window& window = ui::Window::instance();
     const QImage picture = window.grab().toImage();
     const QColor grey = ui::Colors::tableRule();
-    ui::Table& table = *s.tableView();
+    ui::Table& table = *s.sessionTable()->view();
     // A vertical rule between two columns, the top rule and the bottom rule of the row.
     for (const QPoint inRow : {QPoint(50, 10), QPoint(218, 5), QPoint(10, 0), QPoint(300, 19)}) {
         const QPoint at = table.viewport()->mapTo(&window, inRow);
@@ -297,14 +298,14 @@ TEST_F(LiveScreenCapture, aCaptureThatMeetsALockAppearsOnceStoredAndTheScreenGoe
     tapRecord();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     processPending();
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
     EXPECT_EQ(ui::Alert::current(), nullptr);
-    EXPECT_TRUE(s.capture().waiting());
+    EXPECT_TRUE(s.sessionTable()->capture().waiting());
 
     ASSERT_TRUE(other.execSql("COMMIT"));
-    ASSERT_TRUE(waitUntil([&] { return s.tableView()->numberOfRows() == 2; }));
-    EXPECT_EQ(rowTexts(*s.tableView(), 0)[0], "S_1");
-    EXPECT_EQ(rowTexts(*s.tableView(), 1)[1], "VOLTAGE/PHASE,Voltage");
+    ASSERT_TRUE(waitUntil([&] { return s.sessionTable()->view()->numberOfRows() == 2; }));
+    EXPECT_EQ(rowTexts(*s.sessionTable()->view(), 0)[0], "S_1");
+    EXPECT_EQ(rowTexts(*s.sessionTable()->view(), 1)[1], "VOLTAGE/PHASE,Voltage");
     EXPECT_EQ(s.rightButton()->imageName(), "izan_home_button_save.png");
     EXPECT_EQ(storedUnsaved().size(), 2u);
 }
@@ -312,15 +313,15 @@ TEST_F(LiveScreenCapture, aCaptureThatMeetsALockAppearsOnceStoredAndTheScreenGoe
 TEST_F(LiveScreenCapture, aLockHeldPastTheWaitIsTheNotSavedAlert)
 {
     MainViewController& s = load();
-    s.capture().setLockWait(std::chrono::milliseconds(200));
+    s.sessionTable()->capture().setLockWait(std::chrono::milliseconds(200));
     ServiceDao other(documents.database());
     ASSERT_TRUE(other.execSql("BEGIN EXCLUSIVE"));
     show({earthReading()});
     tapRecord();
     ASSERT_TRUE(waitUntil([] { return ui::Alert::current() != nullptr; }));
-    EXPECT_EQ(ui::Alert::current()->message(), MainViewController::kNotSavedMessage);
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
-    EXPECT_FALSE(s.capture().waiting());
+    EXPECT_EQ(ui::Alert::current()->message(), SessionTable::kNotSavedMessage);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
+    EXPECT_FALSE(s.sessionTable()->capture().waiting());
     ASSERT_TRUE(other.execSql("COMMIT"));
     EXPECT_TRUE(storedUnsaved().empty());
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "live/ConnectionIndicator.h"
 #include "live/VerdictBadge.h"
 #include "tests/cli/CommandRun.h"
 #include "tests/live/model/Readings.h"
@@ -36,16 +37,18 @@ void announce(const char* state)
 
 bool connectedLook(MainViewController& s)
 {
-    return s.lblNoCon()->isHidden() && s.btnHelp()->isHidden() && s.leftAnimaImg()->isAnimating()
-           && s.rightAnimaImg()->isAnimating();
+    const ConnectionIndicator& c = *s.connectionIndicator();
+    return c.lblNoCon()->isHidden() && c.btnHelp()->isHidden() && c.leftAnimaImg()->isAnimating()
+           && c.rightAnimaImg()->isAnimating();
 }
 
 bool disconnectedLook(MainViewController& s)
 {
-    return !s.lblNoCon()->isHidden() && !s.btnHelp()->isHidden() && !s.leftAnimaImg()->isAnimating()
-           && !s.rightAnimaImg()->isAnimating()
-           && s.leftAnimaImg()->currentImageName() == "izan_home_lightning_l4.png"
-           && s.rightAnimaImg()->currentImageName() == "izan_home_lightning_r4.png";
+    const ConnectionIndicator& c = *s.connectionIndicator();
+    return !c.lblNoCon()->isHidden() && !c.btnHelp()->isHidden() && !c.leftAnimaImg()->isAnimating()
+           && !c.rightAnimaImg()->isAnimating()
+           && c.leftAnimaImg()->currentImageName() == "izan_home_lightning_l4.png"
+           && c.rightAnimaImg()->currentImageName() == "izan_home_lightning_r4.png";
 }
 
 // An insulation frame whose main reading is raw/10 MΩ.
@@ -73,7 +76,7 @@ std::array<std::uint8_t, 36> insulationFrame(std::uint16_t raw)
     }
     std::string error;
     AccessoryBackendRegistry::registerPlatformSchemes();
-    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@" + std::to_string(rate), error);
+    auto backend = AccessoryBackendRegistry::create("replay:" + path.string() + "@" + std::to_string(rate), &error);
     if (!backend)
         return ::testing::AssertionFailure() << error;
     EAAccessoryManager::sharedAccessoryManager().addBackend(std::move(backend));
@@ -261,7 +264,7 @@ TEST_F(LiveScreenConnection, theDisconnectedPanelHidesItsReadingsUntilTheNextOne
         EXPECT_FALSE(reading.isHidden());
         EXPECT_FALSE(s.readingsHidden());
     }
-    const QPoint help = s.btnHelp()->geometry().center();
+    const QPoint help = s.connectionIndicator()->btnHelp()->geometry().center();
     setLinkState("0");
     ui::test::click(ui::Window::instance(), help);
     EXPECT_NE(logIndex("Bluetooth connection help"), -1) << "the click reaches the help button";

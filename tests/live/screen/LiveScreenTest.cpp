@@ -2,6 +2,7 @@
 
 #include "link/BluetoothConnect.h"
 #include "link/EADSessionController.h"
+#include "live/ConnectionIndicator.h"
 #include "live/SideBarDirection.h"
 #include "live/model/RcdSequence.h"
 #include "platform/NotificationCenter.h"
@@ -46,7 +47,7 @@ MainViewController& LiveScreenTest::load()
 void LiveScreenTest::show(const std::vector<ReadingRecord>& readings)
 {
     // Readings come from a connected tester.
-    if (screen->shownState() != 1)
+    if (screen->connectionIndicator()->shownState() != 1)
         setLinkState("1");
     for (const ReadingRecord& reading : readings)
         screen->didReceive7310Data(reading, true);

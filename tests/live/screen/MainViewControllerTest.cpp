@@ -1,5 +1,7 @@
 // The live screen's build and how it binds readings to its labels.
+#include "live/ConnectionIndicator.h"
 #include "live/ScreenSize.h"
+#include "live/SessionTable.h"
 #include "live/SideBarDirection.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -69,11 +71,11 @@ TEST_F(LiveScreenLayout, elementsAtTheirFrames)
     EXPECT_EQ(screenWidth, 320.0f);
     EXPECT_EQ(screenHeight, 568.0f);
     const std::pair<QWidget*, QRect> frames[] = {
-        {s.btnHelp(), rect(135, 80, 45, 20)},
-        {s.lblNoCon(), rect(125, 115, 70, 20)},
+        {s.connectionIndicator()->btnHelp(), rect(135, 80, 45, 20)},
+        {s.connectionIndicator()->lblNoCon(), rect(125, 115, 70, 20)},
         {s.blueImage(), rect(32, 66, 25, 25)},
-        {s.leftAnimaImg(), rect(0, 52, 40, 121)},
-        {s.rightAnimaImg(), rect(280, 52, 40, 121)},
+        {s.connectionIndicator()->leftAnimaImg(), rect(0, 52, 40, 121)},
+        {s.connectionIndicator()->rightAnimaImg(), rect(280, 52, 40, 121)},
         {s.label(DisplayLabel::D1Value), rect(50, 85, 180, 25)},
         {s.label(DisplayLabel::D1Unit), rect(240, 85, 50, 25)},
         {s.label(DisplayLabel::D2Value), rect(50, 130, 180, 25)},
@@ -83,7 +85,7 @@ TEST_F(LiveScreenLayout, elementsAtTheirFrames)
         {s.label(DisplayLabel::RCD5Value), rect(150, 130, 80, 15)},
         {s.label(DisplayLabel::RCD6Unit), rect(235, 145, 50, 15)},
         {s.btnRecord(), rect(108, 512, 102, 56)},
-        {s.tableView(), rect(0, 231, 320, 281)},
+        {s.sessionTable()->view(), rect(0, 231, 320, 281)},
         {s.functionLabel(1), rect(0, 175, 78, 31)},
         {s.functionLabel(2), rect(80, 175, 30, 31)},
         {s.functionLabel(3), rect(112, 175, 70, 31)},
@@ -134,9 +136,10 @@ TEST_F(LiveScreenLayout, labelStylesAndFixedTexts)
     EXPECT_EQ(s.label(DisplayLabel::RCD2Angle)->utf8Text(), "180°:");
     EXPECT_EQ(s.label(DisplayLabel::RCD3Row)->utf8Text(), "x1 ");
     EXPECT_EQ(s.label(DisplayLabel::RCD6Unit)->utf8Text(), "ms");
-    EXPECT_EQ(s.lblNoCon()->text(), "Not Connected");
-    EXPECT_EQ(s.btnHelp()->title(), "Help");
-    EXPECT_EQ(s.btnHelp()->backgroundImageName(), "izan_scenario_details_button.png");
+    const ConnectionIndicator& c = *s.connectionIndicator();
+    EXPECT_EQ(c.lblNoCon()->text(), "Not Connected");
+    EXPECT_EQ(c.btnHelp()->title(), "Help");
+    EXPECT_EQ(c.btnHelp()->backgroundImageName(), "izan_scenario_details_button.png");
     EXPECT_EQ(s.btnRecord()->backgroundImageName(), "izan_home_button_record.png");
 }
 
@@ -152,16 +155,17 @@ TEST_F(LiveScreenLayout, loadedWithNoStateStored)
         EXPECT_EQ(s.label(rcdValueLabel(row))->text(), " ");
     }
     EXPECT_TRUE(s.blueImage()->isHidden());
-    EXPECT_FALSE(s.lblNoCon()->isHidden());
-    EXPECT_FALSE(s.btnHelp()->isHidden());
-    EXPECT_FALSE(s.leftAnimaImg()->isAnimating());
-    EXPECT_EQ(s.leftAnimaImg()->currentImageName(), "izan_home_lightning_l4.png");
-    EXPECT_EQ(s.leftAnimaImg()->animationImages().size(), 6);
-    EXPECT_EQ(s.rightAnimaImg()->animationImages().front(), "izan_home_lightning_r1.png");
-    EXPECT_EQ(s.leftAnimaImg()->animationDuration(), 1.0);
-    EXPECT_EQ(s.leftAnimaImg()->animationRepeatCount(), 0);
+    const ConnectionIndicator& c = *s.connectionIndicator();
+    EXPECT_FALSE(c.lblNoCon()->isHidden());
+    EXPECT_FALSE(c.btnHelp()->isHidden());
+    EXPECT_FALSE(c.leftAnimaImg()->isAnimating());
+    EXPECT_EQ(c.leftAnimaImg()->currentImageName(), "izan_home_lightning_l4.png");
+    EXPECT_EQ(c.leftAnimaImg()->animationImages().size(), 6);
+    EXPECT_EQ(c.rightAnimaImg()->animationImages().front(), "izan_home_lightning_r1.png");
+    EXPECT_EQ(c.leftAnimaImg()->animationDuration(), 1.0);
+    EXPECT_EQ(c.leftAnimaImg()->animationRepeatCount(), 0);
     EXPECT_EQ(highlightedLabel(s), 0);
-    EXPECT_EQ(s.tableView()->numberOfRows(), 0);
+    EXPECT_EQ(s.sessionTable()->view()->numberOfRows(), 0);
 }
 
 TEST_F(LiveScreenLayout, readingsReachTheLabels)
@@ -252,7 +256,7 @@ TEST_F(NarrowScreen, panelShrinksAndBottomBarFollows)
     MainViewController& s = load();
     EXPECT_EQ(imageNamed(s, "izan_home_blue_bg.9.png")->geometry(), ui::View::rectFor(QRectF(10, 45, 210, 63.125)));
     EXPECT_EQ(s.btnRecord()->geometry(), rect(108, 444, 102, 56));
-    EXPECT_EQ(s.tableView()->geometry(), rect(0, 231, 280, 213));
+    EXPECT_EQ(s.sessionTable()->view()->geometry(), rect(0, 231, 280, 213));
     EXPECT_EQ(screenWidth, 280.0f);
 }
 

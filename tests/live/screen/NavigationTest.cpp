@@ -1,4 +1,5 @@
 // What the live screen's buttons open through the installed navigation.
+#include "live/ConnectionIndicator.h"
 #include "platform/ui/Button.h"
 #include "tests/live/model/Readings.h"
 #include "tests/live/screen/LiveScreenTest.h"
@@ -38,7 +39,7 @@ ui::Button& buttonFor(MainViewController& s, Press press)
     case Press::Help:
         break;
     }
-    return *s.btnHelp();
+    return *s.connectionIndicator()->btnHelp();
 }
 
 TEST_P(LiveScreenNavigation, opensThroughTheNavigation)

@@ -2,6 +2,7 @@
 // that arrive through the link.
 #include "link/BluetoothConnect.h"
 #include "frame/FrameBuilder.h"
+#include "live/SessionTable.h"
 #include "live/VerdictBadge.h"
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/Label.h"
@@ -140,7 +141,7 @@ TEST_F(LiveScreenVerdict, rcdAutoRowsThatFailedAreMarked)
 
 ui::Label& cell(MainViewController& s, int row, int tag)
 {
-    return *static_cast<ui::Label*>(s.tableView()->visibleRow(row)->viewWithTag(tag));
+    return *static_cast<ui::Label*>(s.sessionTable()->view()->visibleRow(row)->viewWithTag(tag));
 }
 
 // Each captured row's Result cell is tinted by the verdict stored with it; its Comments cell
@@ -154,7 +155,7 @@ TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
         s.blueConnect()->analyticalData(FrameBuilder::buildText(reading));
         tapRecord();
     }
-    ASSERT_EQ(s.tableView()->numberOfRows(), 3);
+    ASSERT_EQ(s.sessionTable()->view()->numberOfRows(), 3);
     ui::Label& failed = cell(s, 0, 4);
     EXPECT_EQ(failed.toolTip().toStdString(), "FAIL: U L-PE 230 V +10 % / −6 %: 216.1 V (limit 216.2–253.0 V)");
     EXPECT_EQ(failed.accessibleDescription(), failed.toolTip());
@@ -169,14 +170,14 @@ TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
     // A double-click opens the editor over the cell; Enter keeps the text.
     ui::Label& comments = cell(s, 1, 6);
     QTest::mouseDClick(&comments, Qt::LeftButton, {}, comments.rect().center());
-    QLineEdit* editor = s.commentEditor()->editor();
+    QLineEdit* editor = s.sessionTable()->commentEditor()->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->text().isEmpty()) << "a capture never commented opens empty";
     EXPECT_GT(ui::test::focusFramePixels(*editor), 50) << "the editor shows it has the keyboard";
     QTest::keyClicks(editor, QStringLiteral("Main earth terminal"));
     ui::Window::instance().grab().save(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots/live-comment-editing.png"));
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(s.commentEditor()->editor(), nullptr);
+    EXPECT_EQ(s.sessionTable()->commentEditor()->editor(), nullptr);
     EXPECT_EQ(cell(s, 1, 6).utf8Text(), "Main earth terminal");
     EXPECT_EQ(storedUnsaved().at(1).comments(), "Main earth terminal");
 
@@ -184,21 +185,21 @@ TEST_F(LiveScreenVerdict, capturedRowsAreTintedAndTheirCommentsEdited)
     ui::Window& window = ui::Window::instance();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    s.tableView()->setFocus();
+    s.sessionTable()->view()->setFocus();
     for (int press = 0; press < 3; ++press) // up to the first row, wherever the highlight starts
         QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
-    editor = s.commentEditor()->editor();
+    editor = s.sessionTable()->commentEditor()->editor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(s.commentEditor()->editingRow(), 0);
+    EXPECT_EQ(s.sessionTable()->commentEditor()->editingRow(), 0);
     for (const char c : std::string("dropped"))
         QTest::keyClick(window.windowHandle(), c);
     EXPECT_EQ(editor->text(), QStringLiteral("dropped"));
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-    EXPECT_EQ(s.commentEditor()->editor(), nullptr);
+    EXPECT_EQ(s.sessionTable()->commentEditor()->editor(), nullptr);
     EXPECT_EQ(storedUnsaved().at(0).comments(), " ");
     EXPECT_EQ(cell(s, 0, 6).utf8Text(), " ");
-    EXPECT_TRUE(s.tableView()->hasFocus()) << "the keyboard goes back to the table";
+    EXPECT_TRUE(s.sessionTable()->view()->hasFocus()) << "the keyboard goes back to the table";
     QApplication::processEvents();
     EXPECT_TRUE(ui::Window::instance().grab().save(QStringLiteral(NORVALIS_BINARY_DIR "/screenshots/live-tinted-rows.png")));
 }

@@ -40,7 +40,7 @@ protected:
     static void addUri(const std::string& uri)
     {
         std::string error;
-        auto backend = AccessoryBackendRegistry::create(uri, error);
+        auto backend = AccessoryBackendRegistry::create(uri, &error);
         ASSERT_NE(backend, nullptr) << error;
         manager().registerForLocalNotifications();
         manager().addBackend(std::move(backend));
