@@ -2,28 +2,49 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopWindow.h"
 #include "shell/SidebarViewController.h"
 #include "storage/ServiceDao.h"
 #include "team/TeamPusher.h"
 
+#include <QFontMetricsF>
+
+#include <future>
+
 namespace norvalis {
+
+namespace {
+
+// The screens' first font costs fontconfig's set-up and first match, some milliseconds: it is
+// looked up on a thread of its own while the database is opened and the live screen built (the
+// font database is shared and locked; the substitutions are installed here first).
+std::future<void> findFirstFont()
+{
+    const QFont font = ui::Fonts::named(QStringLiteral("Arial"), 16);
+    return std::async(std::launch::async, [font] { (void)QFontMetricsF(font).height(); });
+}
+
+} // namespace
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::application()
 {
+    std::future<void> font = findFirstFont();
+    DesktopWindow::prepare();
     createTablesOnFirstLaunch();
     const std::string problem = databaseProblem();
+    ui::Window& window = ui::Window::instance();
+    viewController_ = new SidebarViewController();
+    // Loading the container builds the live screen inside it, while the icon is drawn.
+    window.setRootScreen(viewController_);
     // A desktop window has no status bar to hide: the window shows only the application. It
     // has an icon and quits on Ctrl+Q instead.
-    ui::Window& window = ui::Window::instance();
     DesktopWindow::apply(window);
-    viewController_ = new SidebarViewController();
-    // Loading the container builds the side bars and the live screen inside it.
-    window.setRootScreen(viewController_);
+    font.get();
     window.makeKeyAndVisible();
     teamPusher_ = std::make_unique<TeamPusher>();
     viewController_->setTeamPusher(teamPusher_.get());

@@ -10,6 +10,9 @@ class Window;
 // quit. Closing the window quits too (Qt's default for the last window).
 class DesktopWindow {
 public:
+    // Starts drawing the icon's sizes on a thread of its own, so that the first screen is built
+    // meanwhile; the next apply() takes them (waiting for the drawing to end).
+    static void prepare();
     static void apply(ui::Window& window);
 };
 

@@ -474,10 +474,7 @@ void SettingsViewController::addTeam()
     addSection(QStringLiteral("Team database"));
     addField(TeamSection::rule(), 3.6);
     Field& uri = fields_.back();
-    teamState_ = addLine(QString(), kLine * 3, 12);
-    // Short texts sit under the field, long reasons have the lines below.
-    for (ui::Label* label : {uri.note, teamState_})
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    teamState_ = addLine(QString(), kLine * 4.5, 12); // libpq's reasons run to five lines
     teamPush_ = addButton(QStringLiteral("Push now"), kMargin, kWidth);
     y_ += kButtonHeight + kGap;
     team_ = new TeamSection({uri.edit, teamState_, teamPush_, scroll_}, teamPusher_, this);

@@ -84,6 +84,9 @@ void SidebarViewController::loadView()
     ui_->navBackView->setGeometry(rect());
     ui_->contentView->setGeometry(rect());
     ui_->contentView->raise();
+    // The screens shown in the content fill it with opaque artwork: the side bars it covers are
+    // not painted again under every repaint of a reading.
+    ui_->contentView->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SidebarViewController::resizeEvent(QResizeEvent* event)
@@ -130,7 +133,10 @@ void SidebarViewController::addShadow(QWidget& view)
 }
 
 // Loading the menu installs the live screen in the content area and closes the side bars. The
-// record list is added last, so it lies in front until a direction is chosen.
+// record list lies behind the content, unseen until its side bar opens, so it is built (its
+// view loaded) and shown then (revealSideBar), not with the first screen; it is added last, so
+// it lies in front until a direction is chosen. The menu is built now: its list is the first
+// control of the window, which Qt gives the keyboard focus when the window opens.
 void SidebarViewController::installSideBars()
 {
     left_ = new LeftSideBarViewController();
@@ -139,12 +145,22 @@ void SidebarViewController::installSideBars()
     addChildScreen(left_);
     addChildScreen(right_);
     left_->view()->setGeometry(ui_->navBackView->rect());
-    right_->view()->setGeometry(ui_->navBackView->rect());
+    right_->setGeometry(ui_->navBackView->rect());
     ui::View::addSubview(*ui_->navBackView, *left_);
-    ui::View::addSubview(*ui_->navBackView, *right_);
+    right_->setParent(ui_->navBackView);
+    right_->hide();
     left_->didMoveToParentScreen(this);
     right_->didMoveToParentScreen(this);
     coverFor(0);
+}
+
+void SidebarViewController::revealSideBar(ui::Screen& sideBar)
+{
+    if (!sideBar.isHidden())
+        return;
+    sideBar.show();
+    if (hasAppeared())
+        sideBar.notifyAppeared(false);
 }
 
 void SidebarViewController::coverFor(int direction)
@@ -199,10 +215,13 @@ void SidebarViewController::rightSideBarSelectWithController(ui::Screen*) {}
 
 void SidebarViewController::showSideBarControllerWithDirection(int direction)
 {
-    if (direction == 1 && left_)
-        left_->raise();
-    else if (direction == 2 && right_)
-        right_->raise();
+    ui::Screen* sideBar = direction == 1 ? static_cast<ui::Screen*>(left_)
+                          : direction == 2 ? static_cast<ui::Screen*>(right_)
+                                           : nullptr;
+    if (sideBar) {
+        revealSideBar(*sideBar);
+        sideBar->raise();
+    }
     moveAnimationWithDirection(direction, kSlideSeconds);
 }
 

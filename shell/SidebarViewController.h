@@ -24,7 +24,8 @@ class DropShadow;
 }
 
 // The root screen: the content area (the live screen in a navigation controller with a hidden
-// bar) in front of the side-bar area, which holds the left menu and the record list. Showing a
+// bar) in front of the side-bar area, which holds the left menu and the record list (built
+// when it first opens). Showing a
 // side bar slides the whole content area 270 points aside; while one is open a tap on the
 // visible strip of the content slides it back. The menu's notifications become modal screens.
 class SidebarViewController : public ui::Screen,
@@ -87,6 +88,8 @@ private:
     void observeMenu();
     void addShadow(QWidget& view);
     void installSideBars();
+    // Builds and shows a side bar the first time it opens.
+    void revealSideBar(ui::Screen& sideBar);
     void finishSlide(int direction);
     // Tab reaches only the side bar that is open, or the content while none is.
     void coverFor(int direction);

@@ -98,7 +98,7 @@ QString TeamSection::stateText() const
     if (state.pushing)
         text += " · pushing…";
     if (!state.problem.empty())
-        text += "\nNot pushed: " + state.problem;
+        text += "\u2028Not pushed: " + state.problem; // a line break the wrapped label keeps
     return QString::fromStdString(text);
 }
 
@@ -107,7 +107,10 @@ void TeamSection::show()
     const bool troubled = pusher_ && !setting().empty() && !pusher_->state().problem.empty();
     views_.state->setText(stateText());
     views_.state->setTextColor(troubled ? ui::Colors::rgb(255, 120, 100) : Qt::white);
-    views_.pushNow->setEnabled(pusher_ && !setting().empty());
+    const bool canPush = pusher_ && !setting().empty();
+    views_.pushNow->setEnabled(canPush);
+    // The button draws no disabled look of its own.
+    views_.pushNow->setTitleColor(canPush ? QColor(Qt::white) : ui::Colors::white(1, 0.4));
 }
 
 } // namespace norvalis

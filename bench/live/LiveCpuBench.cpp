@@ -7,6 +7,7 @@
 //   norvalis_live_cpu_bench --benchmark_counters_tabular=true
 // NORVALIS_BENCH_PROGRAM=PATH runs another build's norvalis instead (a before-and-after).
 #include "bench/support/InsulationFrames.h"
+#include "bench/support/ProcessorTime.h"
 #include "frame/QV7310protocal.h"
 
 #include <benchmark/benchmark.h>
@@ -29,23 +30,10 @@
 namespace norvalis {
 namespace {
 
+using bench::processorNanoseconds;
 using namespace std::chrono_literals;
 constexpr auto kSettle = 4s;  // start-up and first paint, not measured
 constexpr auto kMeasured = 8s;
-
-// Nanoseconds on a processor of every thread of `pid` so far (the scheduler's own count).
-double processorNanoseconds(pid_t pid)
-{
-    double total = 0;
-    std::error_code gone;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double onCpu = 0;
-        if (schedstat >> onCpu)
-            total += onCpu;
-    }
-    return total;
-}
 
 // An Xvfb of its own (a free display number) for one benchmark run.
 class Xvfb {

@@ -1,5 +1,8 @@
-// The floor of a cold start: a bare Qt Widgets window in a process of its own. It writes one
-// byte to the descriptor named by its first argument on its first paint and exits.
+// The floor of a cold start: a bare Qt Widgets window in a process of its own. It writes its
+// processor time so far (ms, a double) to the descriptor named by its first argument on its
+// first paint and exits.
+#include "bench/support/ProcessorTime.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -17,8 +20,8 @@ protected:
     {
         if (fd_ < 0)
             return;
-        const char done = 1;
-        (void)::write(fd_, &done, 1);
+        const double processor = norvalis::bench::processorMillisecondsOfThisProcess();
+        (void)::write(fd_, &processor, sizeof processor);
         fd_ = -1;
         QApplication::quit();
     }

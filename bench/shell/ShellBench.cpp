@@ -1,16 +1,21 @@
 // The whole application, off-screen, started as the program starts it (AppDelegate with the
-// container, the menu, the record list and the live screen) on a fresh documents folder:
+// container, the menu and the live screen; the record list is built when it first opens) on a
+// fresh documents folder:
 // - Start to the first reading: from the start-up until the live screen has shown the first
 //   reading of the simulated tester. The first run of the process is the cold one (fonts,
 //   artwork, database file); later runs are warm. Floor: a bare window with an empty screen.
 // - Cold start in a process of its own: from fork() until the application (this program run as
 //   a child, constructing QApplication, the resources and the AppDelegate as main() does) has
 //   shown its first reading, beside a bare Qt Widgets window's program timed from fork() to
-//   its first paint (floor), in the same iteration.
+//   its first paint (floor), in the same iteration: the time (ms, floor_ms, ratio) and the
+//   processor time of the child until then, all its threads (cpu_ms, cpu_floor_ms, cpu_ratio),
+//   which a machine busy with other work changes less. NORVALIS_BENCH_CHILD=PATH runs another build's
+//   norvalis_shell_bench as the child (a before-and-after in the same run).
 // - Memory: resident size after 10,000 readings at the simulator's fastest rate, against the
 //   resident size at the first reading.
 //   norvalis_shell_bench --benchmark_counters_tabular=true
 #include "bench/SideBySide.h"
+#include "bench/support/ProcessorTime.h"
 #include "bench/support/Resident.h"
 #include "link/BluetoothConnect.h"
 #include "link/BusinessCommunicationDelegate.h"
@@ -39,6 +44,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -164,13 +170,18 @@ BENCHMARK(BM_ColdStartToFirstReading)->Iterations(1)->Unit(benchmark::kMilliseco
 const char* const kChildOption = "--cold-start-child";
 std::string self; // this program, for the child runs
 
-// Milliseconds from fork() until the program run as `argv` (its last argument the descriptor
-// to write to) wrote a byte; negative when it did not.
-double millisecondsToSignal(std::vector<std::string> argv)
+struct ChildStart {
+    double ms = -1;    // from fork() to the byte; negative when none came
+    double cpuMs = 0;  // processor time of the child's threads by then
+};
+
+// The program run as `argv` (its last argument the descriptor to write to) until it wrote a
+// byte.
+ChildStart startToSignal(std::vector<std::string> argv)
 {
     int done[2];
     if (::pipe(done) != 0)
-        return -1;
+        return {};
     argv.push_back(std::to_string(done[1]));
     QElapsedTimer timer;
     timer.start();
@@ -185,32 +196,44 @@ double millisecondsToSignal(std::vector<std::string> argv)
         ::_exit(127);
     }
     ::close(done[1]);
-    char byte = 0;
-    const bool signalled = pid > 0 && ::read(done[0], &byte, 1) == 1;
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    // The child sends its processor time (ms, a double: threads that ended count too); an older
+    // build's child sends one byte, and then the scheduler's count of its live threads counts.
+    double reported = 0;
+    const ssize_t got = pid > 0 ? ::read(done[0], &reported, sizeof reported) : -1;
+    const bool signalled = got > 0;
+    ChildStart start;
+    start.ms = signalled ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+    if (signalled)
+        start.cpuMs = got == sizeof reported ? reported : bench::processorNanoseconds(pid) / 1e6;
     ::close(done[0]);
     int status = 0;
     if (pid > 0)
         ::waitpid(pid, &status, 0);
-    return signalled ? ms : -1;
+    return start;
 }
 
 void BM_ColdStartOwnProcess(benchmark::State& state)
 {
+    const char* other = std::getenv("NORVALIS_BENCH_CHILD");
+    const std::string child = other && *other ? other : self;
     bench::SideBySide figures;
+    bench::SideBySide processor;
     for (auto _ : state) {
-        const double start = millisecondsToSignal({self, kChildOption});
-        const double floor = millisecondsToSignal({NORVALIS_BARE_WINDOW});
-        if (start < 0 || floor < 0) {
+        const ChildStart start = startToSignal({child, kChildOption});
+        const ChildStart floor = startToSignal({NORVALIS_BARE_WINDOW});
+        if (start.ms < 0 || floor.ms < 0) {
             state.SkipWithError("a child did not report");
             return;
         }
-        figures.addProject(start);
-        figures.addFloor(floor);
+        figures.addProject(start.ms);
+        figures.addFloor(floor.ms);
+        processor.addProject(start.cpuMs);
+        processor.addFloor(floor.cpuMs);
     }
     figures.report(state);
+    processor.report(state, "cpu_");
 }
-BENCHMARK(BM_ColdStartOwnProcess)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartOwnProcess)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_WarmStartToFirstReading(benchmark::State& state)
 {
@@ -258,8 +281,8 @@ BENCHMARK(BM_MemoryAfter10000Readings)->Iterations(1)->Unit(benchmark::kMillisec
 } // namespace
 } // namespace norvalis
 
-// The child of BM_ColdStartOwnProcess: starts as the program does and writes a byte to the
-// descriptor `fd` once the first reading is shown.
+// The child of BM_ColdStartOwnProcess: starts as the program does and writes its processor time
+// so far to the descriptor `fd` once the first reading is shown.
 int coldStartChild(int argc, char** argv, int fd)
 {
     QApplication application(argc, argv);
@@ -270,8 +293,8 @@ int coldStartChild(int argc, char** argv, int fd)
     launch.start();
     if (!launch.readingsReach(1))
         return 1;
-    const char done = 1;
-    return ::write(fd, &done, 1) == 1 ? 0 : 1;
+    const double processor = norvalis::bench::processorMillisecondsOfThisProcess();
+    return ::write(fd, &processor, sizeof processor) == sizeof processor ? 0 : 1;
 }
 
 int main(int argc, char** argv)

@@ -100,9 +100,15 @@ TEST_F(Launch, theLiveScreenIsTheContentAndTheSideBarsStartClosed)
     EXPECT_EQ(container.tapGestureRecognizer(), nullptr);
     EXPECT_NE(container.panGestureRecognizer(), nullptr);
     EXPECT_TRUE(container.navBackView()->isAncestorOf(container.leftSideBarViewController()));
-    EXPECT_TRUE(container.navBackView()->isAncestorOf(container.rightSideBarViewController()));
     EXPECT_EQ(container.leftSideBarViewController()->dataList(), (QStringList{"Help", "About", "Settings"}));
     EXPECT_NE(LiveNavigation::installed(), nullptr);
+    // The record list waits behind the content, built when it first opens.
+    RightSideBarViewController* list = container.rightSideBarViewController();
+    EXPECT_TRUE(container.navBackView()->isAncestorOf(list));
+    EXPECT_FALSE(list->isViewLoaded());
+    container.showSideBarControllerWithDirection(2);
+    EXPECT_TRUE(list->isViewLoaded());
+    EXPECT_TRUE(list->isVisible());
 }
 
 TEST_F(Launch, aDatabaseThatCannotBeOpenedIsShownOnceAndTheApplicationRuns)

@@ -313,8 +313,8 @@ TEST_F(Sidebar, theRecordListIsTheRightSideBar)
 {
     RightSideBarViewController* list = container->rightSideBarViewController();
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->isViewLoaded());
     container->showSideBarControllerWithDirection(2);
+    EXPECT_TRUE(list->isViewLoaded());
     settle();
     screenshot("record-list");
 }

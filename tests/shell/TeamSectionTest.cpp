@@ -156,6 +156,7 @@ TEST_F(TeamSettings, aSaveShowsTheWaitingCountThenThePush)
     EXPECT_EQ(shown.back(), last);
     EXPECT_EQ(server->count("SELECT count(*) FROM norvalis.records"), before + 3);
     EXPECT_TRUE(screen.teamPushButton()->isEnabled());
+    screenshot("settings-team-pushed");
 }
 
 // "Push now" to a server that takes the connection and never answers: the window paints and
@@ -194,7 +195,7 @@ TEST_F(TeamSettings, pushNowToASilentServerKeepsTheWindowPaintingAndAnswering)
 
     ASSERT_TRUE(pushEnds());
     const QString state = screen.teamState()->text();
-    EXPECT_TRUE(state.startsWith(QStringLiteral("2 records waiting\nNot pushed: cannot connect to 127.0.0.1:")))
+    EXPECT_TRUE(state.startsWith(QStringLiteral("2 records waiting\u2028Not pushed: cannot connect to 127.0.0.1:")))
         << state.toStdString();
     EXPECT_EQ(state.count(QStringLiteral("Not pushed")), 1);
     EXPECT_FALSE(anywhere(screen, QString::fromLatin1(kPassword)));
@@ -255,6 +256,7 @@ TEST_F(TeamSettings, aWrongUriOrAnUnreachableServerShowsOneReasonAndNoPassword)
     }
     EXPECT_NE(screen.teamState()->text().indexOf(QStringLiteral("password authentication failed")), -1)
         << screen.teamState()->text().toStdString();
+    screenshot("settings-team-login-refused");
     EXPECT_EQ(server->count("SELECT count(*) FROM norvalis.records WHERE serial = 'SN-W'"), 0);
 }
 
@@ -272,19 +274,23 @@ TEST_F(TeamSettings, theKeyboardAloneSetsTheUriAndPushes)
     EXPECT_TRUE(view.rect().contains(
         QRect(screen.teamPushButton()->mapTo(&view, QPoint(0, 0)), screen.teamPushButton()->size())))
         << "the whole section shows";
+    int pushes = 0; // pushes started
+    bool was = false;
+    QObject::connect(&pusher(), &TeamPusher::stateChanged, &screen, [&] {
+        pushes += pusher().state().pushing && !was;
+        was = pusher().state().pushing;
+    });
     QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(server->tcpUri("alice")));
     ui::test::key(Qt::Key_Return);
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(TeamUri::kSettingKey), server->tcpUri("alice"));
-    EXPECT_TRUE(pusher().state().pushing);
-    ASSERT_TRUE(pushEnds());
+    ASSERT_TRUE(waitUntil([&] { return pushes == 1 && !pusher().state().pushing; }, std::chrono::seconds(30)));
     EXPECT_TRUE(screen.teamState()->text().startsWith(QStringLiteral("nothing waiting · last push ")))
         << screen.teamState()->text().toStdString();
 
     ui::test::key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), screen.teamPushButton());
     ui::test::key(Qt::Key_Return);
-    EXPECT_TRUE(pusher().state().pushing);
-    ASSERT_TRUE(pushEnds());
+    ASSERT_TRUE(waitUntil([&] { return pushes == 2 && !pusher().state().pushing; }, std::chrono::seconds(30)));
     EXPECT_EQ(pusher().state().problem, "");
 }
 
