@@ -4,9 +4,9 @@
 #include "verdict/LimitRow.h"
 #include "verdict/LimitTable.h"
 #include "verdict/ProtectiveDevice.h"
+#include "verdict/ProtectiveDeviceSetting.h"
 #include "verdict/VerdictDefaults.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -41,15 +41,9 @@ bool oneLine(const std::string& text)
 
 SettingRule::Outcome protectiveDevice(const std::string& text)
 {
-    const std::string value = trimmed(text);
-    if (value.empty())
-        return refused("give the curve and the rating, as B32");
-    const char curve = static_cast<char>(std::toupper(static_cast<unsigned char>(value.front())));
-    if (curve != 'B' && curve != 'C' && curve != 'D')
-        return refused("the curve is B, C or D");
-    const std::optional<ProtectiveDevice> device = ProtectiveDevice::parse(value);
+    const std::optional<ProtectiveDevice> device = ProtectiveDevice::parse(text);
     if (!device)
-        return refused("the rating is a whole number of 6 to 63 A");
+        return refused(ProtectiveDeviceSetting::whyNoDevice(text));
     const double tabulated = device->maximumZs();
     const double limit = tabulated * LimitTable::row(LimitRow::kZsAmbient).high;
     const std::string name = std::string(1, device->curve()) + std::to_string(device->rating());

@@ -84,6 +84,9 @@ void SidebarViewController::loadView()
     ui_->navBackView->setGeometry(rect());
     ui_->contentView->setGeometry(rect());
     ui_->contentView->raise();
+    // The screens shown in the content fill it with opaque artwork: the side bars it covers are
+    // not painted again under every repaint of a reading.
+    ui_->contentView->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SidebarViewController::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace norvalis {
 
@@ -19,6 +20,10 @@ public:
     const std::optional<ProtectiveDevice>& device() const { return device_; }
     // Why a text that is set names no device; empty when it names one or is not set.
     const std::string& problem() const { return problem_; }
+
+    // Why the text names no device, in the words the Settings screen shows at the field ("the
+    // curve is B, C or D"); empty when it names one.
+    static std::string whyNoDevice(std::string_view text);
 
 private:
     std::string text_;

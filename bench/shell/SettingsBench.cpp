@@ -52,11 +52,17 @@ double openAndPaint(Make make, Complete complete)
 void BM_OpenSettingsWith20Testers(benchmark::State& state)
 {
     bench::SideBySide figures;
+    std::size_t listed = 0;
     for (auto _ : state) {
         figures.addProject(openAndPaint([] { return new SettingsViewController(&twentyTesters); },
-                                        [](const SettingsViewController& s) { return !s.listing(); }));
+                                        [&listed](const SettingsViewController& s) {
+                                            listed = s.testerButtons().size();
+                                            return !s.listing();
+                                        }));
         figures.addFloor(openAndPaint([] { return new AboutViewController(); }, [](const AboutViewController&) { return true; }));
     }
+    if (listed != 20)
+        state.SkipWithError("the 20 testers were not listed");
     figures.report(state, "open_");
 }
 BENCHMARK(BM_OpenSettingsWith20Testers)->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -105,7 +105,7 @@ TEST(VerdictDefaults, AnUnreadableProtectiveDeviceIsLoggedOnceAndNotedAtEveryLoo
     const ReadingJudge judge(settings);
     for (int reading = 0; reading < 2; ++reading)
         EXPECT_EQ(judge.judge(test::Decode::frame(test::Frames::loop(0, 50, 2))).note,
-                  "protective device \"B99\" not understood");
+                  "protective device \"B99\" not understood: the rating is a whole number of 6 to 63 A");
     Log::setSink(previous);
     EXPECT_EQ(log.size(), 1u);
 }
