@@ -71,8 +71,12 @@ void Button::setBackgroundImage(const QString& name)
 
 void Button::setImage(const QString& name)
 {
+    const QPixmap image = Images::named(name);
+    // A capture sets the same bar image again each time.
+    if (name == imageName_ && image.cacheKey() == image_.cacheKey())
+        return;
     imageName_ = name;
-    image_ = Images::named(name);
+    image_ = image;
     update();
 }
 

@@ -3,6 +3,11 @@
 #include "platform/ui/Fonts.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace norvalis::ui {
 
@@ -14,6 +19,8 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent)
     textColor_ = palette().color(QPalette::WindowText);
     highlightedColor_ = textColor_;
 }
+
+Label::~Label() = default;
 
 void Label::setText(const QString& text)
 {
@@ -100,6 +107,92 @@ void Label::applyFit()
     fitting_ = true;
     setFont(fitted);
     fitting_ = false;
+}
+
+
+// The texts QLabel draws with nothing but a line of glyphs: no mnemonics, tabs, line breaks,
+// length variants, right-to-left runs, edge spaces or decorations, no frame, margin or indent.
+bool Label::drawsKeptLayout() const
+{
+    const QString& shown = text();
+    if (shown.isEmpty() || wordWrap() || !pixmap().isNull() || frameShape() != QFrame::NoFrame || margin() != 0
+        || indent() > 0 || textInteractionFlags() != Qt::LinksAccessibleByMouse || !isEnabled())
+        return false;
+    if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown)))
+        return false;
+    if (shown.front().isSpace() || shown.back().isSpace() || shown.isRightToLeft())
+        return false;
+    for (const QChar c : shown) {
+        if (c == u'&' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x9c) || c == QChar::LineSeparator)
+            return false;
+    }
+    const QFont& shownFont = font();
+    return !shownFont.underline() && !shownFont.overline() && !shownFont.strikeOut();
+}
+
+// One line laid out as QPainter::drawText lays out an unwrapped text: left aligned in an
+// endless line (the alignment is applied when drawing), at y 0.
+const QTextLayout& Label::keptLayout()
+{
+    const QFont deviceFont(font(), this);
+    if (layout_ && layout_->text() == text() && layout_->font() == deviceFont && laidSize_ == contentsRect().size())
+        return *layout_;
+    layout_ = std::make_unique<QTextLayout>(text(), deviceFont);
+    QTextOption option(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    layout_->setTextOption(option);
+    layout_->setCacheEnabled(true);
+    layout_->beginLayout();
+    laidHeight_ = 0;
+    laidWidth_ = 0;
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(0x01000000);
+        laidHeight_ = std::ceil(laidHeight_);
+        line.setPosition(QPointF(0, laidHeight_));
+        laidHeight_ += line.ascent() + line.descent();
+        laidWidth_ = std::max(laidWidth_, line.naturalTextWidth());
+    }
+    layout_->endLayout();
+    laidSize_ = contentsRect().size();
+    return *layout_;
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    if (!drawsKeptLayout()) {
+        layout_.reset();
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    const QTextLayout& layout = keptLayout();
+    const QRectF area(contentsRect());
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+    double y = 0;
+    if (align & Qt::AlignBottom)
+        y = area.height() - laidHeight_;
+    else if (align & Qt::AlignVCenter)
+        y = (area.height() - laidHeight_) / 2;
+    double x = 0;
+    if (align & Qt::AlignRight)
+        x = area.width() - laidWidth_;
+    else if (align & Qt::AlignHCenter)
+        x = (area.width() - laidWidth_) / 2;
+    if (!area.contains(QRectF(area.x() + x, area.y() + y, laidWidth_, laidHeight_)))
+        painter.setClipRect(area, Qt::IntersectClip);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double advance = line.horizontalAdvance();
+        double lineX = 0;
+        if (align & Qt::AlignRight)
+            lineX = area.width() - advance;
+        else if (align & Qt::AlignHCenter)
+            lineX = (area.width() - advance) / 2;
+        line.draw(&painter, QPointF(area.x() + lineX, area.y() + y));
+    }
 }
 
 } // namespace norvalis::ui

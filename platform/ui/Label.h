@@ -4,8 +4,11 @@
 #include <QFont>
 #include <QLabel>
 
+#include <memory>
 #include <optional>
 #include <string>
+
+class QTextLayout;
 
 namespace norvalis::ui {
 
@@ -18,6 +21,7 @@ class Label : public QLabel {
 public:
     explicit Label(QWidget* parent = nullptr);
     Label(const QString& text, QWidget* parent = nullptr);
+    ~Label() override;
 
     // Use these through a Label (QLabel::setText is not virtual): they keep shrink-to-fit.
     void setText(const QString& text);
@@ -42,10 +46,20 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A plain one-line text is drawn as QLabel draws it, from a layout kept until the text,
+    // font, alignment or size change (QLabel lays the text out again on every paint).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyFit();
     void applyColor();
+    bool drawsKeptLayout() const;
+    const QTextLayout& keptLayout();
+
+    std::unique_ptr<QTextLayout> layout_;
+    QSize laidSize_;
+    double laidHeight_ = 0;
+    double laidWidth_ = 0;
 
     QFont nominal_;
     QColor textColor_;
