@@ -152,6 +152,17 @@ void SidebarViewController::installSideBars()
     left_->didMoveToParentScreen(this);
     right_->didMoveToParentScreen(this);
     coverFor(0);
+    paintSideBarsFor(0);
+}
+
+// A side bar wholly behind the content is not painted (the first screen would otherwise draw
+// the whole menu under it); it is painted from the moment it starts sliding into view.
+void SidebarViewController::paintSideBarsFor(int direction)
+{
+    if (left_)
+        left_->setUpdatesEnabled(direction == 1);
+    if (right_)
+        right_->setUpdatesEnabled(direction == 2);
 }
 
 void SidebarViewController::revealSideBar(ui::Screen& sideBar)
@@ -235,6 +246,8 @@ void SidebarViewController::moveAnimationWithDirection(int direction, double dur
     if (direction != 0 && focused && ui_->contentView->isAncestorOf(focused))
         focusBeforeSlide_ = focused;
     coverFor(direction);
+    if (direction != 0)
+        paintSideBarsFor(direction);
     NotificationCenter::defaultCenter().postNotificationName(kHomeBackNotification);
     ui::View::setUserInteractionEnabled(*ui_->contentView, false);
     ui::View::setUserInteractionEnabled(*ui_->navBackView, false);
@@ -247,6 +260,7 @@ void SidebarViewController::finishSlide(int direction)
 {
     ui::View::setUserInteractionEnabled(*ui_->contentView, true);
     ui::View::setUserInteractionEnabled(*ui_->navBackView, true);
+    paintSideBarsFor(direction);
     if (direction != 0) {
         contentViewAddTapGestures();
         sideBarShowing_ = true;

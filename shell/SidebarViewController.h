@@ -90,6 +90,8 @@ private:
     void installSideBars();
     // Builds and shows a side bar the first time it opens.
     void revealSideBar(ui::Screen& sideBar);
+    // Paints only the side bar of `direction`.
+    void paintSideBarsFor(int direction);
     void finishSlide(int direction);
     // Tab reaches only the side bar that is open, or the content while none is.
     void coverFor(int direction);

@@ -487,9 +487,8 @@ bool ServiceDao::write(const char* operation, const char* sql, const Values&... 
     return code == SQLITE_DONE || fail(operation, code);
 }
 
-template <typename Row, typename... Values>
-bool ServiceDao::each(const char* operation, const char* sql, const std::function<void(const Row&)>& row,
-                      const Values&... values)
+template <typename Row, typename Handler, typename... Values>
+bool ServiceDao::each(const char* operation, const char* sql, const Handler& row, const Values&... values)
 {
     clearError();
     sqlite3* db = connection(false);
@@ -511,7 +510,7 @@ template <typename Row, typename... Values>
 std::vector<Row> ServiceDao::query(const char* operation, const char* sql, const Values&... values)
 {
     std::vector<Row> rows;
-    each<Row>(operation, sql, [&rows](const Row& row) { rows.push_back(row); }, values...);
+    each<Row>(operation, sql, [&rows](Row&& row) { rows.push_back(std::move(row)); }, values...);
     return rows;
 }
 
@@ -674,7 +673,7 @@ std::optional<CaptureFrame> ServiceDao::findCaptureFrame(std::int64_t dataId)
     return firstFromTable<CaptureFrame>("captureframe", "findCaptureFrame", kSelectFrame, dataId);
 }
 
-bool ServiceDao::forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row)
+bool ServiceDao::forEachSavedMeasure(const std::function<void(CapturedMeasure&&)>& row)
 {
     const bool frames = hasTable("captureframe");
     const bool verdicts = hasTable("captureverdict");

@@ -102,8 +102,9 @@ public:
     bool forEachRecord(const std::function<void(const RecordData&)>& row);
     bool forEachMeasureOfId(std::int64_t recordId, const std::function<void(const MeasureData&)>& row);
     // Every measurement of a saved record (its record row exists) with its frame and verdict, by
-    // recordId and then dataId, handed over one at a time as findMeasureofId does.
-    bool forEachSavedMeasure(const std::function<void(const CapturedMeasure&)>& row);
+    // recordId and then dataId, handed over one at a time as findMeasureofId does, for `row` to
+    // keep (move) if it wants.
+    bool forEachSavedMeasure(const std::function<void(CapturedMeasure&&)>& row);
 
     // The team database's bookkeeping, in tables of its own beside the others. A record keeps
     // its global id once it has one (a second add changes nothing); the list holds the ids of
@@ -153,9 +154,9 @@ private:
     bool hasTable(const std::string& name);
     template <typename... Values>
     bool write(const char* operation, const char* sql, const Values&... values);
-    template <typename Row, typename... Values>
-    bool each(const char* operation, const char* sql, const std::function<void(const Row&)>& row,
-              const Values&... values);
+    // Hands each row to `row` as a temporary it may keep (a const Row& or a Row&& parameter).
+    template <typename Row, typename Handler, typename... Values>
+    bool each(const char* operation, const char* sql, const Handler& row, const Values&... values);
     template <typename Row, typename... Values>
     std::vector<Row> query(const char* operation, const char* sql, const Values&... values);
     // The first row from an additive table, none when a database from before lacks the table.

@@ -76,6 +76,7 @@ std::string LocalRecords::contentHash(const LocalRecord& local)
     // The bytes are gathered first and hashed in one go, which is much quicker than many small
     // updates.
     std::string bytes;
+    bytes.reserve(1024 + 1024 * local.measures.size());
     const RecordData& r = local.record;
     feed(bytes, r.recordId());
     feed(bytes, {r.projectName(), r.company(), r.operators(), r.addres(), r.startTime(), r.endTime(), r.dates()});
@@ -165,14 +166,14 @@ bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std:
         out.records.push_back(std::move(local));
     }
     // One pass over every saved measurement with its frame and verdict, in record order.
-    const bool read = dao.forEachSavedMeasure([&](const CapturedMeasure& captured) {
+    const bool read = dao.forEachSavedMeasure([&](CapturedMeasure&& captured) {
         const auto owner = byId.find(captured.measure.recordId());
         if (owner == byId.end())
             return;
         LocalRecord& local = out.records[owner->second];
-        local.measures.push_back(captured.measure);
-        local.frames.push_back(captured.frame);
-        local.verdicts.push_back(captured.verdict);
+        local.measures.push_back(std::move(captured.measure));
+        local.frames.push_back(std::move(captured.frame));
+        local.verdicts.push_back(std::move(captured.verdict));
     });
     if (!read) {
         problem = dao.lastError();

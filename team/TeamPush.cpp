@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -30,15 +31,17 @@ CREATE TEMP TABLE IF NOT EXISTS push_measurements (global_id uuid, data_id bigin
   function text, parameters text, result text, date_time text, comments text, record_name text, frame text,
   received_at text, verdict text) ON COMMIT DELETE ROWS;
 CREATE TEMP TABLE IF NOT EXISTS push_withdrawn (global_id uuid) ON COMMIT DELETE ROWS;
+CREATE TEMP TABLE IF NOT EXISTS push_sent (global_id uuid, fresh boolean) ON COMMIT DELETE ROWS;
 )sql";
 
 constexpr const char* kCopyRecords = "COPY pg_temp.push_records FROM STDIN";
 constexpr const char* kCopyMeasurements = "COPY pg_temp.push_measurements FROM STDIN";
 constexpr const char* kCopyWithdrawn = "COPY pg_temp.push_withdrawn FROM STDIN";
 
-// A record the server holds with the same digest is left alone; the rows returned are the
-// ones inserted or changed.
+// A record the server holds with the same digest is left alone; the ones inserted (fresh) or
+// changed are noted in push_sent and returned.
 constexpr const char* kUpsertRecords = R"sql(
+WITH sent AS (
 INSERT INTO norvalis.records AS r (global_id, local_id, device, project_name, company, operators, addres,
   start_time, end_time, dates, samples, serial, content_hash)
 SELECT global_id, local_id, device, project_name, company, operators, addres, start_time, end_time, dates,
@@ -49,14 +52,28 @@ ON CONFLICT (global_id) DO UPDATE SET local_id = EXCLUDED.local_id, device = EXC
   dates = EXCLUDED.dates, samples = EXCLUDED.samples, serial = EXCLUDED.serial,
   content_hash = EXCLUDED.content_hash, changed = now()
 WHERE r.content_hash IS DISTINCT FROM EXCLUDED.content_hash
-RETURNING r.global_id::text, r.xmax = 0
+RETURNING r.global_id, r.xmax = 0 AS fresh)
+INSERT INTO pg_temp.push_sent SELECT global_id, fresh FROM sent RETURNING global_id::text, fresh
 )sql";
 
+// A record new to the server has no measurements there yet (they go in only with their record,
+// which this transaction holds locked): a plain insert, much cheaper than an upsert.
+constexpr const char* kInsertFreshMeasurements = R"sql(
+INSERT INTO norvalis.measurements (global_id, data_id, record_id, data_name, function, parameters, result,
+  date_time, comments, record_name, frame, received_at, verdict)
+SELECT global_id, data_id, record_id, data_name, function, parameters, result, date_time, comments, record_name,
+  frame, received_at, verdict FROM pg_temp.push_measurements
+WHERE global_id IN (SELECT global_id FROM pg_temp.push_sent WHERE fresh)
+)sql";
+
+// The measurements of a changed record: what is new goes in, what differs is changed. Those of a
+// record the server holds unchanged are left alone.
 constexpr const char* kUpsertMeasurements = R"sql(
 INSERT INTO norvalis.measurements AS m (global_id, data_id, record_id, data_name, function, parameters, result,
   date_time, comments, record_name, frame, received_at, verdict)
 SELECT global_id, data_id, record_id, data_name, function, parameters, result, date_time, comments, record_name,
   frame, received_at, verdict FROM pg_temp.push_measurements
+WHERE global_id IN (SELECT global_id FROM pg_temp.push_sent WHERE NOT fresh)
 ON CONFLICT (global_id, data_id) DO UPDATE SET record_id = EXCLUDED.record_id, data_name = EXCLUDED.data_name,
   function = EXCLUDED.function, parameters = EXCLUDED.parameters, result = EXCLUDED.result,
   date_time = EXCLUDED.date_time, comments = EXCLUDED.comments, record_name = EXCLUDED.record_name,
@@ -74,6 +91,13 @@ WHERE r.global_id = w.global_id AND r.withdrawn IS NULL
 )sql";
 
 using Action = TeamPush::Item::Action;
+using Batch = std::vector<const LocalRecord*>;
+
+// A batch's rows in COPY's text format.
+struct Staged {
+    std::string records;
+    std::string measures;
+};
 
 void endRow(std::string& out)
 {
@@ -142,19 +166,29 @@ public:
     }
 
     // Batches first; a batch the server refuses is sent again a record at a time, so one
-    // refused record does not hold back the others. False once the connection is lost.
+    // refused record does not hold back the others. False once the connection is lost. While
+    // the server works on a batch, the next one is staged and what the last one sent is written
+    // down here, each on a thread of its own.
     bool records(const std::vector<const LocalRecord*>& records)
     {
-        for (size_t begin = 0; begin < records.size(); begin += TeamPush::kRecordsPerTransaction) {
-            const std::vector<const LocalRecord*> batch(
-                records.begin() + static_cast<std::ptrdiff_t>(begin),
-                records.begin() + static_cast<std::ptrdiff_t>(std::min(records.size(), begin + TeamPush::kRecordsPerTransaction)));
-            if (sendRecords(batch))
+        std::vector<Batch> batches;
+        for (size_t begin = 0; begin < records.size(); begin += TeamPush::kRecordsPerTransaction)
+            batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 records.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(records.size(), begin + TeamPush::kRecordsPerTransaction)));
+        std::future<Staged> next;
+        for (size_t index = 0; index < batches.size(); ++index) {
+            Staged staged = index == 0 ? stage(batches[index]) : next.get();
+            if (index + 1 < batches.size())
+                next = std::async(std::launch::async, [this, &batches, index] { return stage(batches[index + 1]); });
+            if (sendRecords(batches[index], staged)) {
+                rememberMeanwhile();
                 continue;
+            }
             if (connection_.lost())
                 return lose();
-            for (const LocalRecord* record : batch)
-                if (!sendRecords({record})) {
+            for (const LocalRecord* record : batches[index])
+                if (!sendRecords({record}, stage({record}))) {
                     if (connection_.lost())
                         return lose();
                     result_.refused.push_back({record->globalId, connection_.problem()});
@@ -201,23 +235,33 @@ private:
         return false;
     }
 
-    bool sendRecords(const std::vector<const LocalRecord*>& batch)
+    Staged stage(const Batch& batch) const
     {
-        std::string records;
-        std::string measures;
+        Staged staged;
         for (const LocalRecord* record : batch)
-            TeamPush::stage(*record, device_, records, measures);
-        TeamConnection::Rows changed;
-        const bool sent = transaction([&] {
-            return connection_.copyIn(kCopyRecords, records) &&
-                   (measures.empty() || connection_.copyIn(kCopyMeasurements, measures)) &&
-                   connection_.query(kUpsertRecords, {}, changed) && connection_.exec(kUpsertMeasurements);
+            TeamPush::stage(*record, device_, staged.records, staged.measures);
+        return staged;
+    }
+
+    bool sendRecords(const Batch& batch, const Staged& staged)
+    {
+        TeamConnection::Rows sent;
+        const bool done = transaction([&] {
+            if (!connection_.copyIn(kCopyRecords, staged.records) ||
+                (!staged.measures.empty() && !connection_.copyIn(kCopyMeasurements, staged.measures)) ||
+                !connection_.query(kUpsertRecords, {}, sent))
+                return false;
+            int fresh = 0;
+            for (int row = 0; row < sent.size(); ++row)
+                fresh += sent.text(row, 1) == "t";
+            return (fresh == 0 || connection_.exec(kInsertFreshMeasurements)) &&
+                   (fresh == sent.size() || connection_.exec(kUpsertMeasurements));
         });
-        if (!sent)
+        if (!done)
             return false;
         std::map<std::string, Action> actions;
-        for (int row = 0; row < changed.size(); ++row)
-            actions[changed.text(row, 0)] = changed.text(row, 1) == "t" ? Action::Inserted : Action::Changed;
+        for (int row = 0; row < sent.size(); ++row)
+            actions[sent.text(row, 0)] = sent.text(row, 1) == "t" ? Action::Inserted : Action::Changed;
         const std::string now = utcNow();
         for (const LocalRecord* record : batch) {
             const auto found = actions.find(record->globalId);
@@ -251,21 +295,39 @@ private:
             progress_(item);
     }
 
-public:
-    // What the server now holds, in the local database, once at the end of the push. Should
-    // this not happen (this program killed, the file locked), the next push sends the same
-    // again, which changes nothing there.
-    void remember()
+    // What the server now holds, in the local database, on a thread of its own while the push
+    // goes on (the push uses only its connection meanwhile). Should this not happen (this
+    // program killed, the file locked), the next push sends the same again, which changes
+    // nothing there.
+    void rememberMeanwhile()
     {
-        if (ledger_.empty())
+        if (remembering_.valid())
+            remembering_.get();
+        remembering_ = std::async(std::launch::async, [this, sent = std::move(ledger_)] { write(sent); });
+        ledger_.clear();
+    }
+
+    void write(const std::vector<TeamPushed>& sent)
+    {
+        if (sent.empty())
             return;
         bool ok = dao_.beginTransaction();
-        for (auto pushed = ledger_.begin(); ok && pushed != ledger_.end(); ++pushed)
+        for (auto pushed = sent.begin(); ok && pushed != sent.end(); ++pushed)
             ok = dao_.addTeamPushed(*pushed);
         if (ok && dao_.commit())
             return;
         Log::line("team push: cannot record what was sent: " + dao_.lastError());
         dao_.rollback();
+    }
+
+public:
+    // The rest, once the push is over.
+    void remember()
+    {
+        if (remembering_.valid())
+            remembering_.get();
+        write(ledger_);
+        ledger_.clear();
     }
 
 private:
@@ -276,6 +338,7 @@ private:
     TeamPush::Result& result_;
     std::string device_;
     std::vector<TeamPushed> ledger_;
+    std::future<void> remembering_;
 };
 
 } // namespace

@@ -9,8 +9,9 @@
 //   shown its first reading, beside a bare Qt Widgets window's program timed from fork() to
 //   its first paint (floor), in the same iteration: the time (ms, floor_ms, ratio) and the
 //   processor time of the child until then, all its threads (cpu_ms, cpu_floor_ms, cpu_ratio),
-//   which a machine busy with other work changes less. NORVALIS_BENCH_CHILD=PATH runs another build's
-//   norvalis_shell_bench as the child (a before-and-after in the same run).
+//   which a machine busy with other work changes less. again:0 is a first start on a fresh
+//   folder, again:1 a start on a folder a first start made. NORVALIS_BENCH_CHILD=PATH runs
+//   another build's norvalis_shell_bench as the child (a before-and-after in the same run).
 // - Memory: resident size after 10,000 readings at the simulator's fastest rate, against the
 //   resident size at the first reading.
 //   norvalis_shell_bench --benchmark_counters_tabular=true
@@ -74,13 +75,14 @@ private:
     BusinessCommunicationDelegate& screen_;
 };
 
-// A fresh documents folder, settings and simulated tester for one start.
+// A fresh documents folder (or `kept`, a folder an earlier start used, which stays), settings
+// and simulated tester for one start.
 class Launch {
 public:
-    explicit Launch(const std::string& uri)
+    explicit Launch(const std::string& uri, const std::filesystem::path& kept = {}) : keep_(!kept.empty())
     {
         char pattern[] = "/tmp/norvalis-shell-bench-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
+        folder_ = keep_ ? kept : std::filesystem::path(::mkdtemp(pattern));
         DocumentsFolder::setOverride(folder_);
         UserDefaults::resetStandardUserDefaults(folder_ / "defaults.conf");
         Log::setSink([](std::string_view) {});
@@ -97,7 +99,8 @@ public:
         SharedState::resetAll();
         Log::setSink({});
         DocumentsFolder::setOverride({});
-        std::filesystem::remove_all(folder_);
+        if (!keep_)
+            std::filesystem::remove_all(folder_);
     }
     Launch(const Launch&) = delete;
     Launch& operator=(const Launch&) = delete;
@@ -123,6 +126,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    bool keep_;
 };
 
 double startToFirstReadingMs()
@@ -168,6 +172,7 @@ void BM_ColdStartToFirstReading(benchmark::State& state)
 BENCHMARK(BM_ColdStartToFirstReading)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const char* const kChildOption = "--cold-start-child";
+const char* const kFolderVariable = "NORVALIS_BENCH_FOLDER";
 std::string self; // this program, for the child runs
 
 struct ChildStart {
@@ -212,10 +217,20 @@ ChildStart startToSignal(std::vector<std::string> argv)
     return start;
 }
 
+// again = 0: every start is the first on a fresh folder (tables and settings made); again = 1:
+// every start is on a folder a first start made, as most starts are (the child finds it in
+// NORVALIS_BENCH_FOLDER; an older build's child ignores it and starts fresh).
 void BM_ColdStartOwnProcess(benchmark::State& state)
 {
     const char* other = std::getenv("NORVALIS_BENCH_CHILD");
     const std::string child = other && *other ? other : self;
+    std::filesystem::path used;
+    if (state.range(0) == 1) {
+        char pattern[] = "/tmp/norvalis-shell-bench-used-XXXXXX";
+        used = ::mkdtemp(pattern);
+        ::setenv(kFolderVariable, used.c_str(), 1);
+        startToSignal({child, kChildOption});
+    }
     bench::SideBySide figures;
     bench::SideBySide processor;
     for (auto _ : state) {
@@ -232,8 +247,12 @@ void BM_ColdStartOwnProcess(benchmark::State& state)
     }
     figures.report(state);
     processor.report(state, "cpu_");
+    if (!used.empty()) {
+        ::unsetenv(kFolderVariable);
+        std::filesystem::remove_all(used);
+    }
 }
-BENCHMARK(BM_ColdStartOwnProcess)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartOwnProcess)->ArgName("again")->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_WarmStartToFirstReading(benchmark::State& state)
 {
@@ -289,7 +308,8 @@ int coldStartChild(int argc, char** argv, int fd)
     norvalis::norvalisInitResources();
     norvalis::AccessoryBackends::registerSchemes();
     norvalis::BluezAccessoryBackend::registerScheme();
-    norvalis::Launch launch("sim@1000");
+    const char* used = std::getenv(norvalis::kFolderVariable);
+    norvalis::Launch launch("sim@1000", used ? std::filesystem::path(used) : std::filesystem::path());
     launch.start();
     if (!launch.readingsReach(1))
         return 1;

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 
 namespace norvalis::test {
 namespace {
@@ -146,22 +147,32 @@ TEST_F(SettingsLive, theSimulatorThenAReplayChosenOnTheScreenFeedTheLiveScreen)
     EXPECT_EQ(settings->testerState()->text(), QStringLiteral("Connected: sim:loop"));
     EXPECT_EQ(named(*settings, QStringLiteral("loop"))->title(), QStringLiteral("✓ loop"));
 
-    // Qt's own file dialog (there is no native one off-screen): the path is typed into its name
-    // field and Return accepts it, as a user does.
-    QString asked;
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name)
-            return;
-        chooser.stop();
-        asked = dialog->windowTitle();
-        name->setText(QString::fromStdString(capture.string()));
-        QTest::keyClick(name, Qt::Key_Return);
+    // Qt's own file dialog (there is no native one off-screen): Escape closes it and changes
+    // nothing; the path typed into its name field and Return choose the capture, as a user does.
+    const auto chooseThrough = [&](const std::function<void(QLineEdit&)>& answer) {
+        QString asked;
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name)
+                return;
+            chooser.stop();
+            asked = dialog->windowTitle();
+            answer(*name);
+        });
+        chooser.start(20);
+        tap(*named(*settings, QStringLiteral("Replay a capture file…")));
+        return asked;
+    };
+    EXPECT_EQ(chooseThrough([](QLineEdit& name) { QTest::keyClick(&name, Qt::Key_Escape); }),
+              QStringLiteral("Replay a capture"));
+    EXPECT_EQ(onDisk("accessory"), "sim:loop");
+    EXPECT_EQ(settings->testerState()->text(), QStringLiteral("Connected: sim:loop"));
+    const QString asked = chooseThrough([&](QLineEdit& name) {
+        name.setText(QString::fromStdString(capture.string()));
+        QTest::keyClick(&name, Qt::Key_Return);
     });
-    chooser.start(20);
-    tap(*named(*settings, QStringLiteral("Replay a capture file…")));
     EXPECT_EQ(asked, QStringLiteral("Replay a capture"));
     ASSERT_TRUE(waitUntil([&] { return unit() == "MΩ" && value() == "25.3"; }))
         << unit().toStdString() << " " << value().toStdString();
