@@ -298,7 +298,7 @@ void SettingsViewController::listTesters()
         std::string problem;
     };
     auto listing = std::make_shared<Listing>();
-    QThread* worker = QThread::create([listing, lister = lister_] { listing->found = lister(listing->problem); });
+    QThread* worker = QThread::create([listing, lister = lister_] { listing->found = lister(&listing->problem); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this, [this, listing] {
         listing_ = false;

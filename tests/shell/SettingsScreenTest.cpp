@@ -169,7 +169,7 @@ TEST_F(SettingsScreen, opensFromTheMenuFitsTheWidthScrollsAndEscapeGoesBack)
 TEST_F(SettingsScreen, testersAreListedAndChoosingOneConnectsAtOnce)
 {
     std::vector<TesterChoice> found;
-    SettingsViewController& screen = open([&](std::string&) { return found; });
+    SettingsViewController& screen = open([&](std::string*) { return found; });
     ASSERT_TRUE(listed(screen));
     EXPECT_TRUE(screen.testerButtons().empty());
     EXPECT_TRUE(shows(screen, QStringLiteral("bluetoothctl pair")));
@@ -218,7 +218,7 @@ TEST_F(SettingsScreen, theTesterInUseIsMarkedAmongTheChoices)
     const std::vector<TesterChoice> found = {{"Tester A", "AA:BB:CC:DD:EE:01", there.uri()},
                                              {"Tester B", "", "tcp:127.0.0.1:" + std::to_string(gone)}};
     EAAccessoryManager::sharedAccessoryManager().registerForLocalNotifications(); // as the live screen does
-    SettingsViewController& screen = open([&](std::string&) { return found; });
+    SettingsViewController& screen = open([&](std::string*) { return found; });
     ASSERT_TRUE(listed(screen));
     const auto marked = [&] {
         QStringList names;
@@ -288,7 +288,7 @@ TEST_F(SettingsScreen, theScreenAnswersWhileTheListingIsPendingThenFillsIn)
         Gate& gate;
         ~ReleasedAtTheEnd() { gate.release(); }
     } releasedAtTheEnd{*gate};
-    SettingsViewController& screen = open([gate](std::string&) {
+    SettingsViewController& screen = open([gate](std::string*) {
         std::unique_lock lock(gate->mutex);
         ++gate->calls;
         gate->opened.wait(lock, [&] { return gate->open; });
