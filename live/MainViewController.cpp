@@ -173,6 +173,10 @@ void MainViewController::addBackgrounds()
         panelSize = QSizeF(panelSize.width() * 0.7, panelSize.height() * 0.505);
     addImage(QRectF(QPointF(10, 45), panelSize), panel);
     addImage(QRectF(0, kBelowToolbar, width, 2), QStringLiteral("izan_all_line.png"));
+    // An opaque base under the artwork: where an image's edge falls inside a pixel (some
+    // scales, tall screens) it blends with this navy, not with whatever lies behind the
+    // screen, which the content area does not paint (it is opaque over the side bars).
+    View::setBackground(*this, ui::Colors::rgb(12, 38, 81));
 }
 
 void MainViewController::addConnectionIndicator()

@@ -29,7 +29,6 @@ ui::TableRow* SessionRow::make()
     auto* row = new ui::TableRow(QString::fromLatin1(kCellIdentifier));
     for (const auto& column : SessionTableLayout::kColumns)
         setTableCell(*new SessionCellLabel(row), *row, column.tag);
-    SessionRowRules::add(*row);
     row->setSelectionStyle(ui::TableRow::SelectionStyle::None);
     return row;
 }

@@ -10,9 +10,7 @@ class TableRow;
 // shared by the live session table and a record's report table, which draw their rows alike.
 class SessionRowRules {
 public:
-    // Adds the rules to a new row; their frames are set by layOut.
-    static void add(ui::TableRow& row);
-    // Places the rules for a row of this height.
+    // Gives the row its rules for a row of this height (the row draws them itself).
     static void layOut(ui::TableRow& row, double height);
 };
 

@@ -21,6 +21,7 @@
 #include "verdict/ProtectiveDevice.h"
 #include "verdict/VerdictDefaults.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QTextLayout>
 #include <QThread>
@@ -298,8 +299,11 @@ void SettingsViewController::listTesters()
         std::string problem;
     };
     auto listing = std::make_shared<Listing>();
-    QThread* worker = QThread::create([listing, lister = lister_] { listing->found = lister(listing->problem); });
+    QThread* worker = QThread::create([listing, lister = lister_] { listing->found = lister(&listing->problem); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // Quitting lets a listing under way end first (a silent bus holds it for SystemBus's answer
+    // limit at most), so no worker is left calling into D-Bus while the program tears it down.
+    connect(qApp, &QCoreApplication::aboutToQuit, worker, [worker] { worker->wait(); });
     connect(worker, &QThread::finished, this, [this, listing] {
         listing_ = false;
         showTesters(listing->found, listing->problem);

@@ -318,9 +318,9 @@ void SidebarViewController::pressAVC()
 // Bluetooth testers and the serial ports that `norvalis-cli testers` lists.
 void SidebarViewController::pressSettings()
 {
-    const TesterChoice::Lister lister = [](std::string& problem) {
+    const TesterChoice::Lister lister = [](std::string* problem) {
         std::vector<TesterChoice> choices;
-        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, &problem))
+        for (const TesterList::Tester& tester : TesterList::list(TesterList::kSerialFolder, problem))
             if (tester.kind == TesterList::Kind::Serial || tester.paired)
                 choices.push_back({tester.name, tester.kind == TesterList::Kind::Serial ? tester.device : tester.address,
                                    tester.uri});

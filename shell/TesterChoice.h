@@ -12,8 +12,9 @@ struct TesterChoice {
     std::string detail; // address or device node; may be empty
     std::string uri;
 
-    // Lists the testers found now; `problem` says why some could not be looked for.
-    using Lister = std::function<std::vector<TesterChoice>(std::string& problem)>;
+    // Lists the testers found now; `problem`, when given, receives why some could not be looked
+    // for and is left alone when all could.
+    using Lister = std::function<std::vector<TesterChoice>(std::string* problem)>;
 };
 
 } // namespace norvalis

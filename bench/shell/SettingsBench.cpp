@@ -22,7 +22,7 @@
 namespace norvalis {
 namespace {
 
-std::vector<TesterChoice> twentyTesters(std::string&)
+std::vector<TesterChoice> twentyTesters(std::string*)
 {
     std::vector<TesterChoice> testers;
     for (int i = 0; i < 20; ++i) {

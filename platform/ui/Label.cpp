@@ -3,7 +3,9 @@
 #include "platform/ui/Fonts.h"
 
 #include <QEvent>
+#include <QMovie>
 #include <QPainter>
+#include <QPicture>
 #include <QStyleOption>
 #include <QTextLayout>
 
@@ -157,8 +159,18 @@ const QTextLayout& Label::keptLayout()
     return *layout_;
 }
 
+bool Label::drawsNothing() const
+{
+    const QFont& shownFont = font();
+    return text().trimmed().isEmpty() && pixmap().isNull() && !movie() && picture().isNull()
+           && frameShape() == QFrame::NoFrame && !shownFont.underline() && !shownFont.overline()
+           && !shownFont.strikeOut();
+}
+
 void Label::paintEvent(QPaintEvent* event)
 {
+    if (drawsNothing())
+        return;
     if (!drawsKeptLayout()) {
         layout_.reset();
         QLabel::paintEvent(event);

@@ -49,6 +49,9 @@ protected:
     // A plain one-line text is drawn as QLabel draws it, from a layout kept until the text,
     // font, alignment or size change (QLabel lays the text out again on every paint).
     void paintEvent(QPaintEvent* event) override;
+    // Nothing to draw: no text but blanks, no image, frame or line decoration. A table row's
+    // empty cells are then not painted at all.
+    bool drawsNothing() const;
 
 private:
     void applyFit();

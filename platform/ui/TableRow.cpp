@@ -4,6 +4,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+
 namespace norvalis::ui {
 
 namespace {
@@ -45,6 +48,29 @@ Label* TableRow::textLabel()
         textLabel_->show();
     }
     return textLabel_;
+}
+
+void TableRow::setRules(std::vector<QRect> rules, const QColor& color)
+{
+    if (rules == rules_ && color == ruleColor_)
+        return;
+    rules_ = std::move(rules);
+    ruleColor_ = color;
+    update();
+}
+
+// Each rule is filled where it needs painting, rectangle by rectangle, as the background of a
+// filled subview is.
+void TableRow::paintEvent(QPaintEvent* event)
+{
+    if (rules_.empty())
+        return;
+    QPainter painter(this);
+    const QBrush brush(ruleColor_);
+    for (const QRect& rule : rules_) {
+        for (const QRect& part : event->region() & rule)
+            painter.fillRect(part, brush);
+    }
 }
 
 void TableRow::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QColor>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <vector>
 
 namespace norvalis::ui {
 
@@ -27,7 +31,12 @@ public:
     // The row's built-in text label, made on first use (left, 15 points in, full height).
     Label* textLabel();
 
+    // Solid rules (separator lines) in the row's points, drawn by the row beneath its
+    // subviews: as plain filled subviews would be, without a view to paint for each.
+    void setRules(std::vector<QRect> rules, const QColor& color);
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -38,6 +47,8 @@ private:
     bool highlighted_ = false;
     Label* textLabel_ = nullptr;
     QWidget* highlight_ = nullptr;
+    std::vector<QRect> rules_;
+    QColor ruleColor_;
 };
 
 } // namespace norvalis::ui

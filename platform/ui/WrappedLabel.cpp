@@ -37,6 +37,8 @@ const QTextLayout& WrappedLabel::laidOut(const QRectF& area)
 
 void WrappedLabel::paintEvent(QPaintEvent*)
 {
+    if (!autoFillBackground() && drawsNothing())
+        return;
     QPainter painter(this);
     if (autoFillBackground())
         painter.fillRect(rect(), palette().brush(backgroundRole()));

@@ -13,6 +13,7 @@
 #include "shell/SettingsViewController.h"
 #include "shell/SidebarViewController.h"
 #include "sim/AccessoryBackends.h"
+#include "tests/platform/bluez/SilentBus.h"
 #include "tests/platform/support/LoopbackPeer.h"
 #include "tests/platform/support/ReceivedMail.h"
 #include "tests/platform/support/SmtpTestServer.h"
@@ -169,7 +170,7 @@ TEST_F(SettingsScreen, opensFromTheMenuFitsTheWidthScrollsAndEscapeGoesBack)
 TEST_F(SettingsScreen, testersAreListedAndChoosingOneConnectsAtOnce)
 {
     std::vector<TesterChoice> found;
-    SettingsViewController& screen = open([&](std::string&) { return found; });
+    SettingsViewController& screen = open([&](std::string*) { return found; });
     ASSERT_TRUE(listed(screen));
     EXPECT_TRUE(screen.testerButtons().empty());
     EXPECT_TRUE(shows(screen, QStringLiteral("bluetoothctl pair")));
@@ -218,7 +219,7 @@ TEST_F(SettingsScreen, theTesterInUseIsMarkedAmongTheChoices)
     const std::vector<TesterChoice> found = {{"Tester A", "AA:BB:CC:DD:EE:01", there.uri()},
                                              {"Tester B", "", "tcp:127.0.0.1:" + std::to_string(gone)}};
     EAAccessoryManager::sharedAccessoryManager().registerForLocalNotifications(); // as the live screen does
-    SettingsViewController& screen = open([&](std::string&) { return found; });
+    SettingsViewController& screen = open([&](std::string*) { return found; });
     ASSERT_TRUE(listed(screen));
     const auto marked = [&] {
         QStringList names;
@@ -246,6 +247,22 @@ TEST_F(SettingsScreen, theTesterInUseIsMarkedAmongTheChoices)
     screen.choose("sim@8"); // the default scenario, as --accessory sim gives
     EXPECT_TRUE(waitUntil([&] { return marked() == QStringList{QStringLiteral("tour: In use, connected")}; }))
         << marked().join(QStringLiteral(", ")).toStdString();
+}
+
+// Opened from the menu with a system bus that takes the connection and never answers: the
+// screen searches, then gives that reason within the open's limit.
+TEST_F(SettingsScreen, aSystemBusThatNeverAnswersIsTheListingsReason)
+{
+    const test::SilentBus silent;
+    SidebarViewController& container = launch();
+    SettingsViewController* screen = openFromTheMenu(container);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(shows(*screen, QStringLiteral("Searching for testers…")));
+    ASSERT_TRUE(listed(*screen));
+    EXPECT_TRUE(shows(*screen, QString::fromStdString("system bus at " + silent.pathAddress()
+                                                      + " does not answer (nothing in 3 s)")));
+    EXPECT_FALSE(shows(*screen, QStringLiteral("Searching")));
+    screenshot("settings-silent-bus");
 }
 
 // A settings file that cannot be written: Enter says the value is not stored.
@@ -288,7 +305,7 @@ TEST_F(SettingsScreen, theScreenAnswersWhileTheListingIsPendingThenFillsIn)
         Gate& gate;
         ~ReleasedAtTheEnd() { gate.release(); }
     } releasedAtTheEnd{*gate};
-    SettingsViewController& screen = open([gate](std::string&) {
+    SettingsViewController& screen = open([gate](std::string*) {
         std::unique_lock lock(gate->mutex);
         ++gate->calls;
         gate->opened.wait(lock, [&] { return gate->open; });

@@ -40,7 +40,8 @@ TEST(LabelPaintTest, DrawsItsTextAsQLabelDoesPixelForPixel)
                              QStringLiteral("25.3"), QStringLiteral("MΩ"), QStringLiteral("Not Connected"),
                              QStringLiteral("0.00 "), QStringLiteral(" 12"), QStringLiteral("R&D"),
                              QStringLiteral("a\tb"), QStringLiteral("two\nlines"), QStringLiteral("<b>rich</b>"),
-                             QStringLiteral("a rather long text that does not fit")};
+                             QStringLiteral("a rather long text that does not fit"), QStringLiteral("   "),
+                             QString()};
     QFont bold(QStringLiteral("Arial"), 14);
     bold.setBold(true);
     const QFont fonts[] = {QFont(QStringLiteral("Arial"), 20), QFont(QStringLiteral("Arial"), 8), bold};

@@ -1,6 +1,8 @@
 #include "platform/accessory/EASession.h"
 #include "platform/accessory/bluez/BluezAccessoryBackend.h"
+#include "platform/accessory/bluez/SystemBus.h"
 #include "tests/platform/bluez/BluezStandIn.h"
+#include "tests/platform/bluez/SilentBus.h"
 #include "tests/platform/support/AccessoryFixture.h"
 #include "tests/platform/support/NotificationRecorder.h"
 #include "tests/platform/support/StreamCollector.h"
@@ -203,6 +205,19 @@ TEST_F(BluezBackendTest, WithoutBlueZOrABusItSaysSoOnceAndWaitsForBlueZToCome)
     EXPECT_EQ(logLines, std::vector<std::string>{"bluez: BlueZ is not running (no org.bluez on the system bus); waiting for it"});
     ASSERT_TRUE(bluez.start()); // BlueZ starts after the program, as at boot
     ASSERT_TRUE(waitUntil([&] { return connects.received.size() == 1; }));
+}
+
+// A bus that takes the connection and never answers holds the backend (and the window that
+// adds it) only for the open's limit, and says so once.
+TEST_F(BluezBackendTest, ASilentBusIsOneLineAfterTheOpensLimit)
+{
+    test::SilentBus silent;
+    const auto start = std::chrono::steady_clock::now();
+    add(kOnlyOnEvents);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, SystemBus::kAnswerTimeout + 5s);
+    test::processPending();
+    EXPECT_EQ(logLines, std::vector<std::string>{"bluez: system bus at " + silent.pathAddress()
+                                                 + " does not answer (nothing in 3 s); Bluetooth stays off"});
 }
 
 int openDescriptors()
