@@ -135,5 +135,27 @@ TEST_F(ImagesTest, EndlessSequenceRunsUntilStopped)
     EXPECT_FALSE(view.pixmap().isNull());
 }
 
+// A view drawn when first painted names each image at once but draws only the one on show when
+// the paint comes, the same pixels as a view that draws at once; after that it draws at once.
+TEST_F(ImagesTest, AViewDrawnWhenFirstPaintedDrawsOnlyTheImageThenOnShow)
+{
+    ImageView lazy;
+    lazy.setDrawnWhenFirstPainted(true);
+    lazy.resize(60, 20);
+    lazy.setImage("probe_plain.9.png");
+    lazy.setImage("probe_wide.png");
+    EXPECT_EQ(lazy.currentImageName(), "probe_wide.png");
+    EXPECT_TRUE(lazy.pixmap().isNull());
+
+    ImageView eager("probe_wide.png");
+    eager.resize(60, 20);
+    const QImage painted = lazy.grab().toImage();
+    EXPECT_EQ(painted, eager.grab().toImage());
+    EXPECT_EQ(lazy.pixmap().cacheKey(), Images::named("probe_wide.png").cacheKey());
+
+    lazy.setImage("probe_box.png");
+    EXPECT_EQ(lazy.pixmap().cacheKey(), Images::named("probe_box.png").cacheKey());
+}
+
 } // namespace
 } // namespace norvalis::ui::test
