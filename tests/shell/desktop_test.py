@@ -166,6 +166,16 @@ class Desktop(unittest.TestCase):
             self.key("Tab")
         self.fail("Tab never reached %s %r" % (role, name))
 
+    def open_settings(self, scale):
+        """Opens the menu and clicks its Settings row; returns once the screen shows."""
+        closed_x = self.left_of("Record")
+        self.press("Information")
+        self.wait_for("the menu to open", lambda: self.left_of("Record") > closed_x + 100)
+        # Accessibility gives points; the pointer moves in pixels (the window sits at 0, 0).
+        x, y = self.centre(self.front("Settings", "label"))
+        self.click_at(int(x * float(scale)), int(y * float(scale)))
+        self.front("Refresh", "push button")
+
     def measurements(self, database):
         if not os.path.exists(database):
             return 0
@@ -303,13 +313,7 @@ class Desktop(unittest.TestCase):
                                                  "--scale", scale], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                                 env=bluez.env(self.program_env()))
                     try:
-                        closed_x = self.left_of("Record")
-                        self.press("Information")
-                        self.wait_for("the menu to open", lambda: self.left_of("Record") > closed_x + 100)
-                        # Accessibility gives points; the pointer moves in pixels (the window sits at 0, 0).
-                        x, y = self.centre(self.front("Settings", "label"))
-                        self.click_at(int(x * float(scale)), int(y * float(scale)))
-                        self.front("Refresh", "push button")
+                        self.open_settings(scale)
                         self.front("QV7310 Tester", "push button")  # the paired tester of the stand-in, by name
                         self.shot("settings-" + name)
                         self.press("loop")

@@ -71,12 +71,7 @@ class TeamSection(desktop_test.Desktop):
             self.front("Save Record", "label")
             self.press("Save")  # the form's, in front of the bar's
             self.wait_for("the form to close", lambda: not self.showing("Save Record", "label"))
-            closed_x = self.left_of("Record")
-            self.press("Information")
-            self.wait_for("the menu to open", lambda: self.left_of("Record") > closed_x + 100)
-            x, y = self.centre(self.front("Settings", "label"))
-            self.click_at(int(x * float(scale)), int(y * float(scale)))
-            self.front("Refresh", "push button")
+            self.open_settings(scale)
             self.front(OFF, "label")
 
             field = self.tab_to("Server URI", "text", most=120)
