@@ -191,7 +191,13 @@ QString Images::resourcePath(const QString& name)
 void Images::prepare(const QStringList& names)
 {
     preparation().reset();
-    preparation() = std::make_unique<Preparation>(names, pixelRatio());
+    QStringList undrawn;
+    for (const QString& name : names) {
+        if (!cache().contains(name))
+            undrawn << name;
+    }
+    if (!undrawn.isEmpty())
+        preparation() = std::make_unique<Preparation>(undrawn, pixelRatio());
 }
 
 void Images::clearCache()
