@@ -414,11 +414,20 @@ bool ServiceDao::run(const char* operation, const char* sql)
     return code == SQLITE_OK || fail(operation, code);
 }
 
+// In one transaction of its own: a new file gets all its tables at once, with one sync instead
+// of one per table. Deferred, so a file that has them takes no write lock.
 bool ServiceDao::createTables()
 {
-    return run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
-           run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable) &&
-           run("createTable", kCreateVerdictTable) && run("createTable", kCreateGlobalIdTable);
+    const bool own = sqlite3_get_autocommit(db_) != 0;
+    if (own && !run("createTable", "BEGIN"))
+        return false;
+    const bool made = run("createTable", kCreateMeasureTable) && run("createTable", kCreateRecordTable) &&
+                      run("createTable", kCreateRecordIdIndex) && run("createTable", kCreateFrameTable) &&
+                      run("createTable", kCreateVerdictTable) && run("createTable", kCreateGlobalIdTable);
+    if (!own || (made && run("createTable", "COMMIT")))
+        return made;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); // the failure's own reason stays
+    return false;
 }
 
 // Rows are read by column position, so a table with other columns would come out shifted:
