@@ -129,7 +129,7 @@ std::optional<TeamUri> teamUri(const Options& options, int& code)
 std::unique_ptr<TeamConnection> connect(const Options& options, const TeamUri& uri, int& code)
 {
     std::string problem;
-    std::unique_ptr<TeamConnection> connection = TeamConnection::open(uri, problem);
+    std::unique_ptr<TeamConnection> connection = TeamConnection::open(uri, &problem);
     if (!connection)
         code = fail(options, problem, kExitFailure);
     return connection;
@@ -140,7 +140,7 @@ std::unique_ptr<TeamConnection> connectReady(const Options& options, const TeamU
 {
     std::unique_ptr<TeamConnection> connection = connect(options, uri, code);
     std::string problem;
-    if (connection && !TeamSchema::ready(*connection, problem)) {
+    if (connection && !TeamSchema::ready(*connection, &problem)) {
         code = fail(options, problem, kExitFailure);
         connection.reset();
     }
@@ -160,7 +160,7 @@ int runInit(const Options& options, const TeamUri& uri)
         return code;
     int from = 0;
     std::string problem;
-    if (!TeamSchema::init(*connection, from, problem))
+    if (!TeamSchema::init(*connection, from, &problem))
         return fail(options, problem, kExitFailure);
     printLine("{\"server\":" + Json::string(uri.server()) + ",\"schemaVersion\":" +
               std::to_string(TeamSchema::kVersion) + ",\"previousVersion\":" + std::to_string(from) + "}");
@@ -204,7 +204,7 @@ int runStatus(const Options& options, const TeamUri& uri)
     if (std::filesystem::exists(file)) {
         const Log::Sink previous = Log::setSink([](std::string_view) {});
         ServiceDao dao(file, ServiceDao::Access::ReadOnly);
-        const bool read = dao.isOpen() && LocalRecords::read(dao, false, local, problem);
+        const bool read = dao.isOpen() && LocalRecords::read(dao, false, local, &problem);
         sent = dao.findTeamPushed(uri.server());
         Log::setSink(previous);
         if (!read)
@@ -213,8 +213,8 @@ int runStatus(const Options& options, const TeamUri& uri)
     }
     const TeamBacklog backlog = TeamBacklog::of(local, sent);
     std::string connection = "ok";
-    std::unique_ptr<TeamConnection> server = TeamConnection::open(uri, problem);
-    if (!server || !TeamSchema::ready(*server, problem))
+    std::unique_ptr<TeamConnection> server = TeamConnection::open(uri, &problem);
+    if (!server || !TeamSchema::ready(*server, &problem))
         connection = problem;
     printLine("{\"server\":" + Json::string(uri.server()) + ",\"connection\":" + Json::string(connection) +
               ",\"lastPush\":" + jsonOrNull(backlog.lastPush) + ",\"waiting\":" + std::to_string(backlog.waiting()) +
@@ -243,7 +243,7 @@ int runRecords(const Options& options, const TeamUri& uri)
         return code;
     if (!TeamServerRecords::list(*connection, options.search.value_or(""),
                                  [](const TeamServerRecords::Listed& listed) { printLine(listedJson(listed)); }))
-        return fail(options, connection->problem(), kExitFailure);
+        return fail(options, connection->lastError(), kExitFailure);
     return kExitOk;
 }
 
@@ -283,13 +283,13 @@ int runServerCopy(const Options& options, const TeamUri& uri)
         return code;
     const std::optional<LocalRecord> record = TeamServerRecords::fetch(*connection, globalId);
     if (!record)
-        return connection->problem().empty() ? fail(options, "the team database has no record " + globalId, kExitUsage)
-                                             : fail(options, connection->problem(), kExitFailure);
+        return connection->lastError().empty() ? fail(options, "the team database has no record " + globalId, kExitUsage)
+                                             : fail(options, connection->lastError(), kExitFailure);
     std::string problem;
     const ScratchFolder scratch;
     const std::filesystem::path copy = scratch.path() / ServiceDao::kFileName;
     const Log::Sink previous = Log::setSink([](std::string_view) {});
-    const bool written = !scratch.path().empty() && LocalCopy::write(*record, copy, problem);
+    const bool written = !scratch.path().empty() && LocalCopy::write(*record, copy, &problem);
     Log::setSink(previous);
     if (!written)
         return fail(options, "cannot make a local copy of the record: " + problem, kExitFailure);

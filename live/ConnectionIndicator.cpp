@@ -10,6 +10,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <QEvent>
+
 #include <string>
 #include <utility>
 
@@ -21,6 +23,28 @@ namespace {
 
 // The display panel's artwork behind the connection message.
 const QColor kPanelBlue = ui::Colors::rgb(12, 38, 81);
+
+// Runs `first` once, just before `widget` is first painted.
+class BeforeFirstPaint : public QObject {
+public:
+    BeforeFirstPaint(QWidget& widget, std::function<void()> first) : QObject(&widget), first_(std::move(first))
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && first_) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            std::exchange(first_, {})();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> first_;
+};
 
 QStringList lightningFrames(char side)
 {
@@ -49,7 +73,9 @@ ConnectionIndicator::ConnectionIndicator(QWidget& screen, std::function<void()> 
     View::setFrame(*lblNoCon_, 125, 115, 70, 20);
     lblNoCon_->setTextColor(Qt::white);
     lblNoCon_->setAlignment(Qt::AlignCenter);
-    lblNoCon_->setShrinkToFit(true);
+    // Fitting the text measures it in the screens' plain font, whose first use costs a
+    // millisecond or more: a tester found before the window's first paint hides the message unseen.
+    new BeforeFirstPaint(*lblNoCon_, [label = lblNoCon_] { label->setShrinkToFit(true); });
     lblNoCon_->setHighlightedTextColor(Qt::white);
     lblNoCon_->setHighlighted(true);
     // Opaque in the display panel's own blue: a trip time kept from the last reading lies
@@ -67,6 +93,9 @@ void ConnectionIndicator::initAnimation()
 ui::ImageView* ConnectionIndicator::addLightning(double x, char side)
 {
     auto* image = new ui::ImageView(QString(), &screen_);
+    // The start shows "not connected" first; a tester found before the window's first paint
+    // replaces that still with the running frames, so the still is drawn only if it is painted.
+    image->setDrawnWhenFirstPainted(true);
     View::setFrame(*image, x, 52, 40, 121);
     View::setUserInteractionEnabled(*image, false);
     View::addSubview(screen_, *image);

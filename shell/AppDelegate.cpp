@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopWindow.h"
 #include "shell/SidebarViewController.h"
@@ -26,6 +27,21 @@ std::future<void> findFirstFont()
     return std::async(std::launch::async, [font] { (void)QFontMetricsF(font).height(); });
 }
 
+// The artwork of the first window (the menu behind it and the live screen), in the order it is
+// drawn: drawn on a thread of its own while the database is opened and the screens are built. A
+// name missing here is drawn when first needed, as every other image is.
+QStringList firstArtwork()
+{
+    return {QStringLiteral("izan_contrast_tab.png"), QStringLiteral("izan_all_line.png"),
+            QStringLiteral("izan_all_bg.png"), QStringLiteral("izan_cell_jian.png"),
+            QStringLiteral("izan_home_button_information.png"), QStringLiteral("izan_home_button_history.png"),
+            QStringLiteral("izan_home_bg.png"), QStringLiteral("izan_home_blue_bg.9.png"),
+            QStringLiteral("izan_scenario_details_button.png"), QStringLiteral("flash.png"),
+            QStringLiteral("izan_home_tab_down_bg.9.png"), QStringLiteral("izan_home_button_record.png"),
+            QStringLiteral("background.png"), QStringLiteral("izan_home_lightning_l1.png"),
+            QStringLiteral("izan_home_lightning_r1.png")};
+}
+
 } // namespace
 
 AppDelegate::AppDelegate() = default;
@@ -33,6 +49,7 @@ AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::application()
 {
+    ui::Images::prepare(firstArtwork());
     std::future<void> font = findFirstFont();
     DesktopWindow::prepare();
     createTablesOnFirstLaunch();

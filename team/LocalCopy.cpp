@@ -17,7 +17,7 @@ bool nextId(ServiceDao& dao, const char* table, std::int64_t id)
 
 } // namespace
 
-bool LocalCopy::write(const LocalRecord& local, const std::filesystem::path& file, std::string& problem)
+bool LocalCopy::write(const LocalRecord& local, const std::filesystem::path& file, std::string* problem)
 {
     ServiceDao dao(file);
     bool ok = dao.isOpen() && dao.beginTransaction() && nextId(dao, "recordfrom", local.record.recordId()) &&
@@ -29,7 +29,8 @@ bool LocalCopy::write(const LocalRecord& local, const std::filesystem::path& fil
     }
     if (ok && dao.commit())
         return true;
-    problem = dao.lastError().empty() ? "cannot write " + file.string() : dao.lastError();
+    if (problem)
+        *problem = dao.lastError().empty() ? "cannot write " + file.string() : dao.lastError();
     dao.rollback();
     return false;
 }

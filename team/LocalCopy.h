@@ -12,7 +12,7 @@ namespace norvalis {
 class LocalCopy {
 public:
     // Creates `file` (which must not exist) holding only `record`; false with the cause.
-    static bool write(const LocalRecord& record, const std::filesystem::path& file, std::string& problem);
+    static bool write(const LocalRecord& record, const std::filesystem::path& file, std::string* problem = nullptr);
 };
 
 } // namespace norvalis

@@ -48,7 +48,7 @@ void feedOptional(std::string& bytes, const std::optional<std::string>& text)
 
 // Global ids for the records that have none, all in one transaction.
 bool assignMissing(ServiceDao& dao, std::map<std::int64_t, std::string>& ids, const std::vector<RecordData>& records,
-                   std::string& problem)
+                   std::string* problem)
 {
     std::vector<RecordGlobalId> added;
     for (const RecordData& record : records)
@@ -64,7 +64,8 @@ bool assignMissing(ServiceDao& dao, std::map<std::int64_t, std::string>& ids, co
             ids[id.recordId] = id.globalId;
         return true;
     }
-    problem = dao.lastError();
+    if (problem)
+        *problem = dao.lastError();
     dao.rollback();
     return false;
 }
@@ -140,7 +141,7 @@ std::optional<CaptureVerdict> LocalRecords::verdictOf(const std::string& text, s
                           member("limit"), member("rule"),   member("note"),  member("settings")};
 }
 
-bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std::string& problem)
+bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std::string* problem)
 {
     out = LocalRecords();
     std::map<std::int64_t, std::string> ids;
@@ -148,7 +149,8 @@ bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std:
         ids[id.recordId] = id.globalId;
     std::vector<RecordData> rows = dao.findRecordForm();
     if (!dao.lastError().empty()) {
-        problem = dao.lastError();
+        if (problem)
+            *problem = dao.lastError();
         return false;
     }
     if (assignIds && !assignMissing(dao, ids, rows, problem))
@@ -176,7 +178,8 @@ bool LocalRecords::read(ServiceDao& dao, bool assignIds, LocalRecords& out, std:
         local.verdicts.push_back(std::move(captured.verdict));
     });
     if (!read) {
-        problem = dao.lastError();
+        if (problem)
+            *problem = dao.lastError();
         return false;
     }
     for (LocalRecord& local : out.records)

@@ -4,6 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QString>
 
 namespace norvalis {
@@ -62,10 +65,11 @@ std::string TeamConnection::Rows::text(int row, int column) const
                        static_cast<size_t>(PQgetlength(result_.get(), row, column)));
 }
 
-std::unique_ptr<TeamConnection> TeamConnection::open(const TeamUri& uri, std::string& problem)
+std::unique_ptr<TeamConnection> TeamConnection::open(const TeamUri& uri, std::string* problem)
 {
     if (!uri.usable()) {
-        problem = uri.problem();
+        if (problem)
+            *problem = uri.problem();
         return nullptr;
     }
     std::vector<const char*> keywords;
@@ -78,17 +82,20 @@ std::unique_ptr<TeamConnection> TeamConnection::open(const TeamUri& uri, std::st
     values.push_back(nullptr);
     PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (!connection) {
-        problem = "cannot connect to " + uri.server() + ": out of memory";
+        if (problem)
+            *problem = "cannot connect to " + uri.server() + ": out of memory";
         return nullptr;
     }
     if (PQstatus(connection) != CONNECTION_OK) {
-        problem = "cannot connect to " + uri.server() + ": " + oneLine(PQerrorMessage(connection));
+        if (problem)
+            *problem = "cannot connect to " + uri.server() + ": " + oneLine(PQerrorMessage(connection));
         PQfinish(connection);
         return nullptr;
     }
     PQsetNoticeProcessor(connection, &ignoreNotice, nullptr);
     if (PQsetClientEncoding(connection, "UTF8") != 0) {
-        problem = "cannot connect to " + uri.server() + ": " + oneLine(PQerrorMessage(connection));
+        if (problem)
+            *problem = "cannot connect to " + uri.server() + ": " + oneLine(PQerrorMessage(connection));
         PQfinish(connection);
         return nullptr;
     }
@@ -104,15 +111,27 @@ TeamConnection::~TeamConnection()
 
 std::string TeamConnection::oneLine(const char* message)
 {
+    // libpq repeats the same line when it tried twice (with TLS and without): say it once.
+    std::vector<std::string> seen;
     std::string line;
+    std::string part;
+    const auto endPart = [&] {
+        while (!part.empty() && part.back() == ' ')
+            part.pop_back();
+        if (!part.empty() && std::find(seen.begin(), seen.end(), part) == seen.end()) {
+            line += (line.empty() ? "" : " ") + part;
+            seen.push_back(part);
+        }
+        part.clear();
+    };
     for (const char* c = message ? message : ""; *c; ++c) {
-        const bool space = *c == '\n' || *c == '\t' || *c == '\r';
-        if (space && (line.empty() || line.back() == ' '))
-            continue;
-        line.push_back(space ? ' ' : *c);
+        if (*c == '\n' || *c == '\r') {
+            endPart();
+        } else if (*c != '\t' || !(part.empty() || part.back() == ' ')) {
+            part.push_back(*c == '\t' ? ' ' : *c);
+        }
     }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
+    endPart();
     return line;
 }
 

@@ -30,7 +30,7 @@ public:
 
     // Connects; nothing, with the reason in `problem`, when the URI is refused or the server
     // cannot be reached, refuses the login or fails the certificate check.
-    static std::unique_ptr<TeamConnection> open(const TeamUri& uri, std::string& problem);
+    static std::unique_ptr<TeamConnection> open(const TeamUri& uri, std::string* problem = nullptr);
     ~TeamConnection();
     TeamConnection(const TeamConnection&) = delete;
     TeamConnection& operator=(const TeamConnection&) = delete;
@@ -45,7 +45,8 @@ public:
     // Ends an open transaction after a failure, keeping that failure's reason.
     void rollback();
 
-    const std::string& problem() const { return problem_; }
+    // Why the last call failed.
+    const std::string& lastError() const { return problem_; }
     // Whether the connection is gone (the server stopped or the network failed).
     bool lost() const;
 

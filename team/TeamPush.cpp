@@ -191,7 +191,7 @@ public:
                 if (!sendRecords({record}, stage({record}))) {
                     if (connection_.lost())
                         return lose();
-                    result_.refused.push_back({record->globalId, connection_.problem()});
+                    result_.refused.push_back({record->globalId, connection_.lastError()});
                 }
         }
         return true;
@@ -207,7 +207,7 @@ public:
             if (!sendWithdrawals({id})) {
                 if (connection_.lost())
                     return lose();
-                result_.refused.push_back({id, connection_.problem()});
+                result_.refused.push_back({id, connection_.lastError()});
             }
         return true;
     }
@@ -215,7 +215,7 @@ public:
 private:
     bool lose()
     {
-        result_.problem = "the connection to " + uri_.server() + " was lost: " + connection_.problem();
+        result_.problem = "the connection to " + uri_.server() + " was lost: " + connection_.lastError();
         return false;
     }
 
@@ -377,7 +377,7 @@ TeamPush::Result TeamPush::run(ServiceDao& dao, const TeamUri& uri, const Progre
         return result;
     }
     LocalRecords local;
-    if (!LocalRecords::read(dao, true, local, result.problem)) {
+    if (!LocalRecords::read(dao, true, local, &result.problem)) {
         result.problem = "cannot read the local records: " + result.problem;
         return result;
     }
@@ -388,10 +388,10 @@ TeamPush::Result TeamPush::run(ServiceDao& dao, const TeamUri& uri, const Progre
         waiting(result.waiting, result.lastPush);
     if (backlog.waiting() == 0)
         return result;
-    std::unique_ptr<TeamConnection> connection = TeamConnection::open(uri, result.problem);
+    std::unique_ptr<TeamConnection> connection = TeamConnection::open(uri, &result.problem);
     if (!connection)
         return result;
-    if (!TeamSchema::ready(*connection, result.problem))
+    if (!TeamSchema::ready(*connection, &result.problem))
         return result;
     Pusher pusher(dao, *connection, uri, progress, result);
     if (pusher.records(backlog.records))

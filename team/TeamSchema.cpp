@@ -102,33 +102,34 @@ constexpr const char* kReadVersion = "SELECT max(version) FROM norvalis.schema_v
 
 } // namespace
 
-int TeamSchema::version(TeamConnection& connection, std::string& problem)
+std::optional<int> TeamSchema::version(TeamConnection& connection, std::string* problem)
 {
     TeamConnection::Rows exists;
     TeamConnection::Rows rows;
-    if (!connection.query(kVersionTableExists, {}, exists) || exists.size() != 1) {
-        problem = connection.problem();
-        return -1;
+    const bool read = connection.query(kVersionTableExists, {}, exists) && exists.size() == 1 &&
+                      (exists.text(0, 0) != "t" || (connection.query(kReadVersion, {}, rows) && rows.size() == 1));
+    if (!read) {
+        if (problem)
+            *problem = connection.lastError();
+        return std::nullopt;
     }
-    if (exists.text(0, 0) != "t")
+    if (exists.text(0, 0) != "t" || rows.isNull(0, 0))
         return 0;
-    if (!connection.query(kReadVersion, {}, rows) || rows.size() != 1) {
-        problem = connection.problem();
-        return -1;
-    }
-    return rows.isNull(0, 0) ? 0 : std::stoi(rows.text(0, 0));
+    return std::stoi(rows.text(0, 0));
 }
 
-bool TeamSchema::init(TeamConnection& connection, int& from, std::string& problem)
+bool TeamSchema::init(TeamConnection& connection, int& from, std::string* problem)
 {
     // One transaction under a lock of its own, so two inits at once cannot both create it.
+    std::string why;
     const bool locked = connection.exec("BEGIN") &&
                         connection.exec("SELECT pg_advisory_xact_lock(hashtext('norvalis.schema'))");
-    from = locked ? version(connection, problem) : -1;
-    bool ok = locked && from >= 0;
+    const std::optional<int> found = locked ? version(connection, &why) : std::nullopt;
+    from = found.value_or(-1);
+    bool ok = found.has_value();
     if (ok && from > kVersion) {
-        problem = "the team database has schema version " + std::to_string(from) + ", newer than this program's " +
-                  std::to_string(kVersion);
+        why = "the team database has schema version " + std::to_string(from) + ", newer than this program's " +
+              std::to_string(kVersion);
         ok = false;
     }
     for (int step = from; ok && step < kVersion; ++step)
@@ -138,22 +139,24 @@ bool TeamSchema::init(TeamConnection& connection, int& from, std::string& proble
         ok = connection.exec("UPDATE norvalis.schema_version SET version = $1::integer", {&target});
     if (ok && connection.exec("COMMIT"))
         return true;
-    if (problem.empty())
-        problem = connection.problem();
+    if (problem)
+        *problem = why.empty() ? connection.lastError() : why;
     connection.exec("ROLLBACK");
     return false;
 }
 
-bool TeamSchema::ready(TeamConnection& connection, std::string& problem)
+bool TeamSchema::ready(TeamConnection& connection, std::string* problem)
 {
-    const int found = version(connection, problem);
-    if (found < 0)
+    const std::optional<int> found = version(connection, problem);
+    if (!found)
         return false;
-    if (found == kVersion)
+    if (*found == kVersion)
         return true;
-    problem = found == 0 ? "the team database has no schema yet: run norvalis-cli team init"
-                         : "the team database has schema version " + std::to_string(found) + ", this program needs " +
-                               std::to_string(kVersion) + " (norvalis-cli team init migrates it)";
+    if (problem)
+        *problem = *found == 0 ? "the team database has no schema yet: run norvalis-cli team init"
+                               : "the team database has schema version " + std::to_string(*found) +
+                                     ", this program needs " + std::to_string(kVersion) +
+                                     " (norvalis-cli team init migrates it)";
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace norvalis {
@@ -19,11 +20,11 @@ public:
     // Creates the schema, or migrates an older version of it, in one transaction; a schema of
     // this version is left as it is. False with the server's reason in `problem`.
     // `from` receives the version found (0: none).
-    static bool init(TeamConnection& connection, int& from, std::string& problem);
-    // The version the server holds (0: none), or -1 when it cannot be read.
-    static int version(TeamConnection& connection, std::string& problem);
+    static bool init(TeamConnection& connection, int& from, std::string* problem = nullptr);
+    // The version the server holds (0: none), or nothing when it cannot be read.
+    static std::optional<int> version(TeamConnection& connection, std::string* problem = nullptr);
     // Whether pushing and reading may go on: the schema is there and of this version.
-    static bool ready(TeamConnection& connection, std::string& problem);
+    static bool ready(TeamConnection& connection, std::string* problem = nullptr);
 };
 
 } // namespace norvalis

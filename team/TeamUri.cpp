@@ -92,6 +92,13 @@ TeamUri TeamUri::parse(const std::string& uri)
                           " must not hold a password: it is read from ~/.pgpass, PGPASSFILE or PGPASSWORD";
         return result;
     }
+    // The client key's password would lie in the settings file in the clear.
+    if (options.count("sslpassword")) {
+        result.problem_ = std::string(kSettingKey) +
+                          " must not hold the client key's password (sslpassword): keep the key unencrypted "
+                          "and readable by you alone";
+        return result;
+    }
     std::vector<std::string> hosts = splitList(valueOr(options, "host", "PGHOST"));
     for (const std::string& address : splitList(valueOr(options, "hostaddr", "PGHOSTADDR")))
         hosts.push_back(address);

@@ -81,13 +81,13 @@ double copyOf(const std::vector<std::filesystem::path>& devices)
         ServiceDao dao(file, ServiceDao::Access::ReadOnly);
         LocalRecords local;
         std::string problem;
-        LocalRecords::read(dao, false, local, problem);
+        LocalRecords::read(dao, false, local, &problem);
         for (const LocalRecord& record : local.records)
             TeamPush::stage(record, "floor", records, measures);
     }
     std::string problem;
     const std::unique_ptr<TeamConnection> connection =
-        TeamConnection::open(TeamUri::parse(rig().server->adminUri()), problem);
+        TeamConnection::open(TeamUri::parse(rig().server->adminUri()), &problem);
     return SideBySide::millisecondsOf([&] {
         connection->copyIn("COPY floor.records (global_id, local_id, device, project_name, company, operators, addres, "
                            "start_time, end_time, dates, samples, serial, content_hash) FROM STDIN",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace norvalis::ui {
 
@@ -77,15 +78,37 @@ QString ImageView::currentImageName() const
     return shown_;
 }
 
+void ImageView::setDrawnWhenFirstPainted(bool on)
+{
+    lazy_ = on;
+    if (!on && std::exchange(undrawn_, false))
+        putOnShow(shown_);
+}
+
 void ImageView::showImage(const QString& name)
 {
     shown_ = name;
+    undrawn_ = lazy_;
+    if (!undrawn_)
+        putOnShow(name);
+    emit imageShown(name);
+}
+
+void ImageView::putOnShow(const QString& name)
+{
     const QPixmap image = Images::named(name);
     if (image.isNull())
         clear();
     else
         setPixmap(image);
-    emit imageShown(name);
+}
+
+// The first paint draws the image named on show; from then on each image is drawn when shown.
+void ImageView::paintEvent(QPaintEvent* event)
+{
+    if (std::exchange(lazy_, false) && std::exchange(undrawn_, false))
+        putOnShow(shown_);
+    QLabel::paintEvent(event);
 }
 
 // Next frame; after the last frame of the last repeat the still image returns.

@@ -36,6 +36,14 @@ public:
     // The name of the image on show now: the current frame while animating, else the still image.
     QString currentImageName() const;
 
+    // Until the view is first painted, the image on show is only named, and drawn from its
+    // artwork when that paint comes: an image replaced before the window first paints (a
+    // start-up state that the next moment changes) is never drawn. Off by default.
+    void setDrawnWhenFirstPainted(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // Each time another image (frame or still image) is put on show.
     void imageShown(const QString& name);
@@ -43,6 +51,7 @@ signals:
 private:
     void restart();
     void showImage(const QString& name);
+    void putOnShow(const QString& name);
     void step();
 
     QString imageName_;
@@ -52,6 +61,9 @@ private:
     int frame_ = 0;
     int cyclesDone_ = 0;
     QString shown_;
+    // The image named on show is not drawn yet (see setDrawnWhenFirstPainted).
+    bool lazy_ = false;
+    bool undrawn_ = false;
     QTimer timer_;
 };
 

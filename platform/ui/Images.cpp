@@ -10,6 +10,10 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace norvalis::ui {
 
@@ -56,43 +60,106 @@ double pixelRatio()
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-QPixmap render(QSvgRenderer& renderer, QSizeF size)
+// Drawn into an image, which any thread may paint on; the pixmap made of it on the main thread
+// holds the same pixels.
+QImage render(QSvgRenderer& renderer, QSizeF size, double ratio)
 {
-    const double ratio = pixelRatio();
-    QPixmap pixmap(std::max(1, static_cast<int>(std::ceil(size.width() * ratio))),
-                   std::max(1, static_cast<int>(std::ceil(size.height() * ratio))));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(std::max(1, static_cast<int>(std::ceil(size.width() * ratio))),
+                 std::max(1, static_cast<int>(std::ceil(size.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     renderer.render(&painter, QRectF(QPointF(0, 0), size * ratio));
     painter.end();
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
-Entry load(const QString& name)
+struct Drawing {
+    QImage image; // null: missing or broken
+    QSizeF size;
+    std::string problem;
+};
+
+Drawing draw(const QString& name, double ratio)
 {
     const QString path = Images::resourcePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::line("image \"" + name.toStdString() + "\" not found (" + path.toStdString() + ")");
-        return {};
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, {}, "image \"" + name.toStdString() + "\" not found (" + path.toStdString() + ")"};
     const QByteArray svg = file.readAll();
     QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) {
-        Log::line("image \"" + name.toStdString() + "\" is not a valid SVG (" + path.toStdString()
-                  + ")");
+    if (!renderer.isValid())
+        return {{}, {}, "image \"" + name.toStdString() + "\" is not a valid SVG (" + path.toStdString() + ")"};
+    const QSizeF size = naturalSizeOf(svg, renderer);
+    return {render(renderer, size, ratio), size, {}};
+}
+
+Entry entryOf(Drawing drawing)
+{
+    if (!drawing.problem.empty()) {
+        Log::line(drawing.problem);
         return {};
     }
-    const QSizeF size = naturalSizeOf(svg, renderer);
-    return {render(renderer, size), size};
+    return {QPixmap::fromImage(std::move(drawing.image)), drawing.size};
+}
+
+// The images a thread of its own draws ahead (Images::prepare), handed over one by one.
+class Preparation {
+public:
+    Preparation(const QStringList& names, double ratio) : names_(names), ratio_(ratio)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Preparation() { thread_.join(); }
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+
+    // The drawing of `name`, waited for; false when it is not among the names or the pixel
+    // ratio changed since.
+    bool take(const QString& name, Drawing& drawing)
+    {
+        if (!names_.contains(name) || ratio_ != pixelRatio())
+            return false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return done_.contains(name); });
+        drawing = std::move(done_[name]);
+        return true;
+    }
+
+private:
+    void run()
+    {
+        for (const QString& name : names_) {
+            Drawing drawing = draw(name, ratio_);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_.insert(name, std::move(drawing));
+            ready_.notify_all();
+        }
+    }
+
+    const QStringList names_;
+    const double ratio_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    QHash<QString, Drawing> done_;
+    std::thread thread_;
+};
+
+std::unique_ptr<Preparation>& preparation()
+{
+    static std::unique_ptr<Preparation> running;
+    return running;
 }
 
 const Entry& entry(const QString& name)
 {
     auto found = cache().find(name);
-    if (found == cache().end())
-        found = cache().insert(name, load(name));
+    if (found == cache().end()) {
+        Drawing drawing;
+        if (!preparation() || !preparation()->take(name, drawing))
+            drawing = draw(name, pixelRatio());
+        found = cache().insert(name, entryOf(std::move(drawing)));
+    }
     return *found;
 }
 } // namespace
@@ -121,8 +188,21 @@ QString Images::resourcePath(const QString& name)
     return QStringLiteral(":/images/") + file;
 }
 
+void Images::prepare(const QStringList& names)
+{
+    preparation().reset();
+    QStringList undrawn;
+    for (const QString& name : names) {
+        if (!cache().contains(name))
+            undrawn << name;
+    }
+    if (!undrawn.isEmpty())
+        preparation() = std::make_unique<Preparation>(undrawn, pixelRatio());
+}
+
 void Images::clearCache()
 {
+    preparation().reset();
     cache().clear();
 }
 

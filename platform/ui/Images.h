@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace norvalis::ui {
 
@@ -17,6 +18,11 @@ public:
     // Natural size in points; an empty size for a missing image.
     static QSizeF naturalSize(const QString& name);
     static QString resourcePath(const QString& name);
+    // Starts drawing the named images, in their order, on a thread of its own (the screens about
+    // to be built need them): named() and naturalSize() then wait for that drawing, if it is not
+    // done yet, instead of drawing the image again. Call on the main thread once the application
+    // exists; a name that cannot be drawn there is drawn (and logged) as any other.
+    static void prepare(const QStringList& names);
     // Drops the cache (after the resources or the pixel ratio changed).
     static void clearCache();
 };

@@ -293,6 +293,8 @@ TEST_F(TeamCommandTest, RefusedConnectionsGiveOneClearLinePushNothingAndNeverSho
         EXPECT_EQ(push.out, "");
         EXPECT_EQ(lines(push.err).size(), 1u) << push.err;
         EXPECT_NE(push.err.find(c.says), std::string::npos) << push.err;
+        // libpq's tries with and without TLS fail alike; the reason is given once.
+        EXPECT_EQ(push.err.find(c.says, push.err.find(c.says) + 1), std::string::npos) << push.err;
         for (const std::string& secret : {std::string(kAlicePassword), std::string("Wr0ng-pa55word")}) {
             EXPECT_EQ(push.err.find(secret), std::string::npos) << push.err;
             EXPECT_EQ(push.out.find(secret), std::string::npos);

@@ -48,8 +48,8 @@ protected:
             return;
         std::string problem;
         int from = 0;
-        const std::unique_ptr<TeamConnection> admin = TeamConnection::open(TeamUri::parse(started->adminUri()), problem);
-        if (!admin || !TeamSchema::init(*admin, from, problem)) {
+        const std::unique_ptr<TeamConnection> admin = TeamConnection::open(TeamUri::parse(started->adminUri()), &problem);
+        if (!admin || !TeamSchema::init(*admin, from, &problem)) {
             why = "team init: " + problem;
             return;
         }

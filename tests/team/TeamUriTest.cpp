@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UriCase{"postgresql://alice@127.0.0.1,db.example.com/team?sslmode=disable", "refused for db.example.com", nullptr},
                       UriCase{"postgresql://alice:s3cret@127.0.0.1/team", "must not hold a password", nullptr},
                       UriCase{"postgresql://alice@127.0.0.1/team?password=s3cret", "must not hold a password", nullptr},
+                      UriCase{"postgresql://alice@127.0.0.1/team?sslpassword=s3cret", "must not hold the client key's password", nullptr},
                       UriCase{"host=127.0.0.1 password=s3cret", "not a PostgreSQL connection URI", nullptr},
                       UriCase{"postgresql://alice@127.0.0.1/team?nosuchkey=s3cret", "not a PostgreSQL connection URI", nullptr}),
     [](const ::testing::TestParamInfo<UriCase>& info) { return "case" + std::to_string(info.index); });

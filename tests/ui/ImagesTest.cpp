@@ -135,5 +135,49 @@ TEST_F(ImagesTest, EndlessSequenceRunsUntilStopped)
     EXPECT_FALSE(view.pixmap().isNull());
 }
 
+// Images drawn ahead on another thread are the images drawn on the spot, pixel for pixel; a
+// missing one among them is logged once and null, as without.
+TEST_F(ImagesTest, PreparedImagesAreTheImagesDrawnOnTheSpot)
+{
+    const QStringList names{"probe_wide.png", "no_such_image.png", "probe_box.png", "probe_plain.9.png"};
+    QList<QImage> drawn;
+    for (const QString& name : names)
+        drawn << Images::named(name).toImage();
+    Images::clearCache();
+    logLines.clear();
+
+    Images::prepare(names);
+    for (int i = names.size() - 1; i >= 0; --i) {
+        const QPixmap prepared = Images::named(names[i]);
+        EXPECT_EQ(prepared.toImage(), drawn[i]) << names[i].toStdString();
+        EXPECT_EQ(prepared.devicePixelRatio(), qGuiApp->devicePixelRatio());
+    }
+    EXPECT_TRUE(Images::named("no_such_image.png").isNull());
+    EXPECT_EQ(logLines.size(), 1u);
+    EXPECT_EQ(Images::naturalSize("probe_wide.png"), QSizeF(60, 20));
+}
+
+// A view drawn when first painted names each image at once but draws only the one on show when
+// the paint comes, the same pixels as a view that draws at once; after that it draws at once.
+TEST_F(ImagesTest, AViewDrawnWhenFirstPaintedDrawsOnlyTheImageThenOnShow)
+{
+    ImageView lazy;
+    lazy.setDrawnWhenFirstPainted(true);
+    lazy.resize(60, 20);
+    lazy.setImage("probe_plain.9.png");
+    lazy.setImage("probe_wide.png");
+    EXPECT_EQ(lazy.currentImageName(), "probe_wide.png");
+    EXPECT_TRUE(lazy.pixmap().isNull());
+
+    ImageView eager("probe_wide.png");
+    eager.resize(60, 20);
+    const QImage painted = lazy.grab().toImage();
+    EXPECT_EQ(painted, eager.grab().toImage());
+    EXPECT_EQ(lazy.pixmap().cacheKey(), Images::named("probe_wide.png").cacheKey());
+
+    lazy.setImage("probe_box.png");
+    EXPECT_EQ(lazy.pixmap().cacheKey(), Images::named("probe_box.png").cacheKey());
+}
+
 } // namespace
 } // namespace norvalis::ui::test

@@ -9,6 +9,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "live/ConnectionIndicator.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 
@@ -113,6 +115,21 @@ TEST_F(LiveScreenConnection, statesOneThenZero)
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(kBlueStateKey), 0);
     ASSERT_NE(logIndex("状态:1"), -1);
     EXPECT_NE(logIndex("状态:0", logIndex("状态:1")), -1);
+}
+
+// The start-up look is finished when the screen is first painted (not before): the lightning
+// stills drawn and the message fitted to its width.
+TEST_F(LiveScreenConnection, theDisconnectedLookIsDrawnWhenFirstPainted)
+{
+    MainViewController& s = load();
+    const ConnectionIndicator& c = *s.connectionIndicator();
+    ASSERT_TRUE(disconnectedLook(s));
+    s.grab();
+    EXPECT_FALSE(c.leftAnimaImg()->pixmap().isNull());
+    EXPECT_EQ(c.rightAnimaImg()->pixmap().cacheKey(), ui::Images::named("izan_home_lightning_r4.png").cacheKey());
+    ui::Label& message = *c.lblNoCon();
+    EXPECT_TRUE(message.shrinkToFit());
+    EXPECT_LE(QFontMetricsF(message.font()).horizontalAdvance(message.text()), message.contentsRect().width());
 }
 
 TEST_F(LiveScreenConnection, otherStatesOnlyStoreAndLog)
