@@ -120,7 +120,7 @@ std::filesystem::path UserDefaults::defaultFile()
     return base / "norvalis" / "defaults.conf";
 }
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)), folder_(file_.has_parent_path() ? file_.parent_path() : ".")
 {
     load();
 }
@@ -182,7 +182,19 @@ void UserDefaults::readFile()
 
 bool UserDefaults::refresh()
 {
-    if (file_.empty() || stampOf(file_) == loaded_)
+    if (file_.empty())
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    // The watch is asked first: it empties its queue on every call.
+    if (!folder_.changed() && now < nextLook_)
+        return false;
+    nextLook_ = now + kLookAnyway;
+    return reloadIfChanged();
+}
+
+bool UserDefaults::reloadIfChanged()
+{
+    if (stampOf(file_) == loaded_)
         return false;
     load();
     return true;
@@ -297,7 +309,7 @@ bool UserDefaults::synchronize()
         Log::line("user defaults: cannot write " + file_.string() + ": " + lock.lastError());
         return false;
     }
-    refresh(); // the file as it stands, under the lock
+    reloadIfChanged(); // the file as it stands, under the lock
     std::string text;
     for (const auto& [key, value] : values_) {
         if (const auto* number = std::get_if<std::int64_t>(&value))

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FolderWatch.h"
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,6 +33,8 @@ public:
     // Loads the values stored in the file (an empty path: none; a missing file is an empty store; one that is not a
     // regular file is ignored, and bad lines are skipped, each with one log line).
     explicit UserDefaults(std::filesystem::path file);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     bool boolForKey(const std::string& key) const;
     std::int64_t integerForKey(const std::string& key) const;
@@ -49,8 +54,11 @@ public:
     // line) when that failed, and the changes wait for the next synchronize.
     bool synchronize();
     // Reads the file again when another program replaced it since this store last read it
-    // (changes not yet synchronized stay); true when it did.
+    // (changes not yet synchronized stay); true when it did. Cheap enough for every reading: it
+    // looks at the file only when its folder's watch saw a change there, and anyway every
+    // kLookAnyway (for what a watch cannot see: a link's target, a network file system).
     bool refresh();
+    static constexpr std::chrono::milliseconds kLookAnyway{250};
     // Counts the changes of the values, made here or read from the file, so a user of a value
     // can tell cheaply whether to look again.
     std::uint64_t revision() const { return revision_; }
@@ -75,6 +83,8 @@ private:
     static FileStamp stampOf(const std::filesystem::path& file);
 
     void load();
+    // Reads the file again when its stamp is not the one last read; true when it did.
+    bool reloadIfChanged();
     void readFile();
     bool parseLine(const std::string& line);
     void change(const std::string& key, std::optional<Value> value);
@@ -85,6 +95,8 @@ private:
     // Keys set (a value) or removed (none) here and not yet written.
     std::map<std::string, std::optional<Value>> pending_;
     FileStamp loaded_;
+    FolderWatch folder_;
+    std::chrono::steady_clock::time_point nextLook_;
     std::uint64_t revision_ = 0;
 };
 

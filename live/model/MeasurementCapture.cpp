@@ -18,17 +18,24 @@ std::string MeasurementCapture::dateTimeText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-std::string MeasurementCapture::receivedAtText(const QDateTime& time)
+std::string MeasurementCapture::receivedAtText(std::int64_t msecs)
 {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toStdString();
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"))
+        .toStdString();
 }
 
 void MeasurementCapture::frameReceived(const std::string& frameText)
 {
-    if (frameText.empty())
-        frame_.reset();
-    else
-        frame_ = CaptureFrame{0, frameText, receivedAtText(QDateTime::currentDateTimeUtc())};
+    frameText_.assign(frameText);
+    frameReceivedAt_ = QDateTime::currentMSecsSinceEpoch();
+}
+
+std::optional<CaptureFrame> MeasurementCapture::currentFrame() const
+{
+    if (frameText_.empty())
+        return std::nullopt;
+    return CaptureFrame{0, frameText_, receivedAtText(frameReceivedAt_)};
 }
 
 std::string MeasurementCapture::getTimeNow()
@@ -62,21 +69,22 @@ MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& mode
     // One time text for the row and the stored measurement, so the two always agree.
     CaptureRow row = buildRow(0, model, getTimeNow());
     row.verdict = std::move(verdict);
+    std::optional<CaptureFrame> frame = currentFrame();
     if (!pending_.empty()) {
-        wait(std::move(row));
+        wait(std::move(row), std::move(frame));
         return Outcome::Waiting;
     }
-    const Outcome outcome = store(row, frame_);
+    const Outcome outcome = store(row, frame);
     if (outcome == Outcome::NotStored && dao_.lastFailureWasLock()) {
-        wait(std::move(row));
+        wait(std::move(row), std::move(frame));
         return Outcome::Waiting;
     }
     return outcome;
 }
 
-void MeasurementCapture::wait(CaptureRow row)
+void MeasurementCapture::wait(CaptureRow row, std::optional<CaptureFrame> frame)
 {
-    pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_, frame_});
+    pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_, std::move(frame)});
 }
 
 std::string MeasurementCapture::storedComment(const std::string& typed)

@@ -6,6 +6,7 @@
 #include "storage/MeasureData.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -64,8 +65,8 @@ public:
     // Local time as "yyyy-MM-dd HH:mm:ss".
     static std::string getTimeNow();
     static std::string dateTimeText(const QDateTime& time);
-    // UTC with milliseconds, "yyyy-MM-ddTHH:mm:ss.zzzZ".
-    static std::string receivedAtText(const QDateTime& time);
+    // The time `msecs` after the epoch in UTC with milliseconds, "yyyy-MM-ddTHH:mm:ss.zzzZ".
+    static std::string receivedAtText(std::int64_t msecs);
     // The session row of capture `number` (1-based) of the display's current texts.
     static CaptureRow buildRow(int number, const DisplayModel& model, const std::string& dateTime);
 
@@ -76,12 +77,16 @@ private:
         std::optional<CaptureFrame> frame;
     };
     Outcome store(CaptureRow row, const std::optional<CaptureFrame>& frame);
-    void wait(CaptureRow row);
+    void wait(CaptureRow row, std::optional<CaptureFrame> frame);
 
     ServiceDao& dao_;
     std::vector<CaptureRow> array_;
     MeasureData med_;
-    std::optional<CaptureFrame> frame_;
+    // The frame behind the current reading, when known; a frame's time is kept as a number and
+    // given its text only when a capture stores it (frames come up to 100 a second).
+    std::optional<CaptureFrame> currentFrame() const;
+    std::string frameText_;
+    std::int64_t frameReceivedAt_ = 0; // milliseconds since the epoch
     std::deque<Pending> pending_;
     std::chrono::milliseconds lockWait_ = kLockWait;
 };

@@ -259,6 +259,35 @@ TEST_F(UserDefaultsTest, AWriterChangesOnlyTheKeysItSet)
     EXPECT_EQ(cli.stringForKey("mailFrom"), "unsaved") << "a change not yet written stays";
 }
 
+// The window refreshes on every reading: what another process finished writing is read at the
+// next refresh however soon after the last one, also when the folder did not exist at first;
+// nothing is read again while the file stays as it was, nor after the store's own write.
+TEST_F(UserDefaultsTest, ARefreshRightAfterTheLastOneSeesWhatAnotherProcessJustWrote)
+{
+    UserDefaults window(file_);
+    EXPECT_FALSE(window.refresh());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefaults cli(file_);
+            cli.setInteger(round, "round");
+            ::_exit(cli.synchronize() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(window.refresh());
+        EXPECT_EQ(window.integerForKey("round"), round);
+        EXPECT_FALSE(window.refresh());
+    }
+    window.setInteger(1, "bluestate");
+    ASSERT_TRUE(window.synchronize());
+    EXPECT_FALSE(window.refresh());
+    EXPECT_EQ(window.integerForKey("round"), 3);
+}
+
 // Processes writing at once under the shared lock lose nothing.
 TEST_F(UserDefaultsTest, WritersInManyProcessesLoseNoKey)
 {

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace norvalis {
 namespace {
@@ -205,6 +206,29 @@ TEST_F(Capture, eachCaptureKeepsTheFrameOfItsReading)
     EXPECT_FALSE(reader.findCaptureFrame(stored[2].dataId())) << "no frame known";
     static const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
     EXPECT_TRUE(utc.match(QString::fromStdString(reader.findCaptureFrame(stored[0].dataId())->receivedAt)).hasMatch());
+}
+
+// A capture stores when its frame was received, not when it was captured: UTC with milliseconds.
+TEST_F(Capture, aCaptureStoresTheTimeItsFrameWasReceived)
+{
+    struct Case {
+        std::int64_t msecs;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "1970-01-01T00:00:00.000Z"}, Case{951782400999, "2000-02-29T00:00:00.999Z"},
+                          Case{1797768672345, "2026-12-20T12:11:12.345Z"},
+                          Case{253402300799999, "9999-12-31T23:59:59.999Z"}})
+        EXPECT_EQ(MeasurementCapture::receivedAtText(c.msecs), c.text);
+
+    const std::string before = MeasurementCapture::receivedAtText(QDateTime::currentMSecsSinceEpoch());
+    capture->frameReceived("7e0d1e" + std::string(66, '1'));
+    const std::string after = MeasurementCapture::receivedAtText(QDateTime::currentMSecsSinceEpoch());
+    model.didReceive7310Data(earthReading(), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(capture->capture(model), MeasurementCapture::Outcome::Stored);
+    const std::string stored = ServiceDao(documents.database()).findCaptureFrame(unsaved().at(0).dataId()).value().receivedAt;
+    EXPECT_LE(before, stored);
+    EXPECT_LE(stored, after) << "the time of the capture, 50 ms later";
 }
 
 TEST_F(Capture, aLockHeldPastTheWaitFailsThatCaptureAndTheNextOneStillGoesIn)
