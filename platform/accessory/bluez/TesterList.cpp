@@ -26,6 +26,9 @@ std::vector<TesterList::Tester> TesterList::list(const std::filesystem::path& se
 
 std::vector<TesterList::Tester> TesterList::bluetooth(std::string* problem)
 {
+    // Before the first connection: Qt's registry of these types then outlives the bus thread,
+    // which still looks them up while the program ends.
+    BluezObjects::registerTypes();
     std::string error;
     QDBusConnection bus = SystemBus::open(QStringLiteral("norvalis-testers"), &error);
     std::vector<Tester> testers;
@@ -35,7 +38,6 @@ std::vector<TesterList::Tester> TesterList::bluetooth(std::string* problem)
         SystemBus::close(bus);
         return testers;
     }
-    BluezObjects::registerTypes();
     const QDBusMessage call = QDBusMessage::createMethodCall(BluezObjects::kService, QStringLiteral("/"),
                                                              BluezObjects::kObjectManagerInterface,
                                                              QStringLiteral("GetManagedObjects"));
