@@ -1,6 +1,7 @@
 // The verdict badge of the live reading and the marks of failed RCD Auto rows.
 #include "live/MainViewController.h"
 
+#include "live/ReadingPanel.h"
 #include "live/VerdictBadge.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Label.h"
@@ -33,6 +34,7 @@ void MainViewController::showVerdict()
         tripTime->setTextColor(failed ? kFailedRowRed : QColor(Qt::white));
         const QString rule = failed ? QString::fromStdString(LiveVerdict::describe(session_.verdict().row(row))) : QString();
         ui::View::setDescription(*tripTime, rule);
+        readingPanel_->refresh(*tripTime);
     }
 }
 
