@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainViewController;
@@ -133,6 +134,8 @@ private:
     ui::Button* btnRecord_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
     ReadingPanel* readingPanel_ = nullptr;
+    // The verdict on show: a reading judged as the last one changes nothing on the screen.
+    std::optional<Verdict> shownVerdict_;
     // No tester: the panel's reading labels are hidden (keeping their texts) until a reading.
     bool readingsHidden_ = false;
 };

@@ -24,9 +24,10 @@ void MainViewController::addVerdictBadge()
 
 void MainViewController::showVerdict()
 {
-    if (!verdictBadge_)
+    if (!verdictBadge_ || shownVerdict_ == session_.verdict().verdict())
         return;
-    verdictBadge_->showVerdict(session_.verdict().verdict());
+    shownVerdict_ = session_.verdict().verdict();
+    verdictBadge_->showVerdict(*shownVerdict_);
     // A failed Auto step shows its trip time in red, with the rule it broke.
     for (int row = 1; row <= LiveVerdict::kRows; ++row) {
         ui::Label* tripTime = label(rcdValueLabel(row));
