@@ -40,6 +40,8 @@ ReadingPanel::ReadingPanel(QWidget& screen, const QRect& frame)
     // The holder sits at the screen's origin, so the labels keep the screen's coordinates;
     // having no size, it clips them away: their own paints and updates never reach the window.
     holder_->setGeometry(-frame.x(), -frame.y(), 0, 0);
+    // Nor do their updates ask the window for a paint that would draw nothing.
+    holder_->setUpdatesEnabled(false);
     ui::View::setUserInteractionEnabled(*this, false);
     ui::View::addSubview(screen, *this);
     layer_ = new TextLayer(*this, screen);
@@ -54,6 +56,8 @@ void ReadingPanel::hold(ui::Label& label)
     label.setParent(holder_);
     label.move(area.topLeft() + pos());
     label.setVisible(!hidden);
+    // Its frame is fixed: a new text then posts no layout request to the holder.
+    label.setFixedSize(area.size());
     held_.push_back({&label, area, label.text(), label.textColor(), hidden});
     update(area);
 }
