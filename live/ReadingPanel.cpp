@@ -45,6 +45,8 @@ ReadingPanel::ReadingPanel(QWidget& screen, const QRect& frame)
     ui::View::setUserInteractionEnabled(*this, false);
     ui::View::addSubview(screen, *this);
     layer_ = new TextLayer(*this, screen);
+    pace_.setSingleShot(true);
+    connect(&pace_, &QTimer::timeout, this, &ReadingPanel::drawChanged);
 }
 
 ReadingPanel::~ReadingPanel() = default;
@@ -82,9 +84,22 @@ void ReadingPanel::refresh(const ui::Label& label)
     held->hidden = hidden;
     held->text = label.text();
     held->color = label.textColor();
-    update(held->area);
-    if (uncovered_.intersects(held->area))
-        layer_->update(held->area);
+    changed_ += held->area;
+    if (pace_.isActive())
+        return;
+    const qint64 since = sincePaint_.isValid() ? sincePaint_.elapsed() : kFrameMilliseconds;
+    if (since >= kFrameMilliseconds)
+        drawChanged();
+    else
+        pace_.start(static_cast<int>(kFrameMilliseconds - since));
+}
+
+void ReadingPanel::drawChanged()
+{
+    update(changed_);
+    if (uncovered_.intersects(changed_))
+        layer_->update(changed_);
+    changed_ = QRegion();
 }
 
 void ReadingPanel::setBackdrop(const std::vector<QWidget*>& views)
@@ -153,6 +168,7 @@ void ReadingPanel::arrange()
 
 void ReadingPanel::paintEvent(QPaintEvent* event)
 {
+    sincePaint_.start();
     QPainter painter(this);
     if (!backdrop_.empty())
         drawBackdrop(painter);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
@@ -36,8 +38,11 @@ public:
 
     // Takes `label` (a child of the screen, at its frame) as one of the texts drawn here.
     void hold(ui::Label& label);
-    // `label` may have a new text, colour or hidden flag: its area is drawn again if so.
+    // `label` may have a new text, colour or hidden flag: its area is drawn again if so, at
+    // once, or when a display's frame has passed since the panel was last drawn (texts that
+    // change faster than a display shows them are drawn as they stand then).
     void refresh(const ui::Label& label);
+    static constexpr int kFrameMilliseconds = 16;
 
     // The views below this one that never change (the screen's artwork), over the screen's
     // own solid background. Any other view below (an animation, a message) is left to Qt:
@@ -65,6 +70,7 @@ private:
     void drawBackdrop(QPainter& painter);
     QImage backdropImage(const QTransform& device) const;
     void arrange();
+    void drawChanged();
 
     QWidget* holder_;
     TextLayer* layer_;
@@ -75,6 +81,9 @@ private:
     QRegion uncovered_;
     QImage cache_;
     QTransform cachedFor_;
+    QRegion changed_;
+    QTimer pace_;
+    QElapsedTimer sincePaint_;
 };
 
 } // namespace norvalis

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,59 @@ TEST(ReadingPanelTest, TheLabelsKeepTheirTextsFramesAndFlags)
     EXPECT_TRUE(value.visibleRegion().isEmpty()) << "the panel draws it";
     EXPECT_EQ(panel.readings->geometry(), QRect(45, 70, 245, 90));
     EXPECT_TRUE(panel.readings->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+} // namespace
+} // namespace norvalis::test
+
+namespace norvalis::test {
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A new text is drawn at once when the panel was last drawn a display's frame ago or more
+// (the tester's own 4 readings a second); texts that follow faster are drawn together once
+// that frame has passed. The labels hold each text at once.
+TEST(ReadingPanelTest, DrawsAtMostOnceADisplayFrame)
+{
+    QWidget window;
+    window.resize(320, 220);
+    auto* label = new ui::Label(&window);
+    label->setGeometry(50, 85, 180, 25);
+    ReadingPanel panel(window, label->geometry());
+    panel.hold(*label);
+    PaintCounter counter;
+    panel.installEventFilter(&counter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    QTest::qWait(3 * ReadingPanel::kFrameMilliseconds);
+
+    const int before = counter.paints;
+    label->setText(QStringLiteral("25.3"));
+    panel.refresh(*label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, ReadingPanel::kFrameMilliseconds / 2));
+
+    const int drawn = counter.paints;
+    for (const char* text : {"25.4", "25.5", "25.6"}) {
+        label->setText(QString::fromLatin1(text));
+        panel.refresh(*label);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(label->text(), "25.6");
+    EXPECT_LE(counter.paints, drawn + 1) << "within the frame";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > drawn; }, 2000));
+    QTest::qWait(3 * ReadingPanel::kFrameMilliseconds);
+    EXPECT_LE(counter.paints, drawn + 2);
 }
 
 } // namespace
