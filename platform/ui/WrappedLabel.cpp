@@ -35,11 +35,21 @@ const QTextLayout& WrappedLabel::laidOut(const QRectF& area)
     return *layout_;
 }
 
+bool WrappedLabel::paintsNothing() const
+{
+    return !autoFillBackground() && drawsNothing();
+}
+
 void WrappedLabel::paintEvent(QPaintEvent*)
 {
-    if (!autoFillBackground() && drawsNothing())
+    if (paintsNothing())
         return;
     QPainter painter(this);
+    paintContents(painter);
+}
+
+void WrappedLabel::paintContents(QPainter& painter)
+{
     if (autoFillBackground())
         painter.fillRect(rect(), palette().brush(backgroundRole()));
     const QRectF area(contentsRect());

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QPainter;
 class QTextLayout;
 
 namespace norvalis::ui {
@@ -17,6 +18,12 @@ class WrappedLabel : public Label {
 public:
     explicit WrappedLabel(QWidget* parent = nullptr);
     ~WrappedLabel() override;
+
+    // Whether a paint of the label draws nothing (no background of its own, no text but blanks).
+    bool paintsNothing() const;
+    // Draws what the paint event draws over the label's background (the background once more
+    // when the label fills it, then the text), with a painter in the label's coordinates.
+    void paintContents(QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
