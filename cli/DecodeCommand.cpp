@@ -1,8 +1,9 @@
 // norvalis-cli decode: frames from raw bytes, hexadecimal text or frame texts, as JSON Lines.
+#include "cli/AccessoryLink.h"
 #include "cli/CliCommand.h"
+#include "cli/DocumentsProgram.h"
 #include "cli/FrameCommand.h"
 #include "cli/FrameInput.h"
-#include "cli/LinkInput.h"
 #include "cli/RecordJson.h"
 #include "cli/VerdictJson.h"
 #include "frame/FrameExtractor.h"
@@ -127,11 +128,14 @@ int decodeInput(const InputOptions& options, Printer& printer)
 int runDecode(const std::vector<std::string>& args)
 {
     return FrameCommand::run("decode", kHelp, args, [](const InputOptions& options) {
+        const AccessoryLink::Run link = AccessoryLink::provided();
+        if (!options.accessories.empty() && !link)
+            return DocumentsProgram::handOver();
         Printer printer(options.count,
                         options.verdict ? std::optional<ReadingJudge>(VerdictDefaults::judge()) : std::nullopt);
         const int status = options.accessories.empty()
                                ? decodeInput(options, printer)
-                               : runAccessoryLink(options.accessories, options.count, [&](const ReadingRecord& record) {
+                               : link(options.accessories, options.count, [&](const ReadingRecord& record) {
                                      printer.print(record);
                                      printer.flush();
                                  });

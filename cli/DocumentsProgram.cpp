@@ -1,7 +1,5 @@
 #include "cli/DocumentsProgram.h"
 #include "cli/CliCommand.h"
-#include "cli/DocumentCommands.h"
-#include "platform/accessory/AccessoryBackendRegistry.h"
 
 #include <unistd.h>
 
@@ -9,42 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <utility>
 
 namespace norvalis::cli {
 
 namespace {
 constexpr const char* kProgramName = "norvalis-cli-documents";
-
-template <std::size_t Index>
-int forward(const std::vector<std::string>& args)
-{
-    return DocumentsProgram::exec(std::string(kDocumentCommands[Index].name), args);
-}
-
-template <std::size_t... Index>
-bool addForwarders(std::index_sequence<Index...>)
-{
-    return (CliCommand::add({std::string(kDocumentCommands[Index].name),
-                             std::string(kDocumentCommands[Index].summary), &forward<Index>}) && ...);
-}
-
-// A bluez link is made by the documents program: the factory runs there in this one's place,
-// before the command has written anything, and returns only when it cannot (the reason logged).
-bool addBluezHandOver()
-{
-    AccessoryBackendRegistry::registerScheme("bluez", [](const std::string&, auto) -> std::unique_ptr<AccessoryBackend> {
-        std::exit(DocumentsProgram::handOver());
-    });
-    return true;
-}
-
-[[maybe_unused]] const bool registered =
-    addForwarders(std::make_index_sequence<std::size(kDocumentCommands)>()) && addBluezHandOver();
 } // namespace
 
 std::string DocumentsProgram::path()

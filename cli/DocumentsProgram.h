@@ -7,9 +7,9 @@ namespace norvalis::cli {
 
 // Runs a command of norvalis-cli-documents in place of this process. The program is found from
 // this one's executable, /proc/self/exe: BIN/../libexec/norvalis/, in the build tree as installed.
-// The documents commands are handed over as a whole; so is a command given a bluez link (the
-// scheme registered here hands the command line over when the link is made), as BlueZ is
-// reached through Qt DBus, which norvalis-cli does not load.
+// The documents commands are handed over as a whole (DocumentForwarders.cpp); so is a command
+// given --accessory (AccessoryLink.h), as the live link runs on Qt, which norvalis-cli does not
+// load.
 class DocumentsProgram {
 public:
     static std::string path();

@@ -1,5 +1,6 @@
 #include "cli/LinkInput.h"
 
+#include "cli/AccessoryLink.h"
 #include "cli/CliCommand.h"
 #include "cli/StopSignals.h"
 #include "link/BluetoothConnect.h"
@@ -53,6 +54,10 @@ void printLinkState(const Notification& notification)
     std::fprintf(stderr, "norvalis-cli: link state %s (%s)\n", notification.text.c_str(),
                  present ? "tester present" : "no tester");
 }
+
+// The schemes norvalis-cli-documents makes links of, bluez besides (BluezScheme.cpp).
+[[maybe_unused]] const bool registered =
+    (AccessoryBackends::registerSchemes(), AccessoryLink::provide(&runAccessoryLink));
 
 } // namespace
 

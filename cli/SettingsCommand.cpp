@@ -1,11 +1,10 @@
 // norvalis-cli settings: reads and changes the user defaults, so nobody edits the file by hand.
 #include "cli/CliCommand.h"
 #include "cli/Json.h"
+#include "cli/StoredJson.h"
 #include "frame/NumberText.h"
 #include "platform/UserDefaults.h"
 #include "platform/mail/MailAccount.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -71,9 +70,7 @@ std::string line(const UserDefaults& defaults, const std::string& key)
 {
     const std::string text = defaults.stringForKey(key).value_or("");
     // A hand-edited file may hold invalid UTF-8; each bad sequence becomes U+FFFD.
-    const auto valid = [](const std::string& raw) {
-        return Json::string(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString());
-    };
+    const auto valid = [](const std::string& raw) { return Json::string(StoredJson::validUtf8(raw)); };
     const std::string value = defaults.holdsInteger(key) ? text : valid(text);
     return "{\"key\":" + valid(key) + ",\"value\":" + value + "}";
 }

@@ -2,8 +2,7 @@
 
 #include "cli/Json.h"
 
-#include <QString>
-
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -34,9 +33,54 @@ std::string object(std::initializer_list<std::string> fields)
 }
 } // namespace
 
-std::string StoredJson::validUtf8(const std::string& text)
+namespace {
+bool isContinuation(unsigned char byte)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+    return (byte & 0xc0) == 0x80;
+}
+
+// The length of the valid sequence that begins at `at` (a byte of 0x80 or more), or 0.
+std::size_t sequenceLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    // 0xc0 and 0xc1 can only begin overlong forms; nothing above U+10FFFF begins with 0xf5 or more.
+    if (lead < 0xc2 || lead > 0xf4)
+        return 0;
+    const std::size_t length = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    if (text.size() - at < length)
+        return 0;
+    char32_t code = lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[at + i]);
+        if (!isContinuation(byte))
+            return 0;
+        code = (code << 6) | (byte & 0x3f);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+    return code < kShortest[length] || surrogate || code > 0x10ffff ? 0 : length;
+}
+} // namespace
+
+std::string StoredJson::validUtf8(std::string_view text)
+{
+    static constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+    static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    while (at < text.size()) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            out += text[at++];
+        } else if (const std::size_t length = sequenceLength(text, at)) {
+            out.append(text, at, length);
+            at += length;
+        } else {
+            out += kReplacement;
+            ++at;
+        }
+    }
+    return out;
 }
 
 std::string StoredJson::record(const RecordData& record)

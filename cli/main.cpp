@@ -1,6 +1,5 @@
 #include "cli/CliCommand.h"
 #include "platform/Version.h"
-#include "sim/AccessoryBackends.h"
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,5 @@ int main(int argc, char** argv)
         std::fputs(norvalis::Version::text("norvalis-cli").c_str(), stdout);
         return norvalis::cli::kExitOk;
     }
-    norvalis::AccessoryBackends::registerSchemes();
     return norvalis::cli::CliCommand::dispatch(std::vector<std::string>(argv + 1, argv + argc));
 }

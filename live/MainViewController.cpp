@@ -3,6 +3,7 @@
 #include "link/BluetoothConnect.h"
 #include "live/ConnectionIndicator.h"
 #include "live/LiveNavigation.h"
+#include "live/ReadingPanel.h"
 #include "live/ScreenSize.h"
 #include "live/SessionTable.h"
 #include "live/SideBarDirection.h"
@@ -209,6 +210,16 @@ void MainViewController::addReadingLabels()
                 addLabel(QRectF(kRcdColumns[column].x, y, kRcdColumns[column].width, kRcdRowHeight), 0, text);
         }
     }
+    // One view draws them all, where they lay (above the artwork and the lightning).
+    QRect area;
+    for (const ui::Label* label : labels_)
+        area |= label->geometry();
+    readingPanel_ = new ReadingPanel(*this, area);
+    for (ui::Label* label : labels_) {
+        // Tester values, never markup.
+        label->setTextFormat(Qt::PlainText);
+        readingPanel_->hold(*label);
+    }
 }
 
 void MainViewController::addBottomBar()
@@ -260,6 +271,7 @@ void MainViewController::labelChanged(DisplayLabel which)
     ui::Label* target = labels_[static_cast<int>(which)];
     target->setText(QString::fromStdString(state.text));
     target->setHidden(state.hidden || readingsHidden_);
+    readingPanel_->refresh(*target);
 }
 
 void MainViewController::highlightChanged(int functionLabel)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainViewController;
@@ -19,6 +20,7 @@ namespace norvalis {
 
 class BluetoothConnect;
 class ConnectionIndicator;
+class ReadingPanel;
 class ServiceDao;
 class SessionTable;
 class VerdictBadge;
@@ -80,6 +82,8 @@ public:
     // The screen's parts, made when it loads.
     ConnectionIndicator* connectionIndicator() const { return connection_.get(); }
     SessionTable* sessionTable() const { return sessionTable_.get(); }
+    // Draws the texts of the reading labels (values, units, RCD table), which hold them.
+    ReadingPanel* readingPanel() const { return readingPanel_; }
     ui::Label* label(DisplayLabel which) const { return labels_[static_cast<int>(which)]; }
     // fun1..fun6 by number (1..6).
     ui::Label* functionLabel(int number) const { return fun_[number - 1]; }
@@ -129,6 +133,9 @@ private:
     ui::ImageView* blueImage_ = nullptr;
     ui::Button* btnRecord_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
+    ReadingPanel* readingPanel_ = nullptr;
+    // The verdict on show: a reading judged as the last one changes nothing on the screen.
+    std::optional<Verdict> shownVerdict_;
     // No tester: the panel's reading labels are hidden (keeping their texts) until a reading.
     bool readingsHidden_ = false;
 };

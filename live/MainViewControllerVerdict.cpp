@@ -1,6 +1,7 @@
 // The verdict badge of the live reading and the marks of failed RCD Auto rows.
 #include "live/MainViewController.h"
 
+#include "live/ReadingPanel.h"
 #include "live/VerdictBadge.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Label.h"
@@ -23,9 +24,10 @@ void MainViewController::addVerdictBadge()
 
 void MainViewController::showVerdict()
 {
-    if (!verdictBadge_)
+    if (!verdictBadge_ || shownVerdict_ == session_.verdict().verdict())
         return;
-    verdictBadge_->showVerdict(session_.verdict().verdict());
+    shownVerdict_ = session_.verdict().verdict();
+    verdictBadge_->showVerdict(*shownVerdict_);
     // A failed Auto step shows its trip time in red, with the rule it broke.
     for (int row = 1; row <= LiveVerdict::kRows; ++row) {
         ui::Label* tripTime = label(rcdValueLabel(row));
@@ -33,6 +35,7 @@ void MainViewController::showVerdict()
         tripTime->setTextColor(failed ? kFailedRowRed : QColor(Qt::white));
         const QString rule = failed ? QString::fromStdString(LiveVerdict::describe(session_.verdict().row(row))) : QString();
         ui::View::setDescription(*tripTime, rule);
+        readingPanel_->refresh(*tripTime);
     }
 }
 

@@ -9,7 +9,6 @@
 namespace norvalis {
 
 namespace {
-constexpr const char* kComments = " ";
 const std::string kNamePrefix = "S_";
 } // namespace
 
@@ -51,7 +50,7 @@ CaptureRow MeasurementCapture::buildRow(int number, const DisplayModel& model, c
         .parameters = model.parameters().value_or(std::string()),
         .result = model.results().value_or(std::string()),
         .dateTime = dateTime,
-        .comments = kComments,
+        .comments = kNoComment,
         .dataId = 0,
         .verdict = std::nullopt,
     };
@@ -85,11 +84,6 @@ MeasurementCapture::Outcome MeasurementCapture::capture(const DisplayModel& mode
 void MeasurementCapture::wait(CaptureRow row, std::optional<CaptureFrame> frame)
 {
     pending_.push_back({std::move(row), std::chrono::steady_clock::now() + lockWait_, std::move(frame)});
-}
-
-std::string MeasurementCapture::storedComment(const std::string& typed)
-{
-    return typed.find_first_not_of(" \t\r\n") == std::string::npos ? std::string(kComments) : typed;
 }
 
 bool MeasurementCapture::setComment(std::size_t index, const std::string& comments)

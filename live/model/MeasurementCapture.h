@@ -52,8 +52,11 @@ public:
     // Stores the comment of row `index` (0-based) and shows it; false (nothing changed) when the
     // database refused it, with the cause in the dao's lastError().
     bool setComment(std::size_t index, const std::string& comments);
+    // The comment of a capture never commented.
+    static constexpr const char* kNoComment = " ";
     // The text stored for a comment typed: the blank of a capture never commented when it is
-    // empty or only white space.
+    // empty or only white space. (In a file of its own: norvalis-cli's comment command uses it
+    // without the capture, which uses Qt.)
     static std::string storedComment(const std::string& typed);
     // Empties the session list; the stored measurements stay. The next capture is S_1.
     void clear() { array_.clear(); }

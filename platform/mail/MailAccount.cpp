@@ -4,10 +4,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/mail/CurlUrl.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -67,11 +65,11 @@ std::optional<std::string> environmentPassword;
 void MailAccount::takePasswordFromEnvironment()
 {
     const std::lock_guard lock(environmentMutex);
-    if (!qEnvironmentVariableIsSet(kPasswordVariable))
+    const char* value = std::getenv(kPasswordVariable);
+    if (!value)
         return;
-    const QByteArray value = qgetenv(kPasswordVariable);
-    qunsetenv(kPasswordVariable);
-    environmentPassword = value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString());
+    environmentPassword = *value ? std::optional<std::string>(value) : std::nullopt;
+    ::unsetenv(kPasswordVariable);
 }
 
 std::optional<MailAccount> MailAccount::fromDefaults(const UserDefaults& defaults)

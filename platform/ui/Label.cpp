@@ -177,6 +177,39 @@ void Label::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
+    drawKeptLayout(painter);
+}
+
+bool Label::paintsPlainText() const
+{
+    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+    return !rich && pixmap().isNull() && !movie() && picture().isNull() && frameShape() == QFrame::NoFrame
+           && margin() == 0 && indent() <= 0 && !buddy();
+}
+
+// QLabel's own drawing of a plain text: the style's item text in the contents rectangle.
+void Label::paintText(QPainter& painter)
+{
+    if (drawsNothing())
+        return;
+    if (drawsKeptLayout()) {
+        drawKeptLayout(painter);
+        return;
+    }
+    layout_.reset();
+    QStyleOption option;
+    option.initFrom(this);
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    int flags = int(QStyle::visualAlignment(direction, alignment()))
+                | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    if (wordWrap())
+        flags |= Qt::TextWordWrap;
+    painter.setFont(font());
+    style()->drawItemText(&painter, contentsRect(), flags, option.palette, isEnabled(), text(), foregroundRole());
+}
+
+void Label::drawKeptLayout(QPainter& painter)
+{
     QStyleOption option;
     option.initFrom(this);
     painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));

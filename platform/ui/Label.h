@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class QPainter;
 class QTextLayout;
 
 namespace norvalis::ui {
@@ -43,6 +44,14 @@ public:
     void setHighlightedTextColor(const QColor& color);
     void setHighlighted(bool on);
 
+    // Whether paintText draws what this label's own paint would: a plain text (or none) with
+    // no image, frame, margin, indent or buddy.
+    bool paintsPlainText() const;
+    // Draws the label as its own paint does, with `painter` on another widget, placed at the
+    // label's top-left and clipped to its rectangle as a widget's own painting is. A panel that
+    // draws many labels' texts at once uses this (one painter instead of one per label).
+    void paintText(QPainter& painter);
+
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +67,7 @@ private:
     void applyColor();
     bool drawsKeptLayout() const;
     const QTextLayout& keptLayout();
+    void drawKeptLayout(QPainter& painter);
 
     std::unique_ptr<QTextLayout> layout_;
     QSize laidSize_;

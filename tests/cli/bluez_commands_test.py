@@ -27,7 +27,7 @@ class BluezCommands(unittest.TestCase):
         return subprocess.run([CLI, *args], capture_output=True, text=True, env=env or self.env, timeout=60)
 
     def test_texts_and_decode_over_bluez_show_the_simulated_readings(self):
-        # texts runs in the documents program; decode is handed over to it when given a bluez link.
+        # texts runs in the documents program; decode is handed over to it when given a link.
         for command in ("texts", "decode"):
             with self.subTest(command=command):
                 self.bus.start("--feed", CLI + " simulate --scenario insulation --output -")

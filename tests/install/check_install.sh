@@ -36,15 +36,19 @@ for program in norvalis norvalis-cli; do
   fi
 done
 
-# norvalis-cli hands report, export, mail and texts to its documents program under libexec;
-# the light commands load neither Qt Gui, Qt DBus, libpq nor libcurl, and the window loads
-# libpq and libcurl only when the team database or a mail needs them.
+# norvalis-cli hands report, export, mail, texts and the live link of --accessory to its
+# documents program under libexec; the light commands load no Qt, libpq nor libcurl, and the
+# window loads libpq and libcurl only when the team database or a mail needs them.
 documents_program=$usr/libexec/norvalis/norvalis-cli-documents
 [ -x "$documents_program" ] || fail "norvalis-cli-documents not installed in libexec/norvalis/"
 "$usr/bin/norvalis-cli" texts --hex /dev/null >"$work/texts.out" 2>"$work/texts.err" ||
   fail "the installed norvalis-cli texts exits with $?: $(cat "$work/texts.err")"
-readelf -d "$usr/bin/norvalis-cli" | grep -qE 'NEEDED.*lib(Qt6Gui|Qt6DBus|curl|pq)' &&
-  fail "norvalis-cli loads Qt Gui, Qt DBus, libpq or libcurl at start"
+"$usr/bin/norvalis-cli" decode --accessory sim --count 1 >"$work/link.out" 2>"$work/link.err" ||
+  fail "the installed norvalis-cli decode --accessory exits with $?: $(cat "$work/link.err")"
+[ "$(grep -c '"iFunction"' "$work/link.out")" = 1 ] ||
+  fail "the installed norvalis-cli decode --accessory sim --count 1 printed: $(cat "$work/link.out")"
+readelf -d "$usr/bin/norvalis-cli" | grep -qE 'NEEDED.*lib(Qt6|curl|pq)' &&
+  fail "norvalis-cli loads Qt, libpq or libcurl at start: $(readelf -d "$usr/bin/norvalis-cli" | grep NEEDED)"
 readelf -d "$usr/bin/norvalis" | grep -qE 'NEEDED.*lib(curl|pq)' &&
   fail "norvalis loads libpq or libcurl at start"
 
