@@ -152,17 +152,19 @@ void TableRow::paintEvent(QPaintEvent* event)
 // the label's paint event, clipped to the region (here by the row's own clip).
 void TableRow::paintCell(QPainter& painter, WrappedLabel& cell, const QRegion& region)
 {
-    if (cell.paintsNothing() || !region.intersects(cell.geometry()))
+    if (!region.intersects(cell.geometry()) || cell.paintsNothing())
         return;
-    painter.save();
-    painter.translate(cell.pos());
+    const QPointF at(cell.pos());
+    painter.translate(at);
     if (cell.autoFillBackground()) {
         const QBrush background = cell.palette().brush(cell.backgroundRole());
         for (const QRect& part : (region & cell.geometry()).translated(-cell.pos()))
             painter.fillRect(part, background);
     }
     cell.paintContents(painter);
-    painter.restore();
+    // Back to the row's coordinates, without the cell's clip (the pen is set by each cell).
+    painter.setClipping(false);
+    painter.translate(-at);
 }
 
 void TableRow::resizeEvent(QResizeEvent* event)

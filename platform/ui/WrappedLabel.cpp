@@ -37,7 +37,11 @@ const QTextLayout& WrappedLabel::laidOut(const QRectF& area)
 
 bool WrappedLabel::paintsNothing() const
 {
-    return !autoFillBackground() && drawsNothing();
+    if (autoFillBackground())
+        return false;
+    // A text that starts with a letter draws it: asked of every cell on every paint.
+    const QString& shown = text();
+    return (shown.isEmpty() || shown.front().isSpace()) && drawsNothing();
 }
 
 void WrappedLabel::paintEvent(QPaintEvent*)

@@ -1,13 +1,29 @@
 #include "platform/ui/TableScrollIndicator.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
 namespace norvalis::ui::test {
 namespace {
+
+// The application's style, counting the scroll bars it draws.
+class CountingStyle : public QProxyStyle {
+public:
+    CountingStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        draws += control == CC_ScrollBar;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable int draws = 0;
+};
 
 struct BarState {
     int maximum;
@@ -70,6 +86,15 @@ TEST(TableScrollIndicatorTest, LooksAsAPlainScrollBar)
             for (std::size_t i = 0; i < states.size(); ++i)
                 EXPECT_EQ(shown[i], expected[i]) << "state " << i << ": " << differences(shown[i], expected[i]);
             EXPECT_NE(expected[4], expected[6]) << "the slider is seen to move";
+            // Drawn again in a state it showed, the bar is put back without the style.
+            CountingStyle counting;
+            indicator.setStyle(&counting);
+            drawn(indicator, ratio, offset, {{300, 300}});
+            const int draws = counting.draws;
+            EXPECT_GT(draws, 0);
+            EXPECT_EQ(drawn(indicator, ratio, offset, {{300, 300}})[0], expected[1]);
+            EXPECT_EQ(counting.draws, draws) << "kept";
+            indicator.setStyle(nullptr);
         }
     }
 }
