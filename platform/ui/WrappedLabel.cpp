@@ -30,6 +30,10 @@ const QTextLayout& WrappedLabel::laidOut(const QRectF& area)
     // Keeps the shaped glyphs after laying out, so a repaint only draws them.
     layout_->setCacheEnabled(true);
     laidHeight_ = TextMeasure::layOut(*layout_, area.width(), area.height()).height();
+    // Its glyphs, run by run, drawn as the layout draws them without its per-line work; a font
+    // with lines through or under its text is drawn by the layout.
+    const QFont& shown = font();
+    runs_ = shown.underline() || shown.overline() || shown.strikeOut() ? QList<QGlyphRun>() : layout_->glyphRuns();
     laidArea_ = area.size();
     laidAlignment_ = horizontal;
     return *layout_;
@@ -60,7 +64,13 @@ void WrappedLabel::paintContents(QPainter& painter)
     const QTextLayout& layout = laidOut(area);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setClipRect(area);
-    layout.draw(&painter, QPointF(area.left(), area.top() + std::max(0.0, (area.height() - laidHeight_) / 2)));
+    const QPointF at(area.left(), area.top() + std::max(0.0, (area.height() - laidHeight_) / 2));
+    if (runs_.isEmpty()) {
+        layout.draw(&painter, at);
+        return;
+    }
+    for (const QGlyphRun& run : runs_)
+        painter.drawGlyphRun(at, run);
 }
 
 } // namespace norvalis::ui

@@ -2,6 +2,9 @@
 
 #include "platform/ui/Label.h"
 
+#include <QGlyphRun>
+#include <QList>
+
 #include <memory>
 
 class QPainter;
@@ -12,7 +15,7 @@ namespace norvalis::ui {
 // A label whose text wraps at word boundaries and, where one word is wider than the label (the
 // capture texts have long runs without a blank), anywhere inside it; lines that do not fit the
 // label's height are cut. Horizontal alignment as set; vertically centred. The text is laid out
-// once and kept until its text, font, alignment or size change.
+// once and kept, with its glyph runs, until its text, font, alignment or size change.
 class WrappedLabel : public Label {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ private:
     const QTextLayout& laidOut(const QRectF& area);
 
     std::unique_ptr<QTextLayout> layout_;
+    QList<QGlyphRun> runs_;
     QSizeF laidArea_;
     Qt::Alignment laidAlignment_;
     double laidHeight_ = 0;
