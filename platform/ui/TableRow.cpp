@@ -138,13 +138,21 @@ void TableRow::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const QBrush brush(ruleColor_);
+    const QRegion& region = event->region();
     for (const QRect& rule : rules_) {
-        for (const QRect& part : event->region() & rule)
+        // A region of one rectangle (the row scrolled, or shown) is cut without region arithmetic.
+        if (region.rectCount() == 1) {
+            const QRect part = region.boundingRect() & rule;
+            if (!part.isEmpty())
+                painter.fillRect(part, brush);
+            continue;
+        }
+        for (const QRect& part : region & rule)
             painter.fillRect(part, brush);
     }
     for (const QPointer<WrappedLabel>& cell : cells_) {
         if (cell)
-            paintCell(painter, *cell, event->region());
+            paintCell(painter, *cell, region);
     }
 }
 

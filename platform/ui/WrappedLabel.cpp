@@ -62,7 +62,12 @@ void WrappedLabel::paintContents(QPainter& painter)
         painter.fillRect(rect(), palette().brush(backgroundRole()));
     const QRectF area(contentsRect());
     const QTextLayout& layout = laidOut(area);
-    painter.setPen(palette().color(QPalette::WindowText));
+    // The row drawing its cells mostly has the pen of the cell before.
+    const QColor& ink = palette().color(QPalette::WindowText);
+    const QPen& pen = painter.pen();
+    if (pen.style() != Qt::SolidLine || pen.widthF() != 1 || pen.isCosmetic() || pen.brush().style() != Qt::SolidPattern
+        || pen.color() != ink)
+        painter.setPen(ink);
     painter.setClipRect(area);
     const QPointF at(area.left(), area.top() + std::max(0.0, (area.height() - laidHeight_) / 2));
     if (runs_.isEmpty()) {
