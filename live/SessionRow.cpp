@@ -33,13 +33,13 @@ ui::TableRow* SessionRow::make()
     return row;
 }
 
-void SessionRow::setTableCell(ui::Label& label, ui::TableRow& row, int tag)
+void SessionRow::setTableCell(SessionCellLabel& label, ui::TableRow& row, int tag)
 {
     label.setAlignment(Qt::AlignCenter);
     View::setTag(label, tag);
     label.setWordWrap(true);
     label.setFont(SessionTableLayout::cellFont());
-    View::addSubview(row, label);
+    row.drawCell(label);
 }
 
 void SessionRow::show(ui::TableRow& row, double height, const TextOf& textOf, const CaptureVerdict& verdict)
@@ -51,6 +51,8 @@ void SessionRow::show(ui::TableRow& row, double height, const TextOf& textOf, co
     }
     ui::VerdictTint::apply(*row.viewWithTag(kResultTag), StoredVerdict::mark(verdict), StoredVerdict::describe(verdict));
     SessionRowRules::layOut(row, height);
+    // The row draws its cells: their new texts and tint show when it paints again.
+    row.update();
 }
 
 } // namespace norvalis

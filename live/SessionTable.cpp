@@ -142,11 +142,13 @@ ui::TableRow* SessionTable::rowAt(ui::Table& table, int index)
     if (!row) {
         row = SessionRow::make();
         View::setBackground(*row, ui::Colors::clear());
-        // The row's own text label is styled, never given a text.
+        // The row's own text label is styled, never given a text: nothing of it is drawn, so it
+        // is not shown (a row is then one view to paint).
         ui::Label* builtIn = row->textLabel();
         builtIn->setFont(ui::Fonts::system(14));
         builtIn->setTextColor(Qt::blue);
         builtIn->setHighlightedTextColor(Qt::transparent);
+        builtIn->hide();
     }
     const CaptureVerdict noVerdict;
     SessionRow::show(*row, rowHeights_.heightOf(static_cast<std::size_t>(index), captured),

@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace norvalis {
 
@@ -317,6 +319,10 @@ bool UserDefaults::synchronize()
         else
             text += key + '=' + quoted(std::get<std::string>(value)) + '\n';
     }
+    if (fileHolds(text)) {
+        pending_.clear(); // all of it is stored already
+        return true;
+    }
     std::string reason;
     // Settings may name the mail account: the file is the user's alone.
     if (!WholeFile::write(file_, text, {0600, true}, &reason)) {
@@ -326,6 +332,23 @@ bool UserDefaults::synchronize()
     pending_.clear();
     loaded_ = stampOf(file_);
     return true;
+}
+
+// A file that holds these very bytes is not written again: a link state announced once more,
+// or a value set to what it was, costs no new file and no sync. Only a regular file is read.
+bool UserDefaults::fileHolds(const std::string& text) const
+{
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(text.size());
+    std::string content(same ? text.size() + 1 : 0, '\0');
+    if (same)
+        same = ::read(fd, content.data(), content.size()) == static_cast<ssize_t>(text.size())
+               && content.compare(0, text.size(), text) == 0;
+    ::close(fd);
+    return same;
 }
 
 std::filesystem::path UserDefaults::lockFile() const

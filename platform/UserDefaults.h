@@ -51,7 +51,8 @@ public:
     std::vector<std::string> keys() const;
     // Writes the keys this store changed through to the file as it stands now (others' keys
     // stay), under the shared lock, and reads the file's other values back; false (and a log
-    // line) when that failed, and the changes wait for the next synchronize.
+    // line) when that failed, and the changes wait for the next synchronize. A file that would
+    // come out byte for byte as it is stays untouched.
     bool synchronize();
     // Reads the file again when another program replaced it since this store last read it
     // (changes not yet synchronized stay); true when it did. Cheap enough for every reading: it
@@ -88,6 +89,7 @@ private:
     void readFile();
     bool parseLine(const std::string& line);
     void change(const std::string& key, std::optional<Value> value);
+    bool fileHolds(const std::string& text) const;
     std::filesystem::path lockFile() const;
 
     std::filesystem::path file_;

@@ -2,8 +2,12 @@
 
 #include "storage/ServiceDao.h"
 
-#include <QUuid>
+#include <sys/random.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace norvalis {
@@ -34,7 +38,25 @@ bool begin(ServiceDao& dao, std::string* error)
 
 std::string RecordTransactions::newGlobalId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    std::uint8_t bytes[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (n > 0)
+            filled += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            break;
+    }
+    // Only where the kernel has no getrandom: the library's own source of randomness.
+    for (std::random_device device; filled < sizeof bytes; ++filled)
+        bytes[filled] = static_cast<std::uint8_t>(device());
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40); // version 4: random
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80); // the RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
 }
 
 std::int64_t RecordTransactions::saveRecord(ServiceDao& dao, const RecordData& record, const std::vector<MeasureData>& measures,

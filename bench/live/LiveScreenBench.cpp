@@ -275,6 +275,13 @@ void BM_CaptureFiveThousandTapsWithoutClearing(benchmark::State& state)
             figures.report(state, "tap" + std::to_string(tap) + "_");
             processor.report(state, "tap" + std::to_string(tap) + "_cpu_");
         }
+        // The whole session's medians: steadier than ten taps on a shared machine.
+        bench::SideBySide session;
+        for (std::size_t i = 0; i < tapsCpu.size(); ++i) {
+            session.addProject(tapsCpu[i]);
+            session.addFloor(insertsCpu[i]);
+        }
+        session.report(state, "all_cpu_");
         state.counters["tap5000_over_tap10"] = bench::SideBySide::median({taps.end() - 10, taps.end()})
             / bench::SideBySide::median({taps.begin(), taps.begin() + 10});
     }

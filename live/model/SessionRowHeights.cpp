@@ -16,7 +16,12 @@ float SessionRowHeights::heightOf(std::size_t index, const CaptureRow& row)
     Known& known = known_[index];
     known.parameters = row.parameters;
     known.result = row.result;
-    known.height = SessionTableLayout::getCellHeight(row.parameters, row.result);
+    QString measured = SessionTableLayout::measuredText(row.parameters, row.result);
+    if (measured != lastMeasured_ || lastMeasured_.isNull()) {
+        lastHeight_ = SessionTableLayout::heightFor(measured);
+        lastMeasured_ = std::move(measured);
+    }
+    known.height = lastHeight_;
     return known.height;
 }
 

@@ -2,6 +2,8 @@
 
 #include "live/model/CaptureRow.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ private:
         float height = 0;
     };
     std::vector<Known> known_;
+    // The last text measured and its height: captures in a row mostly share their parameters.
+    QString lastMeasured_;
+    float lastHeight_ = 0;
 };
 
 } // namespace norvalis

@@ -33,9 +33,19 @@ double SessionTableLayout::layOutCellText(QTextLayout& layout, double width, dou
 
 float SessionTableLayout::getCellHeight(const std::string& parameters, const std::string& result)
 {
-    const QString p = QString::fromStdString(parameters);
-    const QString r = QString::fromStdString(result);
-    QTextLayout layout(p.size() > r.size() ? p : r);
+    return heightFor(measuredText(parameters, result));
+}
+
+QString SessionTableLayout::measuredText(const std::string& parameters, const std::string& result)
+{
+    QString p = QString::fromStdString(parameters);
+    QString r = QString::fromStdString(result);
+    return p.size() > r.size() ? p : r;
+}
+
+float SessionTableLayout::heightFor(const QString& measured)
+{
+    QTextLayout layout(measured);
     return rowHeightFor(layOutCellText(layout, kMeasureWidth, kMeasureMaxHeight), kMinRowHeight, kMeasureMaxHeight);
 }
 

@@ -56,6 +56,9 @@ public:
     // the result on a tie) wrapped in 60 points and the rules, at most 300, at least 20. Needs
     // a QGuiApplication.
     static float getCellHeight(const std::string& parameters, const std::string& result);
+    // The text of the two a row's height is measured by, and the height of a row for it.
+    static QString measuredText(const std::string& parameters, const std::string& result);
+    static float heightFor(const QString& measured);
     // A row's height for text of that laid-out height, between `minimum` and `maximum`.
     static float rowHeightFor(double textHeight, float minimum, float maximum);
     // The frame of a column's label in a row of that height: between the row's rules.

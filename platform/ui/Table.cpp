@@ -8,6 +8,7 @@
 #include "platform/ui/TableDelegate.h"
 #include "platform/ui/TableEditing.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/TableScrollIndicator.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <QKeyEvent>
@@ -271,7 +272,7 @@ void Table::setShowsScrollIndicator(bool shown)
     }
     // A second bar over the rows, kept in step with the table's own (hidden) one.
     QScrollBar* own = verticalScrollBar();
-    indicator_ = new QScrollBar(Qt::Vertical, this);
+    indicator_ = new TableScrollIndicator(this);
     indicator_->setFocusPolicy(Qt::NoFocus);
     indicator_->setRange(own->minimum(), own->maximum());
     indicator_->setPageStep(own->pageStep());

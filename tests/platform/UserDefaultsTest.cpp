@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -257,6 +258,52 @@ TEST_F(UserDefaultsTest, AWriterChangesOnlyTheKeysItSet)
     EXPECT_TRUE(cli.refresh());
     EXPECT_EQ(cli.stringForKey("scale"), "3");
     EXPECT_EQ(cli.stringForKey("mailFrom"), "unsaved") << "a change not yet written stays";
+}
+
+// The link state is stored at every announcement, the same one again included: a synchronize
+// that would write the file's own bytes again leaves the file (no new file, no sync), and one
+// that changes anything of the file as it stands now writes it.
+TEST_F(UserDefaultsTest, ASynchronizeWritesOnlyWhenTheFileWouldChange)
+{
+    UserDefaults window(file_);
+    window.setInteger(1, "bluestate");
+    window.setString("smtp://127.0.0.1:2525", "mailServer");
+    ASSERT_TRUE(window.synchronize());
+    const auto sameFile = [&](int fd) {
+        struct stat open {}, named {};
+        return ::fstat(fd, &open) == 0 && ::stat(file_.c_str(), &named) == 0 && open.st_ino == named.st_ino;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, false},
+        {"the same state again", [&] { window.setInteger(1, "bluestate"); }, false},
+        {"changed and changed back", [&] { window.setInteger(0, "bluestate"); window.setInteger(1, "bluestate"); }, false},
+        {"another state", [&] { window.setInteger(0, "bluestate"); }, true},
+        {"set to what this store read, but another process changed it since", [&] {
+             UserDefaults cli(file_);
+             cli.setInteger(1, "bluestate");
+             ASSERT_TRUE(cli.synchronize());
+             window.setInteger(0, "bluestate");
+         }, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        // Held open, the old file keeps its inode: a new file under the name has another.
+        const int old = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(old, 0);
+        each.change();
+        EXPECT_TRUE(window.synchronize());
+        EXPECT_EQ(!sameFile(old), each.written);
+        ::close(old);
+    }
+    EXPECT_EQ(UserDefaults(file_).integerForKey("bluestate"), 0);
+    EXPECT_EQ(UserDefaults(file_).stringForKey("mailServer"), "smtp://127.0.0.1:2525");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 2);
+    EXPECT_TRUE(logged_.empty());
 }
 
 // The window refreshes on every reading: what another process finished writing is read at the

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,12 +69,33 @@ TEST_F(RecordTransactionsTest, ASavedRecordGetsAGlobalIdThatOutlivesIt)
     EXPECT_EQ(ids[0].recordId, first);
     EXPECT_EQ(ids[1].recordId, second);
     EXPECT_NE(ids[0].globalId, ids[1].globalId);
-    EXPECT_EQ(ids[0].globalId.size(), 36u);
-    EXPECT_EQ(ids[0].globalId[14], '4') << "a random (version 4) UUID: " << ids[0].globalId;
+    for (const RecordGlobalId& id : ids)
+        EXPECT_TRUE(std::regex_match(id.globalId, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+            << "a random (version 4) UUID, lower-case, without braces: " << id.globalId;
 
     ASSERT_TRUE(RecordTransactions::deleteRecord(dao, first));
     EXPECT_TRUE(dao.addRecordGlobalId({second, "00000000-0000-4000-8000-000000000000"}));
     EXPECT_EQ(dao.findRecordGlobalIds(), ids);
+}
+
+// Ids made on many machines must never meet: every one of a thousand is new, and every digit
+// that is not the version or the variant takes many values.
+TEST(RecordGlobalIds, AreRandom)
+{
+    std::set<std::string> ids;
+    std::vector<std::set<char>> digits(36);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = RecordTransactions::newGlobalId();
+        ASSERT_EQ(id.size(), 36u) << id;
+        ids.insert(id);
+        for (std::size_t at = 0; at < id.size(); ++at)
+            digits[at].insert(id[at]);
+    }
+    EXPECT_EQ(ids.size(), 1000u);
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        const std::size_t expected = at == 8 || at == 13 || at == 18 || at == 23 || at == 14 ? 1 : at == 19 ? 4 : 16;
+        EXPECT_EQ(digits[at].size(), expected) << "digit " << at;
+    }
 }
 
 // Two windows' save forms on one database, each with the unsaved rows it read: the first save

@@ -1,9 +1,12 @@
 #include "platform/ui/ImageView.h"
+#include "platform/text/TextMeasure.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/WrappedLabel.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,69 @@ TEST(LabelPaintTest, DrawsItsTextAsQLabelDoesPixelForPixel)
         }
     }
     EXPECT_GT(drawn, 0);
+}
+
+// The text as the wrapped label lays it out, drawn by QTextLayout::draw over the same
+// background at `offset` points (1 point is half a pixel at 1.5).
+QImage laidOutAndDrawn(const QString& text, const QFont& font, Qt::Alignment alignment, QSize size, double ratio,
+                       QPoint offset)
+{
+    QImage image((QSizeF(size + QSize(2, 2)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(12, 38, 81));
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    const double height = TextMeasure::layOut(layout, size.width(), size.height()).height();
+    QPainter painter(&image);
+    painter.translate(offset);
+    painter.setPen(QColor(250, 250, 200));
+    painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    layout.draw(&painter, QPointF(0, std::max(0.0, (size.height() - height) / 2)));
+    return image;
+}
+
+// The wrapped label draws its kept glyph runs: pixel for pixel what the layout draws, for
+// scripts of either direction, fonts falling back, wrapped and cut texts, at every pixel ratio,
+// at whole and half pixels.
+TEST(LabelPaintTest, AWrappedLabelDrawsItsTextAsItsLayoutDoes)
+{
+    const QString texts[] = {QStringLiteral("EARTH"),
+                             QStringLiteral("Terminal voltage=500,Beeper=OFF,Lock=OFF,Reference=2.0MΩ"),
+                             QString(60, u'7'),
+                             QStringLiteral("L-PE 230 V +10 % / −6 %"),
+                             QStringLiteral("مقاومة العزل 500 V"),
+                             QStringLiteral("绝缘电阻 Riso"),
+                             QStringLiteral("Ω ≤ 1.09 Ω (B32) µs °"),
+                             QStringLiteral("two\nlines")};
+    QFont bold(QStringLiteral("helvetica"));
+    bold.setPointSizeF(8);
+    bold.setBold(true);
+    QFont small(QStringLiteral("helvetica"));
+    small.setPointSizeF(8);
+    const QFont fonts[] = {small, bold, QFont(QStringLiteral("Arial"), 13)};
+    const Qt::Alignment alignments[] = {Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter,
+                                        Qt::AlignRight | Qt::AlignVCenter};
+    for (const QFont& font : fonts) {
+        for (const Qt::Alignment alignment : alignments) {
+            WrappedLabel label;
+            for (const QString& text : texts) {
+                SCOPED_TRACE(text.toStdString() + " " + font.toString().toStdString() + " " + std::to_string(alignment));
+                configure(label, text, font, alignment, QSize(61, 46));
+                for (const double ratio : {1.0, 1.5, 2.0}) {
+                    for (const QPoint offset : {QPoint(0, 0), QPoint(1, 1)}) {
+                        QImage image((QSizeF(63, 48) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(QColor(12, 38, 81));
+                        label.render(&image, offset, QRegion(), QWidget::DrawChildren);
+                        ASSERT_EQ(image, laidOutAndDrawn(text, font, alignment, label.size(), ratio, offset))
+                            << ratio << " " << offset.x();
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableRow.h"
+#include "platform/ui/VerdictTint.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WrappedLabel.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <QImage>
 #include <QLinearGradient>
@@ -56,6 +63,111 @@ TEST(TableRowTest, RulesDrawnByTheRowLookAsFilledSubviews)
         // The rules are drawn: their grey stands on the first pixel of each.
         EXPECT_EQ(expected.pixelColor(QPoint(50, 10) * ratio), Colors::tableRule());
     }
+}
+
+struct CellCase {
+    const char* name;
+    QString text;
+    Qt::Alignment alignment;
+    QRect frame;
+    bool tinted;
+};
+
+// Short, wrapped, empty, blank, long without a blank to break at (cut at the cell's height),
+// left and right aligned, and a tinted cell with and without text.
+const std::vector<CellCase>& cellCases()
+{
+    static const std::vector<CellCase> cases = {
+        {"short", QStringLiteral("EARTH"), Qt::AlignCenter, {0, 1, 50, 38}, false},
+        {"wrapped", QStringLiteral("L-PE 230 V +10 % / −6 % 50 Hz"), Qt::AlignCenter, {51, 1, 44, 38}, false},
+        {"empty", QString(), Qt::AlignCenter, {96, 1, 61, 38}, false},
+        {"tinted", QStringLiteral("216.1 V FAIL"), Qt::AlignCenter, {158, 1, 60, 38}, true},
+        {"long", QString(60, u'7'), Qt::AlignCenter, {219, 1, 50, 38}, false},
+        {"blank", QStringLiteral(" "), Qt::AlignCenter, {270, 1, 50, 38}, false},
+        {"left", QStringLiteral("Loose neutral"), Qt::AlignLeft | Qt::AlignVCenter, {0, 40, 100, 18}, false},
+        {"right", QStringLiteral("12:31:07"), Qt::AlignRight | Qt::AlignVCenter, {101, 40, 100, 18}, false},
+        {"tinted blank", QString(), Qt::AlignCenter, {202, 40, 118, 18}, true},
+    };
+    return cases;
+}
+
+// A row of wrapped cells (shown subviews, or cells the row draws) drawn at `ratio` over a
+// gradient, `offset` points into the picture (1 point is half a pixel at 1.5), whole or in `part`.
+// `shift` moves what the row draws by that many pixels, to show that the comparison sees it.
+QImage cellsRendered(bool drawnByRow, double ratio, QPoint offset, const QRegion& part = QRegion(), double shift = 0)
+{
+    TableRow row(QStringLiteral("Cell"));
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.resize(320, 60);
+    row.setRules(kRules, Colors::tableRule());
+    QFont font(QStringLiteral("helvetica"));
+    font.setPointSizeF(8);
+    for (const CellCase& cell : cellCases()) {
+        auto* label = new WrappedLabel(&row);
+        label->setFont(font);
+        label->setAlignment(cell.alignment);
+        label->setText(cell.text);
+        View::setFrame(*label, QRectF(cell.frame).translated(shift / ratio, 0));
+        if (cell.tinted)
+            VerdictTint::apply(*label, "FAIL", "U L-PE");
+        if (drawnByRow)
+            row.drawCell(*label);
+    }
+    QImage image((QSizeF(row.size() + QSize(2, 2)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    QLinearGradient behind(0, 0, 0, 62);
+    behind.setColorAt(0, QColor(240, 244, 250));
+    behind.setColorAt(1, QColor(30, 60, 120));
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(QRectF(0, 0, 322, 62), behind);
+    row.render(&image, offset, part, QWidget::DrawChildren);
+    return image;
+}
+
+// Cells the row draws itself look as the same labels shown as subviews, pixel for pixel, at
+// every pixel ratio, at whole and half pixels, painted whole or in part.
+TEST(TableRowTest, CellsDrawnByTheRowLookAsShownLabels)
+{
+    const QRegion part = QRegion(40, 0, 70, 12) + QRegion(150, 20, 100, 30);
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        for (const QPoint offset : {QPoint(0, 0), QPoint(1, 1)}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << " offset " << offset.x());
+            const QImage expected = cellsRendered(false, ratio, offset);
+            EXPECT_EQ(cellsRendered(true, ratio, offset), expected);
+            EXPECT_EQ(cellsRendered(true, ratio, offset, part), cellsRendered(false, ratio, offset, part));
+            EXPECT_NE(cellsRendered(true, ratio, offset, QRegion(), 1), expected) << "a pixel's shift is seen";
+        }
+    }
+}
+
+// A drawn cell stays hidden but keeps what it reads as: its text, tool tip and description, to
+// assistive technology a visible text while its row is shown.
+TEST(TableRowTest, ADrawnCellKeepsItsTextTipAndAccessibleText)
+{
+    TableRow row(QStringLiteral("Cell"));
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.resize(320, 30);
+    auto* cell = new WrappedLabel(&row);
+    cell->setText(QStringLiteral("216.1 V"));
+    View::setFrame(*cell, 158, 1, 60, 28);
+    VerdictTint::apply(*cell, "FAIL", "U L-PE");
+    row.drawCell(*cell);
+    row.show();
+    EXPECT_FALSE(cell->isVisible()) << "painted by the row, not on its own";
+    EXPECT_EQ(cell->toolTip(), QStringLiteral("FAIL: U L-PE"));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(cell);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::StaticText);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("216.1 V"));
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("FAIL: U L-PE"));
+    EXPECT_FALSE(read->state().invisible);
+    // Hovering the cell shows its tip, as over a shown label.
+    QHelpEvent hover(QEvent::ToolTip, QPoint(170, 10), row.mapToGlobal(QPoint(170, 10)));
+    QApplication::sendEvent(&row, &hover);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("FAIL: U L-PE"));
+    QToolTip::hideText();
+    row.hide();
+    EXPECT_TRUE(read->state().invisible);
 }
 
 } // namespace
