@@ -167,12 +167,12 @@ void MainViewController::addBackgrounds()
     ui_->Leftbtn->onTouchUpInside([this] { showLeftSideBar(); });
     ui_->Rightbtn->onTouchUpInside([this] { showRightSideBar(); });
 
-    addImage(QRectF(0, kBelowToolbar, width, 530), QStringLiteral("izan_home_bg.png"));
+    artwork_.push_back(addImage(QRectF(0, kBelowToolbar, width, 530), QStringLiteral("izan_home_bg.png")));
     const QString panel = QStringLiteral("izan_home_blue_bg.9.png");
     QSizeF panelSize = ui::Images::naturalSize(panel);
     if (this->width() < panelSize.width())
         panelSize = QSizeF(panelSize.width() * 0.7, panelSize.height() * 0.505);
-    addImage(QRectF(QPointF(10, 45), panelSize), panel);
+    artwork_.push_back(addImage(QRectF(QPointF(10, 45), panelSize), panel));
     addImage(QRectF(0, kBelowToolbar, width, 2), QStringLiteral("izan_all_line.png"));
     // An opaque base under the artwork: where an image's edge falls inside a pixel (some
     // scales, tall screens) it blends with this navy, not with whatever lies behind the
@@ -220,6 +220,7 @@ void MainViewController::addReadingLabels()
         label->setTextFormat(Qt::PlainText);
         readingPanel_->hold(*label);
     }
+    readingPanel_->setBackdrop(artwork_);
 }
 
 void MainViewController::addBottomBar()

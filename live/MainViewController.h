@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Ui {
 class MainViewController;
@@ -134,6 +135,8 @@ private:
     ui::Button* btnRecord_ = nullptr;
     VerdictBadge* verdictBadge_ = nullptr;
     ReadingPanel* readingPanel_ = nullptr;
+    // The still artwork below the reading panel.
+    std::vector<QWidget*> artwork_;
     // The verdict on show: a reading judged as the last one changes nothing on the screen.
     std::optional<Verdict> shownVerdict_;
     // No tester: the panel's reading labels are hidden (keeping their texts) until a reading.

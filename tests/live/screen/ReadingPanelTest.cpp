@@ -5,8 +5,10 @@
 #include "platform/ui/View.h"
 
 #include <QImage>
-#include <QLinearGradient>
+#include <QLabel>
+#include <QPixmap>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,18 +20,31 @@
 namespace norvalis::test {
 namespace {
 
-// A screen with a background that changes from pixel to pixel, so a text drawn one point
-// off, or over the wrong background, shows.
-class Backdrop : public QWidget {
+// Artwork that changes from pixel to pixel, so a text drawn one point off, or over the wrong
+// background, shows: a half-transparent image stretched over the screen's navy, as the live
+// screen's artwork is.
+QPixmap artworkImage()
+{
+    QImage image(161, 97, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (x * y) % 256, (y * 11) % 256, 90 + (x + y) % 166));
+    return QPixmap::fromImage(image);
+}
+
+// A view below the readings that changes (the lightning, the alarm flash): drawn by Qt.
+class Moving : public QWidget {
+public:
+    using QWidget::QWidget;
+    int frame = 0;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        QLinearGradient gradient(0, 0, width(), height());
-        gradient.setColorAt(0, QColor(12, 38, 81));
-        gradient.setColorAt(0.5, QColor(90, 140, 30));
-        gradient.setColorAt(1, QColor(200, 60, 120));
-        painter.fillRect(rect(), gradient);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 230, 40, 160));
+        painter.drawEllipse(QRectF(2.5 + frame, 10.25, width() - 6.0, height() - 20.5));
     }
 };
 
@@ -46,10 +61,19 @@ const Reading kReadings[] = {
 constexpr int kLabels = static_cast<int>(std::size(kReadings));
 
 struct Screen {
-    explicit Screen(bool panel)
+    // The labels paint themselves, or a ReadingPanel draws them, see-through or over its backdrop.
+    enum Way { Labels, Panel, PanelOverBackdrop };
+    explicit Screen(Way way) : artwork(&screen), lightning(&screen), message(&screen)
     {
         screen.setAttribute(Qt::WA_DontShowOnScreen);
         screen.resize(320, 220);
+        ui::View::setBackground(screen, QColor(12, 38, 81));
+        artwork.setGeometry(0, 20, 320, 200);
+        artwork.setScaledContents(true);
+        artwork.setPixmap(artworkImage());
+        lightning.setGeometry(280, 52, 40, 121);
+        message.setGeometry(125, 115, 70, 20);
+        ui::View::setBackground(message, QColor(27, 60, 110));
         for (const Reading& reading : kReadings) {
             auto* label = new ui::Label(&screen);
             label->setGeometry(reading.frame);
@@ -59,7 +83,7 @@ struct Screen {
             label->setTextFormat(Qt::PlainText);
             labels.push_back(label);
         }
-        if (!panel)
+        if (way == Labels)
             return;
         QRect area;
         for (const ui::Label* label : labels)
@@ -67,6 +91,8 @@ struct Screen {
         readings = new ReadingPanel(screen, area);
         for (ui::Label* label : labels)
             readings->hold(*label);
+        if (way == PanelOverBackdrop)
+            readings->setBackdrop({&artwork});
     }
     // One text (empty: hidden) and colour for each label.
     void show(const std::array<QString, kLabels>& texts, const QColor& color)
@@ -79,22 +105,34 @@ struct Screen {
                 readings->refresh(*labels[i]);
         }
     }
-    QImage drawn(double ratio)
+    // The moving views below: a frame of the animation, the message shown or not.
+    void move(int frame, bool message)
     {
-        QImage image((QSizeF(screen.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        lightning.frame = frame;
+        lightning.update();
+        this->message.setVisible(message);
+    }
+    // `offset` places the screen elsewhere on the device (at 1.5, one point is 1.5 pixels).
+    QImage drawn(double ratio, QPoint offset = QPoint())
+    {
+        QImage image((QSizeF(screen.size() + QSize(2, 2)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
-        screen.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        screen.render(&image, offset, QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
         return image;
     }
 
-    Backdrop screen;
+    QWidget screen;
+    QLabel artwork;
+    Moving lightning;
+    QWidget message;
     std::vector<ui::Label*> labels;
     ReadingPanel* readings = nullptr;
 };
 
-// The panel draws the texts the labels held for it would draw themselves, pixel for pixel, at
-// every pixel ratio, reading after reading; and this comparison sees a text one point off.
+// The panel draws the texts the labels held for it would draw themselves, over what lies below
+// them, pixel for pixel, at every pixel ratio and placement, reading after reading, with the
+// moving views below shown, moved and hidden; and this comparison sees a text one point off.
 TEST(ReadingPanelTest, DrawsTheReadingsAsTheLabelsWouldPixelForPixel)
 {
     const QString none;
@@ -106,36 +144,50 @@ TEST(ReadingPanelTest, DrawsTheReadingsAsTheLabelsWouldPixelForPixel)
         {"OL", "MΩ", "", "", "", " ", "", "", "x5 ", "0°:", "a rather long trip time", "ms"},
         {none, none, none, none, "x1/2", "180°:", "25.3", "ms", none, none, none, none},
     };
-    Screen labels(false);
-    Screen panel(true);
+    Screen labels(Screen::Labels);
+    std::vector<std::unique_ptr<Screen>> panels;
+    panels.push_back(std::make_unique<Screen>(Screen::Panel));
+    panels.push_back(std::make_unique<Screen>(Screen::PanelOverBackdrop));
     int compared = 0;
+    int step = 0;
     for (const auto& reading : readings) {
         for (const QColor color : {QColor(Qt::white), QColor(255, 90, 90)}) {
+            ++step;
             labels.show(reading, color);
-            panel.show(reading, color);
-            for (const double ratio : {1.0, 1.5, 2.0}) {
-                SCOPED_TRACE(reading[0].toStdString() + " at " + std::to_string(ratio));
-                const QImage expected = labels.drawn(ratio);
-                ASSERT_EQ(panel.drawn(ratio), expected);
-                ASSERT_EQ(panel.drawn(ratio), expected) << "drawn again from the kept layouts";
-                ++compared;
+            labels.move(step % 4, step % 3 == 0);
+            for (auto& panel : panels) {
+                panel->show(reading, color);
+                panel->move(step % 4, step % 3 == 0);
+            }
+            // 1.375: a scale the window may pick by itself, where points fall between pixels.
+            for (const double ratio : {1.0, 1.375, 1.5, 2.0}) {
+                for (const QPoint offset : {QPoint(0, 0), QPoint(1, 1)}) {
+                    SCOPED_TRACE(reading[0].toStdString() + " at " + std::to_string(ratio) + " +"
+                                 + std::to_string(offset.x()));
+                    const QImage expected = labels.drawn(ratio, offset);
+                    for (auto& panel : panels) {
+                        ASSERT_EQ(panel->drawn(ratio, offset), expected) << (panel->readings->uncovered().isEmpty());
+                        ASSERT_EQ(panel->drawn(ratio, offset), expected) << "drawn again";
+                        ++compared;
+                    }
+                }
             }
         }
     }
-    EXPECT_EQ(compared, 36);
+    EXPECT_EQ(compared, 192);
 
     // The same comparison tells a text one point to the side.
     labels.show(readings[0], Qt::white);
-    panel.show(readings[0], Qt::white);
+    panels[1]->show(readings[0], Qt::white);
     labels.labels[0]->move(labels.labels[0]->pos() + QPoint(1, 0));
     for (const double ratio : {1.0, 1.5, 2.0})
-        EXPECT_NE(panel.drawn(ratio), labels.drawn(ratio)) << ratio;
+        EXPECT_NE(panels[1]->drawn(ratio), labels.drawn(ratio)) << ratio;
 }
 
 // The labels keep what tests and screen readers read, and no longer paint on their own.
 TEST(ReadingPanelTest, TheLabelsKeepTheirTextsFramesAndFlags)
 {
-    Screen panel(true);
+    Screen panel(Screen::PanelOverBackdrop);
     panel.show({"25.3", "MΩ", QString(), "V", "x1/2", "0°:", " ", "ms", "x1 ", "180°:", "28", "mA"}, Qt::red);
     const ui::Label& value = *panel.labels[0];
     EXPECT_EQ(value.text(), "25.3");
@@ -148,6 +200,59 @@ TEST(ReadingPanelTest, TheLabelsKeepTheirTextsFramesAndFlags)
     EXPECT_TRUE(value.visibleRegion().isEmpty()) << "the panel draws it";
     EXPECT_EQ(panel.readings->geometry(), QRect(45, 70, 245, 90));
     EXPECT_TRUE(panel.readings->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+} // namespace
+} // namespace norvalis::test
+
+namespace norvalis::test {
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A new text is drawn at once when the panel was last drawn a display's frame ago or more
+// (the tester's own 4 readings a second); texts that follow faster are drawn together once
+// that frame has passed. The labels hold each text at once.
+TEST(ReadingPanelTest, DrawsAtMostOnceADisplayFrame)
+{
+    QWidget window;
+    window.resize(320, 220);
+    auto* label = new ui::Label(&window);
+    label->setGeometry(50, 85, 180, 25);
+    ReadingPanel panel(window, label->geometry());
+    panel.hold(*label);
+    PaintCounter counter;
+    panel.installEventFilter(&counter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    QTest::qWait(3 * ReadingPanel::kFrameMilliseconds);
+
+    const int before = counter.paints;
+    label->setText(QStringLiteral("25.3"));
+    panel.refresh(*label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, ReadingPanel::kFrameMilliseconds / 2));
+
+    const int drawn = counter.paints;
+    for (const char* text : {"25.4", "25.5", "25.6"}) {
+        label->setText(QString::fromLatin1(text));
+        panel.refresh(*label);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(label->text(), "25.6");
+    EXPECT_LE(counter.paints, drawn + 1) << "within the frame";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > drawn; }, 2000));
+    QTest::qWait(3 * ReadingPanel::kFrameMilliseconds);
+    EXPECT_LE(counter.paints, drawn + 2);
 }
 
 } // namespace
