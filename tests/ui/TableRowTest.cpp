@@ -21,6 +21,21 @@ namespace {
 
 const std::vector<QRect> kRules = {{50, 0, 1, 29}, {95, 0, 1, 29}, {0, 0, 320, 1}, {0, 28, 320, 1}, {269, 3, 1, 7}};
 
+// `row` drawn at `ratio` into a picture of `size` points over a gradient from the top left to
+// `end`, `offset` points in, whole or only in `part`.
+QImage overAGradient(QWidget& row, double ratio, QSize size, QPointF end, QPoint offset, const QRegion& part)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    QLinearGradient behind(QPointF(0, 0), end);
+    behind.setColorAt(0, QColor(240, 244, 250));
+    behind.setColorAt(1, QColor(30, 60, 120));
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(QRectF(QPointF(0, 0), QSizeF(size)), behind);
+    row.render(&image, offset, part, QWidget::DrawChildren);
+    return image;
+}
+
 // A row of two labels and its rules (filled subviews or the row's own), drawn at `ratio` over
 // a gradient, whole or only in `part`.
 QImage rendered(bool ownRules, double ratio, const QRegion& part = QRegion())
@@ -39,15 +54,7 @@ QImage rendered(bool ownRules, double ratio, const QRegion& part = QRegion())
         for (const QRect& rule : kRules)
             View::filled(row, QRectF(rule), Colors::tableRule());
     }
-    QImage image((QSizeF(row.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    QLinearGradient behind(0, 0, 320, 29);
-    behind.setColorAt(0, QColor(240, 244, 250));
-    behind.setColorAt(1, QColor(30, 60, 120));
-    image.fill(Qt::transparent);
-    QPainter(&image).fillRect(QRectF(0, 0, 320, 29), behind);
-    row.render(&image, QPoint(), part, QWidget::DrawChildren);
-    return image;
+    return overAGradient(row, ratio, row.size(), QPointF(320, 29), QPoint(), part);
 }
 
 // Rules the row draws itself look as filled subviews in their place, pixel for pixel, at every
@@ -113,15 +120,7 @@ QImage cellsRendered(bool drawnByRow, double ratio, QPoint offset, const QRegion
         if (drawnByRow)
             row.drawCell(*label);
     }
-    QImage image((QSizeF(row.size() + QSize(2, 2)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    QLinearGradient behind(0, 0, 0, 62);
-    behind.setColorAt(0, QColor(240, 244, 250));
-    behind.setColorAt(1, QColor(30, 60, 120));
-    image.fill(Qt::transparent);
-    QPainter(&image).fillRect(QRectF(0, 0, 322, 62), behind);
-    row.render(&image, offset, part, QWidget::DrawChildren);
-    return image;
+    return overAGradient(row, ratio, row.size() + QSize(2, 2), QPointF(0, 62), offset, part);
 }
 
 // Cells the row draws itself look as the same labels shown as subviews, pixel for pixel, at
