@@ -5,6 +5,7 @@
 #include "frame/FunctionCode.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace norvalis {
 
@@ -62,6 +63,11 @@ std::string voltages(const ReadingRecord& r)
     return "L-PE=" + s(r.strLpe) + "V,N-PE=" + s(r.strNpe) + "V,L-N=" + s(r.strLn) + "V";
 }
 
+bool isTripTimeLabel(DisplayLabel which)
+{
+    return which >= rcdValueLabel(1) && which <= rcdValueLabel(kRcdRowCount);
+}
+
 std::string rcdTail(const ReadingRecord& r)
 {
     return voltages(r) + "," + s(r.strUF) + "V," + s(r.strUL) + "V";
@@ -102,6 +108,10 @@ void DisplayModel::setText(DisplayLabel which, std::string text)
     Label& target = labels_[index(which)];
     if (target.text == text)
         return;
+    // An RCD Auto reading's results hold the trip times as it left them.
+    if (composePending_ && isTripTimeLabel(which) &&
+        static_cast<FunctionCode>(toCompose_.iFunction) == FunctionCode::RcdAuto)
+        compose();
     target.text = std::move(text);
     if (observer_)
         observer_->labelChanged(which);
@@ -187,6 +197,7 @@ void DisplayModel::ClearRCDValue()
 
 void DisplayModel::ClearData()
 {
+    compose();
     results_ = std::string();
 }
 
@@ -219,7 +230,13 @@ void DisplayModel::didReceive7310Data(const ReadingRecord& record, bool)
         presentRcdSingle(record);
     else
         presentReading(record);
-    composeCaptureTexts(record);
+    if (composesCaptureTexts(record.iFunction)) {
+        // Both texts come from this reading: those of an earlier one are never needed.
+        toCompose_ = record;
+        composePending_ = true;
+    } else {
+        ClearData();
+    }
 }
 
 void DisplayModel::presentRcdAuto(const ReadingRecord& record)
@@ -287,10 +304,30 @@ std::string DisplayModel::rcdRowPieces() const
     return pieces;
 }
 
-void DisplayModel::composeCaptureTexts(const ReadingRecord& r)
+bool DisplayModel::composesCaptureTexts(int function)
 {
-    ClearData();
-    switch (static_cast<FunctionCode>(intfunctions_)) {
+    switch (static_cast<FunctionCode>(function)) {
+    case FunctionCode::Earth:
+    case FunctionCode::Insulation:
+    case FunctionCode::LowOhm:
+    case FunctionCode::VoltagePhase:
+    case FunctionCode::Loop:
+    case FunctionCode::Rcd:
+    case FunctionCode::RcdAuto: return true;
+    default: return false;
+    }
+}
+
+void DisplayModel::compose() const
+{
+    if (!std::exchange(composePending_, false))
+        return;
+    composeCaptureTexts(toCompose_);
+}
+
+void DisplayModel::composeCaptureTexts(const ReadingRecord& r) const
+{
+    switch (static_cast<FunctionCode>(r.iFunction)) {
     case FunctionCode::Earth:
         parameters_ = std::string();
         results_ = readings(r);

@@ -57,11 +57,21 @@ public:
     int highlight() const { return highlight_; }
     bool alarmShown() const { return alarmShown_; }
 
-    // The capture texts; absent until a reading sets them.
+    // The capture texts; absent until a reading sets them. Parameters and results are
+    // composed when first asked for after a reading (most readings are never captured), from
+    // that reading and the labels as that reading left them.
     const Text& strfunction() const { return strfunction_; }
     int intfunctions() const { return intfunctions_; }
-    const Text& parameters() const { return parameters_; }
-    const Text& results() const { return results_; }
+    const Text& parameters() const
+    {
+        compose();
+        return parameters_;
+    }
+    const Text& results() const
+    {
+        compose();
+        return results_;
+    }
 
 private:
     static constexpr int index(DisplayLabel which) { return static_cast<int>(which); }
@@ -74,7 +84,10 @@ private:
     void stepRcdTable(const ReadingRecord& record);
     void presentRcdSingle(const ReadingRecord& record);
     void presentReading(const ReadingRecord& record);
-    void composeCaptureTexts(const ReadingRecord& record);
+    static bool composesCaptureTexts(int function);
+    // Composes the texts of the reading kept for it, if not done yet.
+    void compose() const;
+    void composeCaptureTexts(const ReadingRecord& record) const;
     std::string rcdRowPieces() const;
 
     std::array<Label, kDisplayLabelCount> labels_;
@@ -82,8 +95,11 @@ private:
     bool alarmShown_ = false;
     Text strfunction_;
     int intfunctions_ = 0;
-    Text parameters_;
-    Text results_;
+    // The last reading that composes capture texts, until they are composed from it.
+    ReadingRecord toCompose_;
+    mutable bool composePending_ = false;
+    mutable Text parameters_;
+    mutable Text results_;
     DisplayObserver* observer_ = nullptr;
 };
 

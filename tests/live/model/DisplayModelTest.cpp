@@ -9,6 +9,7 @@
 #include <ostream>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -353,6 +354,52 @@ TEST(DisplayModel, observerHearsEachRealChangeOnce)
     next.strValue1 = "0.36";
     model.didReceive7310Data(next, true);
     EXPECT_EQ(log.changes, (std::vector<std::string>{"alarm off", "D1Value"}));
+}
+
+// The capture texts are composed when asked for. Asked for after any number of readings and
+// other changes, they must be those of the last reading, with the trip times it left: the same
+// texts as when asked for right after every step.
+TEST(DisplayModel, captureTextsAskedForLateAreThoseComposedAtOnce)
+{
+    using Step = std::function<void(DisplayModel&)>;
+    const auto reading = [](ReadingRecord r) { return Step([r](DisplayModel& m) { m.didReceive7310Data(r, true); }); };
+    const auto readings = [&](const std::vector<ReadingRecord>& rs) {
+        std::vector<Step> steps;
+        for (const ReadingRecord& r : rs)
+            steps.push_back(reading(r));
+        return steps;
+    };
+    const Step clearTimes = [](DisplayModel& m) { m.ClearRCDValue(); };
+    const Step clearData = [](DisplayModel& m) { m.ClearData(); };
+    const Step disconnect = [](DisplayModel& m) { m.viewStatus(0); };
+    ReadingRecord odd = earthReading();
+    odd.iFunction = '8';
+    std::vector<Step> steps = readings(flagged(5, {"1", "2", "15", "3", "16"}));
+    for (const std::vector<Step>& more :
+         {std::vector<Step>{clearTimes, reading(rcdAutoReading(true, "17")), disconnect},
+          readings(concat({flagged(4, {"1", "2", "15", "3"}, 1), {ReadingRecord{}, insulationReading(), odd}})),
+          std::vector<Step>{clearData, reading(rcdSingleReading()), clearData, reading(ReadingRecord{})},
+          readings(concat({flagged(3, {"1", "2", "15"}), {earthReading(), rcdAutoReading(false, "5")}})),
+          std::vector<Step>{reading(loopReading()), clearTimes, reading(voltageReading()), disconnect}})
+        steps.insert(steps.end(), more.begin(), more.end());
+
+    SharedState::resetAll();
+    DisplayModel atOnce;
+    std::vector<std::pair<Text, Text>> composed;
+    for (const Step& step : steps) {
+        step(atOnce);
+        composed.emplace_back(atOnce.parameters(), atOnce.results());
+    }
+    for (std::size_t last = 0; last < steps.size(); ++last) {
+        SharedState::resetAll();
+        DisplayModel late;
+        for (std::size_t i = 0; i <= last; ++i)
+            steps[i](late);
+        EXPECT_EQ(late.results(), composed[last].second) << "after step " << last;
+        EXPECT_EQ(late.parameters(), composed[last].first) << "after step " << last;
+    }
+    EXPECT_EQ(composed[4].second, "x1/2 0° :15ms,x1/2 180°:16ms,x1  0° : ms,x1  180°: ms,x5  0° : ms,x5  180°: ms,"
+                                  "," + kAutoTail.substr(1));
 }
 
 } // namespace
