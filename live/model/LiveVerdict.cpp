@@ -22,9 +22,13 @@ void LiveVerdict::present(const ReadingRecord& record, const DisplayModel& model
 {
     if (!isFunction(record.iFunction, FunctionCode::RcdAuto)) {
         slots_ = {};
+        if (judged_ == record)
+            return;
         verdict_ = judge_.judge(record);
+        judged_ = record;
         return;
     }
+    judged_.reset();
     const ReadingJudge::AutoSlots own = ReadingJudge::slotsOf(record);
     for (int i = 0; i < kRows; ++i) {
         if (own[i].strValD1)
@@ -38,6 +42,7 @@ void LiveVerdict::present(const ReadingRecord& record, const DisplayModel& model
 
 void LiveVerdict::clear()
 {
+    judged_.reset();
     slots_ = {};
     verdict_ = Verdict{};
 }

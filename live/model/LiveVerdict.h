@@ -3,6 +3,7 @@
 #include "verdict/ReadingJudge.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace norvalis {
@@ -18,7 +19,11 @@ public:
 
     explicit LiveVerdict(ReadingJudge judge = ReadingJudge()) : judge_(std::move(judge)) {}
 
-    void setJudge(ReadingJudge judge) { judge_ = std::move(judge); }
+    void setJudge(ReadingJudge judge)
+    {
+        judge_ = std::move(judge);
+        judged_.reset();
+    }
     const ReadingJudge& judge() const { return judge_; }
     // After `model` has presented `record`.
     void present(const ReadingRecord& record, const DisplayModel& model);
@@ -37,6 +42,9 @@ public:
 
 private:
     ReadingJudge judge_;
+    // The reading last judged, outside an Auto sequence: the same reading again (readings
+    // repeat many times a second) has the same verdict.
+    std::optional<ReadingRecord> judged_;
     ReadingJudge::AutoSlots slots_{};
     Verdict verdict_;
 };

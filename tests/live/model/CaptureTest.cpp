@@ -395,3 +395,45 @@ TEST(CellHeight, keptRowHeightsFollowTheRowsTexts)
 }
 
 } // namespace norvalis
+
+namespace norvalis {
+namespace {
+
+// The same reading again keeps its verdict without being judged again; a new judge, a clear
+// or another reading is judged anew.
+TEST(LiveVerdictTest, aReadingSeenAgainKeepsItsVerdictUntilTheJudgeOrTheReadingChanges)
+{
+    VerdictSettings lenient;
+    lenient.protectiveDevice = ProtectiveDeviceSetting("B32");
+    VerdictSettings strict;
+    strict.protectiveDevice = ProtectiveDeviceSetting("D32");
+    ReadingRecord reading = loopReading();
+    reading.iSubFunc = 0; // L-PE
+    reading.ValData1.ValD1 = 0.48;
+    reading.ValData1.strValD1 = "0.48";
+    reading.ValData1.strUnitD1 = "Ω";
+    DisplayModel model;
+    model.didReceive7310Data(reading, true);
+
+    LiveVerdict live(ReadingJudge{lenient});
+    live.present(reading, model);
+    EXPECT_EQ(live.verdict().result, Verdict::Result::Pass);
+    live.present(reading, model);
+    EXPECT_EQ(live.verdict().result, Verdict::Result::Pass);
+    live.setJudge(ReadingJudge{strict});
+    live.present(reading, model);
+    EXPECT_EQ(live.verdict().result, Verdict::Result::Fail) << "a new judge judges the same reading";
+    live.clear();
+    EXPECT_FALSE(live.verdict().judged());
+    live.present(reading, model);
+    EXPECT_EQ(live.verdict().result, Verdict::Result::Fail) << "judged again after a clear";
+    ReadingRecord lower = reading;
+    lower.ValData1.ValD1 = 0.12;
+    lower.ValData1.strValD1 = "0.12";
+    live.present(lower, model);
+    EXPECT_EQ(live.verdict().result, Verdict::Result::Pass);
+    EXPECT_EQ(live.verdict(), ReadingJudge(strict).judge(lower));
+}
+
+} // namespace
+} // namespace norvalis

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -198,6 +199,14 @@ TEST(ReadingPanelTest, TheLabelsKeepTheirTextsFramesAndFlags)
     EXPECT_EQ(panel.labels[2]->geometry(), QRect(50, 130, 180, 25));
     EXPECT_EQ(panel.labels[2]->textColor(), QColor(Qt::red));
     EXPECT_TRUE(value.visibleRegion().isEmpty()) << "the panel draws it";
+    // Screen readers still find the label, shown, with its text, where it is drawn.
+    panel.screen.show();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(panel.labels[0]);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->state().invisible);
+    EXPECT_EQ(reader->text(QAccessible::Name), "25.3");
+    EXPECT_EQ(reader->rect().topLeft() - panel.screen.mapToGlobal(QPoint()), QPoint(50, 85));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(panel.labels[2])->state().invisible);
     EXPECT_EQ(panel.readings->geometry(), QRect(45, 70, 245, 90));
     EXPECT_TRUE(panel.readings->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
