@@ -81,7 +81,7 @@ struct CellCase {
 };
 
 // Short, wrapped, empty, blank, long without a blank to break at (cut at the cell's height),
-// left and right aligned, and a tinted cell with and without text.
+// left and right aligned, a tinted cell with and without text, and ink reaching past the cell.
 const std::vector<CellCase>& cellCases()
 {
     static const std::vector<CellCase> cases = {
@@ -94,6 +94,12 @@ const std::vector<CellCase>& cellCases()
         {"left", QStringLiteral("Loose neutral"), Qt::AlignLeft | Qt::AlignVCenter, {0, 40, 100, 18}, false},
         {"right", QStringLiteral("12:31:07"), Qt::AlignRight | Qt::AlignVCenter, {101, 40, 100, 18}, false},
         {"tinted blank", QString(), Qt::AlignCenter, {202, 40, 118, 18}, true},
+        // Ink past the cell, which the cell's clip cuts: lines below it, a letter wider than it,
+        // overhanging letters at its edges.
+        {"cut", QString(30, u'W'), Qt::AlignCenter, {0, 60, 40, 15}, false},
+        {"narrow", QStringLiteral("W"), Qt::AlignCenter, {60, 60, 5, 15}, false},
+        {"edges", QStringLiteral("jfWj fj"), Qt::AlignLeft | Qt::AlignVCenter, {80, 61, 24, 18}, false},
+        {"edges right", QStringLiteral("fWfjf"), Qt::AlignRight | Qt::AlignVCenter, {120, 61, 22, 18}, false},
     };
     return cases;
 }
@@ -105,7 +111,7 @@ QImage cellsRendered(bool drawnByRow, double ratio, QPoint offset, const QRegion
 {
     TableRow row(QStringLiteral("Cell"));
     row.setAttribute(Qt::WA_DontShowOnScreen);
-    row.resize(320, 60);
+    row.resize(320, 84);
     row.setRules(kRules, Colors::tableRule());
     QFont font(QStringLiteral("helvetica"));
     font.setPointSizeF(8);
