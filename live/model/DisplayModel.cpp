@@ -48,17 +48,17 @@ std::string joined(std::initializer_list<std::string> pieces)
 }
 
 // The zeroing state; an absent zeroing text counts as not zeroed.
-std::string zero(const ReadingRecord& r)
+std::string zero(const DisplayModel::CaptureSource& r)
 {
     return s(r.strF4Name) + "=" + (s(r.strF4Value).empty() ? "NG" : "OK");
 }
 
-std::string readings(const ReadingRecord& r)
+std::string readings(const DisplayModel::CaptureSource& r)
 {
     return s(r.strValue1) + s(r.strUnit1) + "," + s(r.strValue2) + s(r.strUnit2);
 }
 
-std::string voltages(const ReadingRecord& r)
+std::string voltages(const DisplayModel::CaptureSource& r)
 {
     return "L-PE=" + s(r.strLpe) + "V,N-PE=" + s(r.strNpe) + "V,L-N=" + s(r.strLn) + "V";
 }
@@ -68,7 +68,7 @@ bool isTripTimeLabel(DisplayLabel which)
     return which >= rcdValueLabel(1) && which <= rcdValueLabel(kRcdRowCount);
 }
 
-std::string rcdTail(const ReadingRecord& r)
+std::string rcdTail(const DisplayModel::CaptureSource& r)
 {
     return voltages(r) + "," + s(r.strUF) + "V," + s(r.strUL) + "V";
 }
@@ -232,7 +232,7 @@ void DisplayModel::didReceive7310Data(const ReadingRecord& record, bool)
         presentReading(record);
     if (composesCaptureTexts(record.iFunction)) {
         // Both texts come from this reading: those of an earlier one are never needed.
-        toCompose_ = record;
+        toCompose_.take(record);
         composePending_ = true;
     } else {
         ClearData();
@@ -304,6 +304,28 @@ std::string DisplayModel::rcdRowPieces() const
     return pieces;
 }
 
+void DisplayModel::CaptureSource::take(const ReadingRecord& r)
+{
+    iFunction = r.iFunction;
+    strValue1 = r.strValue1;
+    strUnit1 = r.strUnit1;
+    strValue2 = r.strValue2;
+    strUnit2 = r.strUnit2;
+    strF1Name = r.strF1Name;
+    strF1Value = r.strF1Value;
+    strF2Name = r.strF2Name;
+    strF2Value = r.strF2Value;
+    strF3Name = r.strF3Name;
+    strF3Value = r.strF3Value;
+    strF4Name = r.strF4Name;
+    strF4Value = r.strF4Value;
+    strLpe = r.strLpe;
+    strNpe = r.strNpe;
+    strLn = r.strLn;
+    strUL = r.strUL;
+    strUF = r.strUF;
+}
+
 bool DisplayModel::composesCaptureTexts(int function)
 {
     switch (static_cast<FunctionCode>(function)) {
@@ -325,7 +347,7 @@ void DisplayModel::compose() const
     composeCaptureTexts(toCompose_);
 }
 
-void DisplayModel::composeCaptureTexts(const ReadingRecord& r) const
+void DisplayModel::composeCaptureTexts(const CaptureSource& r) const
 {
     switch (static_cast<FunctionCode>(r.iFunction)) {
     case FunctionCode::Earth:

@@ -31,6 +31,16 @@ public:
     // The titles of the function strip, fun1..fun6.
     static const char* functionTitle(int functionLabel);
 
+    // What of a reading its capture texts are composed from (a reading is large; most are
+    // never captured).
+    struct CaptureSource {
+        std::uint8_t iFunction = 0;
+        Text strValue1, strUnit1, strValue2, strUnit2;
+        Text strF1Name, strF1Value, strF2Name, strF2Value, strF3Name, strF3Value, strF4Name, strF4Value;
+        Text strLpe, strNpe, strLn, strUL, strUF;
+        void take(const ReadingRecord& record);
+    };
+
     DisplayModel();
 
     // The observer (or nullptr) is told about every later change.
@@ -87,7 +97,7 @@ private:
     static bool composesCaptureTexts(int function);
     // Composes the texts of the reading kept for it, if not done yet.
     void compose() const;
-    void composeCaptureTexts(const ReadingRecord& record) const;
+    void composeCaptureTexts(const CaptureSource& record) const;
     std::string rcdRowPieces() const;
 
     std::array<Label, kDisplayLabelCount> labels_;
@@ -96,7 +106,7 @@ private:
     Text strfunction_;
     int intfunctions_ = 0;
     // The last reading that composes capture texts, until they are composed from it.
-    ReadingRecord toCompose_;
+    CaptureSource toCompose_;
     mutable bool composePending_ = false;
     mutable Text parameters_;
     mutable Text results_;
