@@ -28,6 +28,25 @@ namespace {
 using namespace norvalis::test;
 
 // Text measurement needs a GUI application (off-screen in tests).
+// Settings naming only the protective device.
+VerdictSettings settingsFor(const char* device)
+{
+    VerdictSettings settings;
+    settings.protectiveDevice = ProtectiveDeviceSetting(device);
+    return settings;
+}
+
+// An L-PE loop of 0.48 Ω: within a B32's limit, over a D32's.
+ReadingRecord loopOfPointFourEightOhm()
+{
+    ReadingRecord reading = loopReading();
+    reading.iSubFunc = 0; // L-PE
+    reading.ValData1.ValD1 = 0.48;
+    reading.ValData1.strValD1 = "0.48";
+    reading.ValData1.strUnitD1 = "Ω";
+    return reading;
+}
+
 class GuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -306,15 +325,9 @@ TEST(CellHeight, measuresTheLongerTextInTheCellFont)
 // afterwards judges the next capture, never the stored one.
 TEST_F(Capture, eachCaptureKeepsTheVerdictItWasGivenWhenItWasTaken)
 {
-    VerdictSettings before;
-    before.protectiveDevice = ProtectiveDeviceSetting("B32");
-    VerdictSettings after;
-    after.protectiveDevice = ProtectiveDeviceSetting("D32");
-    ReadingRecord reading = loopReading();
-    reading.iSubFunc = 0; // L-PE
-    reading.ValData1.ValD1 = 0.48;
-    reading.ValData1.strValD1 = "0.48";
-    reading.ValData1.strUnitD1 = "Ω";
+    const VerdictSettings before = settingsFor("B32");
+    const VerdictSettings after = settingsFor("D32");
+    ReadingRecord reading = loopOfPointFourEightOhm();
     ASSERT_EQ(ReadingJudge(before).judge(reading).result, Verdict::Result::Pass);
     ASSERT_EQ(ReadingJudge(after).judge(reading).result, Verdict::Result::Fail);
 
@@ -403,15 +416,9 @@ namespace {
 // or another reading is judged anew.
 TEST(LiveVerdictTest, aReadingSeenAgainKeepsItsVerdictUntilTheJudgeOrTheReadingChanges)
 {
-    VerdictSettings lenient;
-    lenient.protectiveDevice = ProtectiveDeviceSetting("B32");
-    VerdictSettings strict;
-    strict.protectiveDevice = ProtectiveDeviceSetting("D32");
-    ReadingRecord reading = loopReading();
-    reading.iSubFunc = 0; // L-PE
-    reading.ValData1.ValD1 = 0.48;
-    reading.ValData1.strValD1 = "0.48";
-    reading.ValData1.strUnitD1 = "Ω";
+    const VerdictSettings lenient = settingsFor("B32");
+    const VerdictSettings strict = settingsFor("D32");
+    ReadingRecord reading = loopOfPointFourEightOhm();
     DisplayModel model;
     model.didReceive7310Data(reading, true);
 
